@@ -32,10 +32,18 @@ SquareOutline squareOutline(const GeoPoint &centre)
             {centre.latitude + halfCell, centre.longitude + halfCell}};
 }
 
+namespace {
+// Differences are compared in nano-degrees: in binary 55.756 - 55.755 comes out just below 0.001, and two
+// positions written 0.001 apart must still count as apart.
+bool closerThanTolerance(double a, double b)
+{
+    return std::round(std::fabs(a - b) * 1e9) < std::round(sameSquareTolerance * 1e9);
+}
+} // namespace
+
 bool sameCentre(const GeoPoint &a, const GeoPoint &b)
 {
-    return std::fabs(a.latitude - b.latitude) < sameSquareTolerance
-        && std::fabs(a.longitude - b.longitude) < sameSquareTolerance;
+    return closerThanTolerance(a.latitude, b.latitude) && closerThanTolerance(a.longitude, b.longitude);
 }
 
 bool sameSquare(const GeoPoint &a, const GeoPoint &b)
