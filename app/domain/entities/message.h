@@ -44,13 +44,13 @@ struct Message {
     // The fields a message changes during its local life; chatId, senderId, type, expiresAt and metadata
     // never change. A given value replaces its field, an absent one keeps it.
     struct Changes {
-        std::optional<QString> content;
-        std::optional<QString> id;
-        std::optional<bool> isPinned;
-        std::optional<QList<MessageReaction>> reactions;
-        std::optional<MessageSender> sender;
-        std::optional<DateTime> sentAt;
-        std::optional<MessageStatus> status;
+        std::optional<QString> content = std::nullopt;
+        std::optional<QString> id = std::nullopt;
+        std::optional<bool> isPinned = std::nullopt;
+        std::optional<QList<MessageReaction>> reactions = std::nullopt;
+        std::optional<MessageSender> sender = std::nullopt;
+        std::optional<DateTime> sentAt = std::nullopt;
+        std::optional<MessageStatus> status = std::nullopt;
     };
     Message copyWith(const Changes &changes) const;
 

@@ -39,11 +39,11 @@ struct User {
 
     // The profile editor's fields; a given value replaces its field, an absent one keeps it.
     struct Changes {
-        std::optional<QString> name;
-        std::optional<QString> avatarEmoji;
-        std::optional<QString> avatarColor;
-        std::optional<QString> bio;
-        std::optional<QString> language;
+        std::optional<QString> name = std::nullopt;
+        std::optional<QString> avatarEmoji = std::nullopt;
+        std::optional<QString> avatarColor = std::nullopt;
+        std::optional<QString> bio = std::nullopt;
+        std::optional<QString> language = std::nullopt;
     };
     User copyWith(const Changes &changes) const;
 
