@@ -1,0 +1,69 @@
+#include "data/datasources/remote/http_client.h"
+
+#include "core/utils/errors.h"
+#include "platform/secure_store.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace moxil {
+
+HttpClient::HttpClient() : m_manager(std::make_shared<QNetworkAccessManager>()) {}
+
+HttpClient::~HttpClient() = default;
+
+nlohmann::json HttpClient::decodeBody(const QByteArray &bytes)
+{
+    if (bytes.trimmed().isEmpty())
+        return nullptr;
+    nlohmann::json decoded = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (decoded.is_discarded())
+        return QString::fromUtf8(bytes).toStdString();
+    return decoded;
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, std::optional<nlohmann::ordered_json> body)
+{
+    // Copied before the first suspension: after it this object may be gone.
+    const std::shared_ptr<QNetworkAccessManager> manager = m_manager;
+    const std::shared_ptr<SecureStore> store = SecureStore::instance();
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    const std::optional<QString> token = co_await store->read(QString::fromLatin1(tokenKey));
+    if (token)
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+
+    QByteArray payload;
+    if (body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        payload = QByteArray::fromStdString(body->dump());
+    }
+
+    std::unique_ptr<QNetworkReply> reply(manager->sendCustomRequest(request, method, payload));
+    co_await qCoro(reply.get()).waitForFinished();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QString target = QStringLiteral("%1 %2").arg(QString::fromLatin1(method), url.path());
+    if (!statusAttribute.isValid())
+        throw HttpError(QStringLiteral("%1: connection failed: %2").arg(target, reply->errorString()), std::nullopt);
+
+    const int status = statusAttribute.toInt();
+    const bool success = status >= 200 && status <= 299;
+    // A success status with a transport error means the reply broke off midway: no usable answer.
+    if (success && reply->error() != QNetworkReply::NoError)
+        throw HttpError(QStringLiteral("%1: connection failed: %2").arg(target, reply->errorString()), std::nullopt);
+
+    nlohmann::json decoded = decodeBody(reply->readAll());
+    if (!success) {
+        if (status == 401)
+            co_await store->remove(QString::fromLatin1(tokenKey));
+        throw HttpError(QStringLiteral("%1: the server answered with status %2").arg(target).arg(status), status,
+                        std::move(decoded));
+    }
+    co_return HttpResponse{status, std::move(decoded)};
+}
+
+} // namespace moxil
