@@ -1,0 +1,323 @@
+// Checks every translation source in app/l10n against the English one. The languages are found at run time,
+// so a language added later is checked without touching this file: same keys as English, the same arguments,
+// a message ICU accepts, the plural categories ICU knows for the language, and no text left in English
+// except where the language really writes it that way.
+#include <nlohmann/json.hpp>
+
+#include <unicode/locid.h>
+#include <unicode/messagepattern.h>
+#include <unicode/msgfmt.h>
+#include <unicode/plurrule.h>
+#include <unicode/strenum.h>
+#include <unicode/unistr.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Keys whose text may equal the English one, per language: the product name, codes, and the words that
+// the language writes exactly as English does. Languages without an entry may keep nothing in English.
+const std::map<std::string, std::set<std::string>> &keptInEnglish()
+{
+    static const std::map<std::string, std::set<std::string>> allowed = {
+        {"ar",
+         {"coinsCount", "tolvensBalanceProfile", "tolvensLabel"}},
+        {"da",
+         {"chatsTitle", "coinsCount", "minutesShort", "moderation", "monthAbbApr", "monthAbbAug", "monthAbbDec",
+          "monthAbbFeb", "monthAbbJan", "monthAbbJul", "monthAbbJun", "monthAbbMar", "monthAbbNov", "monthAbbSep",
+          "monthApril", "monthAugust", "monthDecember", "monthNovember", "monthSeptember", "navChats", "ok",
+          "pointTags", "reportReasonSpam", "reputationNeutral", "roleAdmin", "roleModerator",
+          "tolvensBalanceProfile", "tolvensLabel", "txDailyBonus", "txTypeHeader", "unknownChat"}},
+        {"de",
+         {"chatsTitle", "checkin", "coinsCount", "moderation", "monthAbbApr", "monthAbbAug", "monthAbbFeb",
+          "monthAbbJan", "monthAbbJul", "monthAbbJun", "monthAbbNov", "monthAbbSep", "monthApril", "monthAugust",
+          "monthNovember", "monthSeptember", "navChats", "ok", "pointTags", "repInChatTitle", "reportReasonSpam",
+          "reputationNeutral", "roleAdmin", "roleModerator", "tolvensBalanceProfile", "txDailyBonus", "txTransfer"}},
+        {"el",
+         {"checkin", "checkinCountLabel", "coinsCount", "tolvensBalanceProfile", "tolvensLabel"}},
+        {"es",
+         {"chatsTitle", "checkin", "checkinCountLabel", "coinsCount", "colorLabel", "errorWithMessage",
+          "hoursShort", "hoursValue", "minutesShort", "monthAbbFeb", "monthAbbJul", "monthAbbJun", "monthAbbMar",
+          "monthAbbMay", "monthAbbNov", "monthAbbOct", "monthAbbSep", "navChats", "noOption", "ok",
+          "reportReasonSpam", "reputationNeutral", "roleLocal", "tolvensBalanceProfile", "tolvensLabel",
+          "unknownChat"}},
+        {"fi",
+         {"minutesShort", "ok", "txDailyBonus"}},
+        {"fr",
+         {"chatsTitle", "coinsCount", "eventMaxParticipantsLimit", "hoursShort", "hoursValue", "minutesShort",
+          "navChats", "ok", "pointTags", "reportReasonSpam", "tolvensLabel", "txDailyBonus", "unknownChat"}},
+        {"hi",
+         {"coinsCount", "tolvensBalanceProfile", "tolvensLabel"}},
+        {"id",
+         {"checkin", "checkinCountLabel", "coinsCount", "edit", "monthAbbApr", "monthAbbFeb", "monthAbbJan",
+          "monthAbbJul", "monthAbbJun", "monthAbbMar", "monthAbbNov", "monthAbbSep", "monthApril", "monthNovember",
+          "monthSeptember", "ok", "reportReasonSpam", "roleModerator", "tolvensBalanceProfile", "tolvensLabel",
+          "txReferral", "unknownChat"}},
+        {"it",
+         {"checkin", "checkinCountLabel", "hoursShort", "hoursValue", "minutesShort", "ok", "passwordLabel",
+          "reportReasonSpam", "txDailyBonus", "txReferral", "unknownChat"}},
+        {"ja",
+         {"ok"}},
+        {"ms",
+         {"checkin", "checkinCountLabel", "coinsCount", "edit", "minutesShort", "monthAbbApr", "monthAbbFeb",
+          "monthAbbJan", "monthAbbJul", "monthAbbJun", "monthAbbNov", "monthAbbSep", "monthApril", "monthNovember",
+          "monthSeptember", "ok", "reportReasonSpam", "roleModerator", "tolvensBalanceProfile", "tolvensLabel",
+          "txDailyBonus", "unknownChat"}},
+        {"nl",
+         {"chatsTitle", "coinsCount", "eventMaxParticipantsLimit", "minutesShort", "pointWebsite",
+          "reportReasonSpam", "roleModerator", "tolvensBalanceProfile", "tolvensLabel"}},
+        {"no",
+         {"coinsCount", "minutesShort", "monthAbbApr", "monthAbbAug", "monthAbbFeb", "monthAbbJan", "monthAbbJul",
+          "monthAbbJun", "monthAbbMar", "monthAbbNov", "monthAbbSep", "monthApril", "monthAugust", "monthNovember",
+          "monthSeptember", "reportReasonSpam", "tolvensBalanceProfile", "tolvensLabel"}},
+        {"pl",
+         {"minutesShort", "reportReasonSpam"}},
+        {"pt",
+         {"checkinCountLabel", "coinsCount", "hoursShort", "hoursValue", "minutesShort", "pointWebsite",
+          "reportReasonSpam", "tolvensBalanceProfile", "tolvensLabel"}},
+        {"th",
+         {"coinsCount", "tolvensBalanceProfile", "tolvensLabel"}},
+        {"tr",
+         {"reportReasonSpam"}},
+        {"uz",
+         {"checkin", "checkinCountLabel", "coinsCount", "monthAbbApr", "monthAbbMar", "monthAbbMay", "monthMay",
+          "ok", "roleAdmin", "roleModerator", "tolvensBalanceProfile", "tolvensLabel", "txDailyBonus",
+          "unknownChat"}},
+        {"vi",
+         {"checkin", "checkinButton", "checkinCountLabel", "coinsCount", "emailLabel", "ok",
+          "tolvensBalanceProfile", "tolvensLabel", "unknownChat"}},
+    };
+    return allowed;
+}
+
+fs::path sourcesDir()
+{
+    if (const char *dir = std::getenv("MOXIL_L10N_SOURCE_DIR"))
+        return dir;
+    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "app" / "l10n";
+}
+
+json readJson(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open " + path.string());
+    return json::parse(in);
+}
+
+struct Catalogue {
+    std::string code;
+    json messages;
+};
+
+// Every messages_<code>.json but English, in code order.
+const std::vector<Catalogue> &translations()
+{
+    static const std::vector<Catalogue> all = [] {
+        std::vector<Catalogue> found;
+        for (const auto &entry : fs::directory_iterator(sourcesDir())) {
+            const std::string name = entry.path().filename().string();
+            const std::string prefix = "messages_", suffix = ".json";
+            if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+                continue;
+            const std::string code = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+            if (code != "en")
+                found.push_back({code, readJson(entry.path())});
+        }
+        std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.code < b.code; });
+        return found;
+    }();
+    return all;
+}
+
+const json &english()
+{
+    static const json en = readJson(sourcesDir() / "messages_en.json");
+    return en;
+}
+
+std::string utf8(const icu::UnicodeString &text)
+{
+    std::string out;
+    return text.toUTF8String(out);
+}
+
+// What ICU sees in one message: the argument numbers it uses, the plural keywords of each plural argument
+// (exact "=n" forms left out) and whether it uses named arguments, which the formatter never passes.
+struct Parsed {
+    bool ok = false;
+    std::string error;
+    std::set<int> arguments;
+    bool namedArguments = false;
+    std::vector<std::set<std::string>> pluralKeywords;
+};
+
+Parsed parse(const std::string &text)
+{
+    Parsed result;
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError where{};
+    icu::MessagePattern pattern(icu::UnicodeString::fromUTF8(text), &where, status);
+    if (U_FAILURE(status)) {
+        result.error = std::string(u_errorName(status)) + " at offset " + std::to_string(where.offset);
+        return result;
+    }
+    for (int i = 0; i < pattern.countParts(); ++i) {
+        const icu::MessagePattern::Part &part = pattern.getPart(i);
+        if (part.getType() == UMSGPAT_PART_TYPE_ARG_NUMBER)
+            result.arguments.insert(part.getValue());
+        else if (part.getType() == UMSGPAT_PART_TYPE_ARG_NAME)
+            result.namedArguments = true;
+        else if (part.getType() == UMSGPAT_PART_TYPE_ARG_START && part.getArgType() == UMSGPAT_ARG_TYPE_PLURAL) {
+            std::set<std::string> keywords;
+            const int limit = pattern.getLimitPartIndex(i);
+            for (int j = i + 1; j < limit; ++j) {
+                const icu::MessagePattern::Part &inner = pattern.getPart(j);
+                if (inner.getType() == UMSGPAT_PART_TYPE_ARG_SELECTOR) {
+                    const std::string keyword = utf8(pattern.getSubstring(inner));
+                    if (!keyword.starts_with('='))
+                        keywords.insert(keyword);
+                } else if (inner.getType() == UMSGPAT_PART_TYPE_MSG_START) {
+                    j = pattern.getLimitPartIndex(j); // a nested plural is checked on its own
+                }
+            }
+            result.pluralKeywords.push_back(std::move(keywords));
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+std::set<std::string> icuPluralKeywords(const std::string &code)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(icu::Locale(code.c_str()), status));
+    std::set<std::string> keywords;
+    if (U_FAILURE(status))
+        return keywords;
+    std::unique_ptr<icu::StringEnumeration> names(rules->getKeywords(status));
+    while (U_SUCCESS(status)) {
+        const char *name = names->next(nullptr, status);
+        if (!name)
+            break;
+        keywords.insert(name);
+    }
+    return keywords;
+}
+
+std::string joined(const std::set<std::string> &items)
+{
+    std::string out;
+    for (const auto &item : items)
+        out += (out.empty() ? "" : " ") + item;
+    return out;
+}
+
+TEST(CatalogueConsistency, TranslationsArePresent)
+{
+    ASSERT_TRUE(fs::is_directory(sourcesDir())) << sourcesDir();
+    ASSERT_GT(english().size(), 0u);
+    // Russian is the reference beside English; the rest are whatever the folder holds.
+    const auto &all = translations();
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const auto &c) { return c.code == "ru"; }));
+}
+
+TEST(CatalogueConsistency, KeySetEqualsEnglish)
+{
+    for (const auto &catalogue : translations()) {
+        SCOPED_TRACE("messages_" + catalogue.code + ".json");
+        ASSERT_TRUE(catalogue.messages.is_object());
+        for (const auto &[key, text] : english().items())
+            EXPECT_TRUE(catalogue.messages.contains(key)) << "missing key " << key;
+        for (const auto &[key, text] : catalogue.messages.items()) {
+            EXPECT_TRUE(english().contains(key)) << "unknown key " << key;
+            EXPECT_TRUE(text.is_string()) << key << " is not a text";
+        }
+    }
+}
+
+TEST(CatalogueConsistency, IcuAcceptsEveryMessage)
+{
+    for (const auto &catalogue : translations()) {
+        SCOPED_TRACE("messages_" + catalogue.code + ".json");
+        const icu::Locale locale(catalogue.code.c_str());
+        for (const auto &[key, text] : catalogue.messages.items()) {
+            if (!text.is_string())
+                continue;
+            UErrorCode status = U_ZERO_ERROR;
+            icu::MessageFormat format(icu::UnicodeString::fromUTF8(text.get<std::string>()), locale, status);
+            EXPECT_TRUE(U_SUCCESS(status)) << key << ": " << u_errorName(status);
+        }
+    }
+}
+
+TEST(CatalogueConsistency, PlaceholdersEqualEnglish)
+{
+    for (const auto &catalogue : translations()) {
+        SCOPED_TRACE("messages_" + catalogue.code + ".json");
+        for (const auto &[key, englishText] : english().items()) {
+            if (!catalogue.messages.contains(key) || !catalogue.messages.at(key).is_string())
+                continue;
+            const Parsed expected = parse(englishText.get<std::string>());
+            ASSERT_TRUE(expected.ok) << "English " << key << ": " << expected.error;
+            const Parsed actual = parse(catalogue.messages.at(key).get<std::string>());
+            ASSERT_TRUE(actual.ok) << key << ": " << actual.error;
+            EXPECT_EQ(actual.arguments, expected.arguments) << key;
+            EXPECT_FALSE(actual.namedArguments) << key << " uses a named argument";
+            EXPECT_EQ(actual.pluralKeywords.size(), expected.pluralKeywords.size())
+                << key << ": plural where English has none, or the other way round";
+        }
+    }
+}
+
+TEST(CatalogueConsistency, PluralCategoriesEqualIcu)
+{
+    // English must itself have plurals for this check to mean anything.
+    ASSERT_EQ(parse(english().at("membersCount").get<std::string>()).pluralKeywords.size(), 1u);
+    for (const auto &catalogue : translations()) {
+        SCOPED_TRACE("messages_" + catalogue.code + ".json");
+        const std::set<std::string> icuKeywords = icuPluralKeywords(catalogue.code);
+        ASSERT_FALSE(icuKeywords.empty());
+        for (const auto &[key, text] : catalogue.messages.items()) {
+            if (!text.is_string())
+                continue;
+            const Parsed parsed = parse(text.get<std::string>());
+            for (const auto &keywords : parsed.pluralKeywords)
+                EXPECT_EQ(joined(keywords), joined(icuKeywords)) << key;
+        }
+    }
+}
+
+TEST(CatalogueConsistency, NoTextLeftInEnglish)
+{
+    for (const auto &[code, keys] : keptInEnglish())
+        for (const auto &key : keys)
+            EXPECT_TRUE(english().contains(key)) << code << " allows an unknown key " << key;
+
+    for (const auto &catalogue : translations()) {
+        SCOPED_TRACE("messages_" + catalogue.code + ".json");
+        const auto allowed = keptInEnglish().find(catalogue.code);
+        for (const auto &[key, text] : catalogue.messages.items()) {
+            if (!text.is_string() || !english().contains(key))
+                continue;
+            EXPECT_FALSE(text.get<std::string>().empty()) << key << " is empty";
+            if (allowed != keptInEnglish().end() && allowed->second.contains(key))
+                continue;
+            EXPECT_NE(text, english().at(key)) << key << " is left in English";
+        }
+    }
+}
+
+} // namespace
