@@ -90,7 +90,7 @@ const std::map<std::string, std::set<std::string>> &keptInEnglish()
         {"th",
          {"coinsCount", "tolvensBalanceProfile", "tolvensLabel"}},
         {"tr",
-         {"reportReasonSpam"}},
+         {"monthAbbMar", "monthAbbMay", "reportReasonSpam"}},
         {"uz",
          {"checkin", "checkinCountLabel", "coinsCount", "monthAbbApr", "monthAbbMar", "monthAbbMay", "monthMay",
           "ok", "roleAdmin", "roleModerator", "tolvensBalanceProfile", "tolvensLabel", "txDailyBonus",
