@@ -83,4 +83,17 @@ AppLocalizations AppLocalizations::load(const QString &languageCode, const QStri
     return AppLocalizations();
 }
 
+AppLocalizations AppLocalizations::of()
+{
+    Q_ASSERT_X(l10n::hasDefaultLocale(), "AppLocalizations::of", "no AppLocalizations::load has run yet");
+    return AppLocalizations();
+}
+
+std::optional<AppLocalizations> AppLocalizations::maybeOf()
+{
+    if (!l10n::hasDefaultLocale())
+        return std::nullopt;
+    return AppLocalizations();
+}
+
 } // namespace moxil

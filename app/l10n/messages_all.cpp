@@ -42,6 +42,7 @@ struct LookupState {
     std::optional<QString> lastLocale;                // one-entry memory of the last lookup
     const MessageLookup *lastCatalogue = nullptr;
     std::optional<QString> defaultLocale;             // unset until AppLocalizations::load
+    bool defaultLocaleImplicit = false;               // "en_US" taken because it was read while unset
 };
 
 LookupState &state()
@@ -102,8 +103,10 @@ void registerLocale(const QString &name)
 QString currentDefaultLocale()
 {
     LookupState &s = state();
-    if (!s.defaultLocale)
+    if (!s.defaultLocale) {
         s.defaultLocale = QStringLiteral("en_US");
+        s.defaultLocaleImplicit = true;
+    }
     return *s.defaultLocale;
 }
 
@@ -213,10 +216,17 @@ QString defaultLocale()
     return currentDefaultLocale();
 }
 
+bool hasDefaultLocale()
+{
+    std::lock_guard lock(registryMutex());
+    return state().defaultLocale.has_value() && !state().defaultLocaleImplicit;
+}
+
 void setDefaultLocale(const QString &localeName)
 {
     std::lock_guard lock(registryMutex());
     state().defaultLocale = localeName;
+    state().defaultLocaleImplicit = false;
 }
 
 QString lookupMessage(const QString &key, const QVariantList &args, const QString &defaultText)

@@ -42,6 +42,8 @@ std::optional<QString> verifiedLocale(const QString &name, const std::function<b
 // The current locale name of every lookup; "en_US" until one is set.
 QString defaultLocale();
 void setDefaultLocale(const QString &localeName);
+// Whether a default locale has been set (by AppLocalizations::load).
+bool hasDefaultLocale();
 
 // The active catalogue's text of `key` with `args` inserted, else `defaultText`. A catalogue text that needs
 // more arguments than given is not used either.

@@ -112,7 +112,9 @@ TEST(AppLocalizationsLoad, LocaleNameFromLanguageScriptAndCountry)
 
     AppLocalizations::load(QStringLiteral("en"), QString(), QStringLiteral("US"));
     EXPECT_EQ(l10n::defaultLocale(), QStringLiteral("en_US"));
-    EXPECT_EQ(AppLocalizations().cancel(), QStringLiteral("Cancel"));
+    EXPECT_EQ(AppLocalizations::of().cancel(), QStringLiteral("Cancel"));
+    ASSERT_TRUE(AppLocalizations::maybeOf().has_value());
+    EXPECT_EQ(AppLocalizations::maybeOf()->cancel(), QStringLiteral("Cancel"));
 }
 
 TEST(AppLocalizationDelegate, SupportsTheTwentyFiveLanguageCodes)

@@ -63,7 +63,7 @@ class Parser:
                 if nxt == "'":
                     literal.append("'")
                     self.pos += 2
-                elif nxt in "{}|" or (in_plural and nxt == "#"):
+                elif nxt and (nxt in "{}|" or (in_plural and nxt == "#")):
                     end = self.pos + 1
                     quoted = []
                     while True:
@@ -323,6 +323,11 @@ public:
     // Makes the locale current for every lookup and returns the accessors (defined with the delegate).
     static AppLocalizations load(const QString &languageCode, const QString &scriptCode = QString(),
                                  const std::optional<QString> &countryCode = std::nullopt);
+    // The accessors of the current locale. A Qt widget has no localization scope to ask, so "the nearest
+    // scope" is the last load: of() expects one to have happened (asserted in debug builds), maybeOf()
+    // answers nullopt before the first load.
+    static AppLocalizations of();
+    static std::optional<AppLocalizations> maybeOf();
 
 """
 

@@ -25,6 +25,11 @@ public:
     // Makes the locale current for every lookup and returns the accessors (defined with the delegate).
     static AppLocalizations load(const QString &languageCode, const QString &scriptCode = QString(),
                                  const std::optional<QString> &countryCode = std::nullopt);
+    // The accessors of the current locale. A Qt widget has no localization scope to ask, so "the nearest
+    // scope" is the last load: of() expects one to have happened (asserted in debug builds), maybeOf()
+    // answers nullopt before the first load.
+    static AppLocalizations of();
+    static std::optional<AppLocalizations> maybeOf();
 
     QString aboutSection() const;
     QString accountLockedUntil(const QString &until) const;
