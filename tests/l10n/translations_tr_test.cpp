@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace moxil::l10n;
 using namespace moxil::l10n::test;
 
 namespace {
@@ -57,6 +58,10 @@ TEST(TranslationsTr, SharedTexts)
 
 TEST(TranslationsTr, MembersCount)
 {
+    EXPECT_EQ(pluralCategory(1, QStringLiteral("tr")), QStringLiteral("one"));
+    EXPECT_EQ(pluralCategory(0, QStringLiteral("tr")), QStringLiteral("other"));
+    EXPECT_EQ(pluralCategory(2, QStringLiteral("tr")), QStringLiteral("other"));
+    EXPECT_EQ(pluralCategory(21, QStringLiteral("tr")), QStringLiteral("other"));
     // 1 takes the "one" form, the rest "other"; both read the same and numbers are never grouped.
     for (const int count : {0, 1, 2, 5, 21, 1000})
         EXPECT_EQ(formatted(QStringLiteral("tr"), QStringLiteral("membersCount"), {count}),

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace moxil::l10n;
 using namespace moxil::l10n::test;
 
 namespace {
@@ -38,6 +39,9 @@ TEST(TranslationsUz, GivenTexts)
 
 TEST(TranslationsUz, MembersCountReadsTheSameForEveryCount)
 {
+    EXPECT_EQ(pluralCategory(1, QStringLiteral("uz")), QStringLiteral("one"));
+    EXPECT_EQ(pluralCategory(0, QStringLiteral("uz")), QStringLiteral("other"));
+    EXPECT_EQ(pluralCategory(21, QStringLiteral("uz")), QStringLiteral("other"));
     // The "one" and "other" forms are equal, so 1 cannot be told from the rest.
     for (const int count : {0, 1, 2, 5, 21})
         EXPECT_EQ(formatted(QStringLiteral("uz"), QStringLiteral("membersCount"), {count}),

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace moxil::l10n;
 using namespace moxil::l10n::test;
 
 namespace {
@@ -36,6 +37,8 @@ TEST(TranslationsVi, GivenTexts)
 
 TEST(TranslationsVi, MembersCountHasOnlyTheOtherForm)
 {
+    EXPECT_EQ(pluralCategory(1, QStringLiteral("vi")), QStringLiteral("other"));
+    EXPECT_EQ(pluralCategory(0, QStringLiteral("vi")), QStringLiteral("other"));
     for (const int count : {0, 1, 2, 5, 21})
         EXPECT_EQ(formatted(QStringLiteral("vi"), QStringLiteral("membersCount"), {count}),
                   QString::number(count) + QStringLiteral(" thành viên"))

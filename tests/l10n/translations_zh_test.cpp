@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace moxil::l10n;
 using namespace moxil::l10n::test;
 
 namespace {
@@ -34,6 +35,8 @@ TEST(TranslationsZh, GivenTexts)
 
 TEST(TranslationsZh, MembersCountHasOnlyTheOtherForm)
 {
+    EXPECT_EQ(pluralCategory(1, QStringLiteral("zh")), QStringLiteral("other"));
+    EXPECT_EQ(pluralCategory(2, QStringLiteral("zh")), QStringLiteral("other"));
     // Chinese has no "one" form: 1 reads like every other count.
     for (const int count : {0, 1, 2, 5, 21})
         EXPECT_EQ(formatted(QStringLiteral("zh"), QStringLiteral("membersCount"), {count}),
