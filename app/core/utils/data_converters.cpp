@@ -10,15 +10,14 @@
 namespace moxil {
 
 namespace {
-bool isZeroDate(const QString &text)
-{
-    return text.startsWith(QLatin1String("0001-"));
-}
-
 QString textForm(const nlohmann::json &value)
 {
     if (value.is_string())
         return jsonread::toQString(value);
+    if (value.is_number_unsigned()) // ids are hot: skip the serializer for plain integers
+        return QString::number(value.get<std::uint64_t>());
+    if (value.is_number_integer())
+        return QString::number(value.get<std::int64_t>());
     return QString::fromStdString(value.dump());
 }
 } // namespace
@@ -64,10 +63,12 @@ QString DataConverters::castToString(const nlohmann::json &value)
 DateTime DataConverters::castToDateTime(const nlohmann::json &value)
 {
     if (value.is_string()) {
-        const QString text = jsonread::toQString(value);
-        if (isZeroDate(text))
+        const std::string &utf8 = value.get_ref<const std::string &>();
+        if (utf8.starts_with("0001-"))
             return DateTime::now();
-        return parseIsoOrThrow(text).toLocal();
+        if (const auto zoned = DateTime::parseZonedIso(utf8))
+            return zoned->toLocal();
+        return parseIsoOrThrow(jsonread::toQString(value)).toLocal();
     }
     if (value.is_number_integer())
         return DateTime::fromMillis(value.get<std::int64_t>(), false);
@@ -79,9 +80,12 @@ DateTime parseDateTime(const nlohmann::json &value)
     if (value.is_number_integer())
         return DateTime::fromMillis(value.get<std::int64_t>(), false);
     if (value.is_string()) {
-        const QString text = jsonread::toQString(value);
-        if (!isZeroDate(text))
-            return parseIsoOrThrow(text);
+        const std::string &utf8 = value.get_ref<const std::string &>();
+        if (!utf8.starts_with("0001-")) {
+            if (const auto zoned = DateTime::parseZonedIso(utf8))
+                return *zoned;
+            return parseIsoOrThrow(jsonread::toQString(value));
+        }
     }
     return DateTime::now();
 }

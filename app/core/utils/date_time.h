@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace moxil {
 
@@ -20,6 +21,9 @@ public:
     // The extended ISO-8601 form "YYYY-MM-DD[THH:MM[:SS[.f...]]][Z|+HH:MM|+HHMM|+HH]" ("T" or a blank).
     // With a zone designator the result is UTC; without, the text is local wall-clock time.
     static std::optional<DateTime> parseIso(const QString &text);
+    // Only the strict form with seconds and a zone designator, straight from UTF-8 without a QString;
+    // nullopt for anything else, which parseIso may still read.
+    static std::optional<DateTime> parseZonedIso(std::string_view utf8);
 
     std::int64_t micros() const { return m_micros; }
     bool isUtc() const { return m_utc; }

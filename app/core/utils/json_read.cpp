@@ -68,122 +68,182 @@ Json fromOptional(const std::optional<std::int64_t> &value)
     return value ? Json(*value) : Json();
 }
 
+const Json &nullJson()
+{
+    return nullValue;
+}
+
+std::int64_t integer(Field f)
+{
+    if (!f.value.is_number_integer())
+        typeError(f.key, "integer", f.value);
+    return f.value.get<std::int64_t>();
+}
+
+std::int64_t integer(Field f, std::int64_t fallback)
+{
+    return optionalInteger(f).value_or(fallback);
+}
+
+std::optional<std::int64_t> optionalInteger(Field f)
+{
+    if (f.value.is_null())
+        return std::nullopt;
+    return integer(f);
+}
+
+std::int64_t truncated(Field f)
+{
+    if (!f.value.is_number())
+        typeError(f.key, "number", f.value);
+    return truncate(f.key, f.value);
+}
+
+std::int64_t truncated(Field f, std::int64_t fallback)
+{
+    return optionalTruncated(f).value_or(fallback);
+}
+
+std::optional<std::int64_t> optionalTruncated(Field f)
+{
+    if (f.value.is_null())
+        return std::nullopt;
+    return truncated(f);
+}
+
+double real(Field f)
+{
+    if (!f.value.is_number())
+        typeError(f.key, "number", f.value);
+    return f.value.get<double>();
+}
+
+double real(Field f, double fallback)
+{
+    return optionalReal(f).value_or(fallback);
+}
+
+std::optional<double> optionalReal(Field f)
+{
+    if (f.value.is_null())
+        return std::nullopt;
+    return real(f);
+}
+
+QString text(Field f)
+{
+    if (!f.value.is_string())
+        typeError(f.key, "text", f.value);
+    return toQString(f.value);
+}
+
+QString text(Field f, const QString &fallback)
+{
+    if (f.value.is_null())
+        return fallback;
+    return text(f);
+}
+
+std::optional<QString> optionalText(Field f)
+{
+    if (f.value.is_null())
+        return std::nullopt;
+    return text(f);
+}
+
+bool flag(Field f, bool fallback)
+{
+    if (f.value.is_null())
+        return fallback;
+    if (!f.value.is_boolean())
+        typeError(f.key, "boolean", f.value);
+    return f.value.get<bool>();
+}
+
+QStringList textList(Field f)
+{
+    QStringList result;
+    if (f.value.is_null())
+        return result;
+    if (!f.value.is_array())
+        typeError(f.key, "list", f.value);
+    result.reserve(qsizetype(f.value.size()));
+    for (const Json &element : f.value) {
+        if (!element.is_string())
+            typeError(f.key, "list of texts", element);
+        result.append(toQString(element));
+    }
+    return result;
+}
+
 std::int64_t integer(const Json &o, const char *key)
 {
-    const Json &v = member(o, key);
-    if (!v.is_number_integer())
-        typeError(key, "integer", v);
-    return v.get<std::int64_t>();
+    return integer(Field{member(o, key), key});
 }
 
 std::int64_t integer(const Json &o, const char *key, std::int64_t fallback)
 {
-    return optionalInteger(o, key).value_or(fallback);
+    return integer(Field{member(o, key), key}, fallback);
 }
 
 std::optional<std::int64_t> optionalInteger(const Json &o, const char *key)
 {
-    const Json &v = member(o, key);
-    if (v.is_null())
-        return std::nullopt;
-    if (!v.is_number_integer())
-        typeError(key, "integer", v);
-    return v.get<std::int64_t>();
+    return optionalInteger(Field{member(o, key), key});
 }
 
 std::int64_t truncated(const Json &o, const char *key)
 {
-    const Json &v = member(o, key);
-    if (!v.is_number())
-        typeError(key, "number", v);
-    return truncate(key, v);
+    return truncated(Field{member(o, key), key});
 }
 
 std::int64_t truncated(const Json &o, const char *key, std::int64_t fallback)
 {
-    return optionalTruncated(o, key).value_or(fallback);
+    return truncated(Field{member(o, key), key}, fallback);
 }
 
 std::optional<std::int64_t> optionalTruncated(const Json &o, const char *key)
 {
-    const Json &v = member(o, key);
-    if (v.is_null())
-        return std::nullopt;
-    if (!v.is_number())
-        typeError(key, "number", v);
-    return truncate(key, v);
+    return optionalTruncated(Field{member(o, key), key});
 }
 
 double real(const Json &o, const char *key)
 {
-    const Json &v = member(o, key);
-    if (!v.is_number())
-        typeError(key, "number", v);
-    return v.get<double>();
+    return real(Field{member(o, key), key});
 }
 
 double real(const Json &o, const char *key, double fallback)
 {
-    return optionalReal(o, key).value_or(fallback);
+    return real(Field{member(o, key), key}, fallback);
 }
 
 std::optional<double> optionalReal(const Json &o, const char *key)
 {
-    const Json &v = member(o, key);
-    if (v.is_null())
-        return std::nullopt;
-    if (!v.is_number())
-        typeError(key, "number", v);
-    return v.get<double>();
+    return optionalReal(Field{member(o, key), key});
 }
 
 QString text(const Json &o, const char *key)
 {
-    const Json &v = member(o, key);
-    if (!v.is_string())
-        typeError(key, "text", v);
-    return toQString(v);
+    return text(Field{member(o, key), key});
 }
 
 QString text(const Json &o, const char *key, const QString &fallback)
 {
-    return optionalText(o, key).value_or(fallback);
+    return text(Field{member(o, key), key}, fallback);
 }
 
 std::optional<QString> optionalText(const Json &o, const char *key)
 {
-    const Json &v = member(o, key);
-    if (v.is_null())
-        return std::nullopt;
-    if (!v.is_string())
-        typeError(key, "text", v);
-    return toQString(v);
+    return optionalText(Field{member(o, key), key});
 }
 
 bool flag(const Json &o, const char *key, bool fallback)
 {
-    const Json &v = member(o, key);
-    if (v.is_null())
-        return fallback;
-    if (!v.is_boolean())
-        typeError(key, "boolean", v);
-    return v.get<bool>();
+    return flag(Field{member(o, key), key}, fallback);
 }
 
 QStringList textList(const Json &o, const char *key)
 {
-    const Json &v = member(o, key);
-    QStringList result;
-    if (v.is_null())
-        return result;
-    if (!v.is_array())
-        typeError(key, "list", v);
-    for (const Json &element : v) {
-        if (!element.is_string())
-            typeError(key, "list of texts", element);
-        result.append(toQString(element));
-    }
-    return result;
+    return textList(Field{member(o, key), key});
 }
 
 } // namespace moxil::jsonread

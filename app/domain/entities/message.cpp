@@ -51,21 +51,45 @@ std::optional<MessageStatus> messageStatusFromName(QStringView name)
     return std::nullopt;
 }
 
+namespace {
+// Text, default "text", compared without building a QString: every message of a page carries one.
+MessageType readType(Field f)
+{
+    if (!f.value.is_string())
+        return messageTypeFromName(text(f, QStringLiteral("text")));
+    const std::string &name = f.value.get_ref<const std::string &>();
+    if (name == "image")
+        return MessageType::image;
+    if (name == "video")
+        return MessageType::video;
+    if (name == "system")
+        return MessageType::system;
+    return MessageType::text;
+}
+
+constexpr std::array<std::string_view, 11> messageKeys = {"chat_id",   "content", "expires_at", "id",
+                                                      "is_pinned", "metadata", "reactions", "sender",
+                                                      "sender_id", "sent_at",  "type"};
+static_assert(keysAscending(messageKeys));
+} // namespace
+
 Message Message::fromJson(const Json &json)
 {
+    const auto [chatId, content, expiresAt, id, isPinned, metadata, reactions, sender, senderId, sentAt, type] =
+        members(json, messageKeys);
     Message message;
-    message.id = DataConverters::castToString(member(json, "id"));
-    message.chatId = DataConverters::castToString(member(json, "chat_id"));
-    message.senderId = DataConverters::castToInt(member(json, "sender_id"));
-    message.content = text(json, "content");
-    message.type = messageTypeFromName(text(json, "type", QStringLiteral("text")));
-    message.isPinned = flag(json, "is_pinned", false);
-    message.sentAt = DataConverters::castToDateTime(member(json, "sent_at"));
-    if (const Json &expires = member(json, "expires_at"); !expires.is_null())
-        message.expiresAt = DataConverters::castToDateTime(expires);
-    message.sender = optionalObject<MessageSender>(json, "sender");
-    message.reactions = list<MessageReaction>(json, "reactions");
-    message.metadata = optionalText(json, "metadata");
+    message.id = DataConverters::castToString(id.value);
+    message.chatId = DataConverters::castToString(chatId.value);
+    message.senderId = DataConverters::castToInt(senderId.value);
+    message.content = text(content);
+    message.type = readType(type);
+    message.isPinned = flag(isPinned, false);
+    message.sentAt = DataConverters::castToDateTime(sentAt.value);
+    if (!expiresAt.value.is_null())
+        message.expiresAt = DataConverters::castToDateTime(expiresAt.value);
+    message.sender = optionalObject<MessageSender>(sender);
+    message.reactions = list<MessageReaction>(reactions);
+    message.metadata = optionalText(metadata);
     message.status = MessageStatus::sent;
     return message;
 }

@@ -20,11 +20,14 @@ QString anyAsText(const Json &value)
 
 MessageReaction MessageReaction::fromJson(const Json &json)
 {
+    static constexpr std::array<std::string_view, 4> keys = {"created_at", "emoji", "message_id", "user_id"};
+    static_assert(keysAscending(keys));
+    const auto [createdAt, emoji, messageId, userId] = members(json, keys);
     MessageReaction reaction;
-    reaction.messageId = DataConverters::castToString(member(json, "message_id"));
-    reaction.userId = anyAsText(member(json, "user_id"));
-    reaction.emoji = text(json, "emoji");
-    reaction.createdAt = DataConverters::castToDateTime(member(json, "created_at"));
+    reaction.messageId = DataConverters::castToString(messageId.value);
+    reaction.userId = anyAsText(userId.value);
+    reaction.emoji = text(emoji);
+    reaction.createdAt = DataConverters::castToDateTime(createdAt.value);
     return reaction;
 }
 

@@ -8,20 +8,29 @@ namespace moxil {
 
 using namespace jsonread;
 
+namespace {
+constexpr std::array<std::string_view, 11> senderKeys = {
+    "avatar_color", "avatar_emoji",     "avatar_url",  "bio",     "id",      "is_local",
+    "is_verified",  "name",             "reputation_score", "trust_level", "username"};
+static_assert(keysAscending(senderKeys));
+} // namespace
+
 MessageSender MessageSender::fromJson(const Json &json)
 {
+    const auto [avatarColor, avatarEmoji, avatarUrl, bio, id, isLocal, isVerified, name, reputationScore, trustLevel,
+                username] = members(json, senderKeys);
     MessageSender sender;
-    sender.id = DataConverters::castToInt(member(json, "id"));
-    sender.name = optionalText(json, "name");
-    sender.username = optionalText(json, "username");
-    sender.avatarUrl = optionalText(json, "avatar_url");
-    sender.avatarEmoji = optionalText(json, "avatar_emoji");
-    sender.avatarColor = optionalText(json, "avatar_color");
-    sender.bio = optionalText(json, "bio");
-    sender.reputationScore = integer(json, "reputation_score", 100);
-    sender.trustLevel = integer(json, "trust_level", 3);
-    sender.isVerified = flag(json, "is_verified", false);
-    sender.isLocal = flag(json, "is_local", false);
+    sender.id = DataConverters::castToInt(id.value);
+    sender.name = optionalText(name);
+    sender.username = optionalText(username);
+    sender.avatarUrl = optionalText(avatarUrl);
+    sender.avatarEmoji = optionalText(avatarEmoji);
+    sender.avatarColor = optionalText(avatarColor);
+    sender.bio = optionalText(bio);
+    sender.reputationScore = integer(reputationScore, 100);
+    sender.trustLevel = integer(trustLevel, 3);
+    sender.isVerified = flag(isVerified, false);
+    sender.isLocal = flag(isLocal, false);
     return sender;
 }
 
