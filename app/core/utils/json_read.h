@@ -139,6 +139,8 @@ QList<E> list(Field f)
         return result;
     if (!f.value.is_array())
         typeError(f.key, "list", f.value);
+    if (f.value.empty())
+        return result; // most messages carry no reactions: no allocation for them
     result.reserve(qsizetype(f.value.size()));
     for (const Json &element : f.value) {
         if (!element.is_object())
