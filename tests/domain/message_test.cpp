@@ -116,6 +116,20 @@ TEST(MessageEntity, FullObject)
     EXPECT_TRUE(minimal.reactions.isEmpty());
 }
 
+TEST(MessageEntity, UnknownKeysAnywhereAreIgnored)
+{
+    // Keys before, between and after the known ones, some sharing their prefixes.
+    json j = fullMessage();
+    for (const char *key : {"a", "chat", "chat_id_old", "i", "id2", "reply_to", "sender_", "sender_ids", "sent",
+                            "type_", "zz", "~"})
+        j[key] = "extra";
+    j["sender"]["avatar"] = 1;
+    j["sender"]["zzz"] = 1;
+    j["reactions"][0]["emoji_skin"] = 1;
+    EXPECT_EQ(Message::fromJson(j), Message::fromJson(fullMessage()));
+    EXPECT_EQ(Message::fromJson(json::object({{"sent_at", 1}, {"id", 1}, {"chat_id", 2}, {"content", ""}})).senderId, 0);
+}
+
 TEST(MessageEntity, SenderDefaults)
 {
     const MessageSender sender = MessageSender::fromJson({{"id", "9"}, {"reputation_score", nullptr}});
@@ -157,9 +171,11 @@ TEST(MessageEntity, RejectsBadInput)
     struct Case {
         const char *key;
         json value; // a discarded value removes the key
-        enum { type, conversion, format } error;
+        enum { type, conversion, format, range } error;
     };
     const Case cases[] = {
+        {"sender_id", json(18446744073709551615ULL), Case::range}, // no wrap-around to -1
+        {"sent_at", json(18446744073709551615ULL), Case::range},
         {"id", json(json::value_t::discarded), Case::conversion},
         {"id", nullptr, Case::conversion},
         {"chat_id", nullptr, Case::conversion},
@@ -190,6 +206,7 @@ TEST(MessageEntity, RejectsBadInput)
         case Case::type: EXPECT_THROW(Message::fromJson(j), TypeError); break;
         case Case::conversion: EXPECT_THROW(Message::fromJson(j), ConversionError); break;
         case Case::format: EXPECT_THROW(Message::fromJson(j), FormatError); break;
+        case Case::range: EXPECT_THROW(Message::fromJson(j), RangeError); break;
         }
     }
     json noId = minimalMessage();

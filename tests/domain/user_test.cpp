@@ -144,9 +144,11 @@ TEST(UserEntity, RejectsWronglyTypedFields)
     struct Case {
         const char *key;
         json value;
-        enum { type, conversion, format } error;
+        enum { type, conversion, format, range } error;
     };
     const Case cases[] = {
+        {"id", json(18446744073709551615ULL), Case::range}, // no wrap-around to -1
+        {"created_at", json(18446744073709551615ULL), Case::range},
         {"id", "42", Case::type},
         {"id", 42.0, Case::type},
         {"id", nullptr, Case::type},
@@ -173,6 +175,7 @@ TEST(UserEntity, RejectsWronglyTypedFields)
         case Case::type: EXPECT_THROW(User::fromJson(j), TypeError); break;
         case Case::conversion: EXPECT_THROW(User::fromJson(j), ConversionError); break;
         case Case::format: EXPECT_THROW(User::fromJson(j), FormatError); break;
+        case Case::range: EXPECT_THROW(User::fromJson(j), RangeError); break;
         }
     }
     json missingDate = minimalUser();

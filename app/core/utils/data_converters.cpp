@@ -41,7 +41,7 @@ std::int64_t DataConverters::castToInt(const nlohmann::json &value)
         return n;
     }
     if (value.is_number_integer())
-        return value.get<std::int64_t>();
+        return jsonread::int64Of(value, "integer");
     if (value.is_boolean())
         return value.get<bool>() ? 1 : 0;
     if (value.is_number_float()) {
@@ -71,14 +71,14 @@ DateTime DataConverters::castToDateTime(const nlohmann::json &value)
         return parseIsoOrThrow(jsonread::toQString(value)).toLocal();
     }
     if (value.is_number_integer())
-        return DateTime::fromMillis(value.get<std::int64_t>(), false);
+        return DateTime::fromMillis(jsonread::int64Of(value, "date"), false);
     throw ConversionError(QStringLiteral("CastToDateTime failure ") + textForm(value));
 }
 
 DateTime parseDateTime(const nlohmann::json &value)
 {
     if (value.is_number_integer())
-        return DateTime::fromMillis(value.get<std::int64_t>(), false);
+        return DateTime::fromMillis(jsonread::int64Of(value, "date"), false);
     if (value.is_string()) {
         const std::string &utf8 = value.get_ref<const std::string &>();
         if (!utf8.starts_with("0001-")) {

@@ -1,6 +1,7 @@
 #include "core/utils/json_read.h"
 
 #include <cmath>
+#include <limits>
 
 namespace moxil::jsonread {
 
@@ -10,13 +11,21 @@ const Json nullValue;
 std::int64_t truncate(const char *key, const Json &value)
 {
     if (value.is_number_integer())
-        return value.get<std::int64_t>();
+        return int64Of(value, key);
     const double d = value.get<double>();
     if (!std::isfinite(d) || d >= 9.2233720368547758e18 || d < -9.2233720368547758e18)
         throw RangeError(QStringLiteral("Number out of range at \"%1\"").arg(QLatin1String(key)));
     return std::int64_t(std::trunc(d));
 }
 } // namespace
+
+std::int64_t int64Of(const Json &integerValue, const char *key)
+{
+    if (integerValue.is_number_unsigned()
+        && integerValue.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        throw RangeError(QStringLiteral("Number out of range at \"%1\"").arg(QLatin1String(key)));
+    return integerValue.get<std::int64_t>();
+}
 
 QString kindName(const Json &value)
 {
@@ -77,7 +86,7 @@ std::int64_t integer(Field f)
 {
     if (!f.value.is_number_integer())
         typeError(f.key, "integer", f.value);
-    return f.value.get<std::int64_t>();
+    return int64Of(f.value, f.key);
 }
 
 std::int64_t integer(Field f, std::int64_t fallback)

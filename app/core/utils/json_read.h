@@ -30,6 +30,9 @@ QString kindName(const Json &value);
 [[noreturn]] void typeError(const char *key, const char *expected, const Json &value);
 
 QString toQString(const Json &textValue); // a JSON text as QString (UTF-8)
+// A JSON integer as 64-bit signed; one beyond its range (an unsigned above 2^63-1) throws RangeError
+// instead of wrapping around to a negative value.
+std::int64_t int64Of(const Json &integerValue, const char *key);
 Json fromQString(const QString &text);
 Json fromOptional(const std::optional<QString> &text); // absent -> null
 Json fromOptional(const std::optional<std::int64_t> &value);
