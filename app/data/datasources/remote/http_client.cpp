@@ -43,7 +43,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, std::opt
     }
 
     std::unique_ptr<QNetworkReply> reply(manager->sendCustomRequest(request, method, payload));
-    co_await qCoro(reply.get()).waitForFinished();
+    co_await reply.get();
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QString target = QStringLiteral("%1 %2").arg(QString::fromLatin1(method), url.path());

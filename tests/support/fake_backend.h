@@ -1,0 +1,144 @@
+#pragma once
+
+// A stand-in for the backend on 127.0.0.1 with an ephemeral port, for tests over real loopback HTTP.
+//
+// Every request is recorded (method, path below "/api" as sent, query, headers, body). A request is answered
+// by, in this order:
+//   1. a canned reply set by the test for its method and path (status + JSON body, a raw body, or none);
+//   2. a route: a method, a whole-path pattern and a handler over the backend's in-memory state; the default
+//      routes (fake_backend_auth.cpp: sign-in, registration, refresh, "/users/me", sessions, ...) issue JWTs
+//      with "exp" for the accounts the backend knows;
+//   3. 404 {"error": "Not found"}.
+// Later areas add their routes in files of their own (fake_backend_<area>.cpp) through route(); server()
+// gives the QHttpServer itself, e.g. for a web-socket endpoint.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QRegularExpression>
+#include <QString>
+#include <QUrlQuery>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+namespace moxil::test {
+
+struct RecordedRequest {
+    QByteArray method;   // "GET", "POST", ...
+    QString path;        // below "/api", percent-encoded as it went over the wire: "/auth/login"
+    QUrlQuery query;     // query().queryItemValue(key, QUrl::FullyDecoded) gives the value sent
+    QString rawQuery;    // the query as sent
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray rawBody;
+    nlohmann::ordered_json body; // the JSON body with its key order; null when empty or not JSON
+
+    // The header's value (names compared without case), or absent.
+    std::optional<QByteArray> header(const QByteArray &name) const;
+    // The token of "Authorization: Bearer <token>", or absent.
+    std::optional<QString> bearerToken() const;
+};
+
+struct Reply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+
+    static Reply json(int status, const nlohmann::json &body);
+    static Reply raw(int status, QByteArray body, QByteArray contentType = "text/plain");
+    static Reply empty(int status);
+};
+
+class FakeBackend : public QObject {
+    Q_OBJECT
+
+public:
+    // The account every backend knows from the start.
+    static constexpr const char *knownEmail = "alice@example.com";
+    static constexpr const char *knownPassword = "correct horse battery";
+    static constexpr const char *knownName = "Alice";
+
+    explicit FakeBackend(QObject *parent = nullptr);
+    ~FakeBackend() override;
+
+    quint16 port() const { return m_port; }
+    QString baseUrl() const; // "http://127.0.0.1:<port>/api"
+    QHttpServer &server() { return *m_server; }
+
+    // ---- Canned replies: they win over every route and stay until replaced or cleared. ----
+    void reply(const QByteArray &method, const QString &path, int status, const nlohmann::json &body);
+    void reply(const QByteArray &method, const QString &path, Reply reply);
+    void clearReplies();
+
+    // ---- Routes over the in-memory state ----
+    using Handler = std::function<Reply(const RecordedRequest &request, const QRegularExpressionMatch &match)>;
+    // `pattern` must match the whole path below "/api" (as sent). Later routes win over earlier ones.
+    void route(const QByteArray &method, const QString &pattern, Handler handler);
+
+    // ---- What was received ----
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    const RecordedRequest &lastRequest() const; // throws when nothing arrived
+    QList<RecordedRequest> requestsTo(const QByteArray &method, const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+    // ---- Accounts and tokens ----
+    struct Account {
+        qint64 id = 0;
+        QString password;
+        nlohmann::json user; // the user object the backend sends ("id", "email", "name", dates, ...)
+    };
+    Account &addAccount(const QString &email, const QString &password, const QString &name);
+    Account *accountByEmail(const QString &email);
+    Account *accountById(qint64 id);
+    // A JWT for the account: {"sub": id, "sid": session, "iat": now, "exp": now + lifetime}.
+    QString issueToken(qint64 userId, qint64 lifetimeSeconds = 3600);
+    // Every token issued so far is revoked: refresh answers 401 "token_revoked", other calls 401.
+    void revokeAllTokens();
+    // The account a request's bearer token belongs to, when the token is known, unexpired and not revoked.
+    Account *authenticated(const RecordedRequest &request);
+    // Header and signature are fixed dummies; the payload is the given object.
+    static QString makeJwt(const nlohmann::json &payload);
+
+    struct Session {
+        qint64 id = 0;
+        qint64 userId = 0;
+        qint64 expiresAt = 0; // seconds since the epoch
+        bool revoked = false;
+    };
+    const std::map<QString, Session> &sessions() const { return m_sessions; }
+
+    static Reply unauthorized(const char *error = "Unauthorized");
+
+private:
+    struct Route {
+        QByteArray method;
+        QRegularExpression pattern;
+        Handler handler;
+    };
+
+    void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    Reply dispatch(const RecordedRequest &request);
+    void installAuthRoutes(); // fake_backend_auth.cpp
+
+    std::unique_ptr<QHttpServer> m_server;
+    quint16 m_port = 0;
+    QList<RecordedRequest> m_requests;
+    QHash<QPair<QByteArray, QString>, Reply> m_canned;
+    QList<Route> m_routes;
+    std::map<qint64, Account> m_accounts;
+    std::map<QString, Session> m_sessions; // by token
+    qint64 m_nextUserId = 1;
+    qint64 m_nextSessionId = 1;
+};
+
+} // namespace moxil::test
