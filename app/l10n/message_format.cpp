@@ -51,6 +51,35 @@ const icu::PluralRules *pluralRulesFor(const QString &localeName)
     return rules.get();
 }
 
+constexpr QChar firstStrongIsolate(0x2068);
+constexpr QChar popDirectionalIsolate(0x2069);
+
+// An isolated argument is balanced first: a pop the argument did not open is dropped, and an isolate it
+// leaves open is closed, so that the closing U+2069 always ends the argument's own isolate. Embeddings and
+// overrides inside the argument end with that isolate as well.
+void appendArgument(QString &out, const QString &text, bool isolate)
+{
+    if (!isolate) {
+        out += text;
+        return;
+    }
+    out += firstStrongIsolate;
+    int open = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068) {
+            ++open;
+        } else if (c == popDirectionalIsolate) {
+            if (open == 0)
+                continue;
+            --open;
+        }
+        out += c;
+    }
+    for (; open > 0; --open)
+        out += popDirectionalIsolate;
+    out += popDirectionalIsolate;
+}
+
 bool isNumericPart(UMessagePatternPartType type)
 {
     return type == UMSGPAT_PART_TYPE_ARG_INT || type == UMSGPAT_PART_TYPE_ARG_DOUBLE;
@@ -100,6 +129,24 @@ QString pluralCategory(double count, const QString &localeName)
     return fromIcu(rules->select(count));
 }
 
+bool isRightToLeft(const QString &localeName)
+{
+    static std::mutex mutex;
+    static QHash<QString, bool> cache;
+    std::lock_guard lock(mutex);
+    auto it = cache.constFind(localeName);
+    if (it == cache.constEnd()) {
+        QString language = localeName.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0).toLower();
+        if (language == QLatin1String("iw"))
+            language = QStringLiteral("he");
+        // QLocale falls back to C (left to right) for anything it does not know, the empty name included.
+        const QLocale locale(language);
+        const bool rtl = locale.language() != QLocale::C && locale.textDirection() == Qt::RightToLeft;
+        it = cache.insert(localeName, rtl);
+    }
+    return *it;
+}
+
 struct CompiledMessage::Parsed {
     QString text;
     icu::UnicodeString pattern;
@@ -107,14 +154,15 @@ struct CompiledMessage::Parsed {
 
     explicit Parsed(UErrorCode &status) : parts(UMSGPAT_APOS_DOUBLE_OPTIONAL, status) { }
 
-    // Appends the sub-message that starts at part `start` (a MSG_START). `number` is the plural count for '#'.
+    // Appends the sub-message that starts at part `start` (a MSG_START). `number` is the plural count for '#';
+    // `isolate` wraps every inserted argument in direction isolates.
     void formatMessage(int32_t start, const QVariantList &args, const QString &localeName, const double *number,
-                       QString &out) const;
+                       bool isolate, QString &out) const;
     int32_t choosePluralForm(int32_t argStart, double count, const QString &localeName) const;
 };
 
 void CompiledMessage::Parsed::formatMessage(int32_t start, const QVariantList &args, const QString &localeName,
-                                            const double *number, QString &out) const
+                                            const double *number, bool isolate, QString &out) const
 {
     int32_t prevIndex = parts.getPart(start).getLimit();
     for (int32_t i = start + 1;; ++i) {
@@ -129,7 +177,7 @@ void CompiledMessage::Parsed::formatMessage(int32_t start, const QVariantList &a
             continue;
         if (type == UMSGPAT_PART_TYPE_REPLACE_NUMBER) {
             if (number)
-                out += numberText(*number);
+                appendArgument(out, numberText(*number), isolate);
             continue;
         }
         if (type != UMSGPAT_PART_TYPE_ARG_START)
@@ -146,9 +194,9 @@ void CompiledMessage::Parsed::formatMessage(int32_t start, const QVariantList &a
             const double shown = count - offset;
             const int32_t form = choosePluralForm(i, count, localeName);
             if (form >= 0)
-                formatMessage(form, args, localeName, &shown, out);
+                formatMessage(form, args, localeName, &shown, isolate, out);
         } else {
-            out += argumentText(arg);
+            appendArgument(out, argumentText(arg), isolate);
         }
         prevIndex = parts.getPart(argLimit).getLimit();
         i = argLimit;
@@ -266,7 +314,7 @@ QString CompiledMessage::format(const QVariantList &args, const QString &localeN
         return m_source;
     QString out;
     out.reserve(m_source.size() + 16);
-    m_parsed->formatMessage(0, args, localeName, nullptr, out);
+    m_parsed->formatMessage(0, args, localeName, nullptr, isRightToLeft(localeName), out);
     return out;
 }
 

@@ -4,6 +4,8 @@
 // plurals {0, plural, =1 {...} one {...} other {...}}. The text is parsed once by ICU's MessagePattern;
 // formatting walks the parsed parts itself, so that every argument is inserted in one pass as plain text
 // (never re-parsed, integers without digit grouping) and plural forms fall back two -> few -> other.
+// Under a right-to-left language every inserted argument is wrapped in the isolates U+2068 ... U+2069, so a
+// name written in another direction cannot reorder the sentence around it.
 
 #include <QString>
 #include <QVariant>
@@ -22,6 +24,9 @@ QString argumentText(const QVariant &value);
 // of a locale name. A locale without rules of its own gives "other" for every count.
 QString pluralCategory(double count, const QString &localeName);
 
+// Whether the language of a locale name ("he", "fa_IR", "iw", "ar-EG") is written right to left.
+bool isRightToLeft(const QString &localeName);
+
 class CompiledMessage {
 public:
     // Parses a source text; nullopt with a description in `error` when it is not valid MessageFormat or uses
@@ -35,8 +40,9 @@ public:
     QList<int> argumentIndexes() const;
     bool isPlural() const { return m_isPlural; }
 
-    // The text with `args` inserted. Plural forms are chosen by the rules of `localeName`. An argument the
-    // list lacks is inserted as an empty text (callers check argumentCount() first).
+    // The text with `args` inserted. Plural forms are chosen by the rules of `localeName`, which also decides
+    // whether arguments are isolated. An argument the list lacks is inserted as an empty text (callers check
+    // argumentCount() first).
     QString format(const QVariantList &args, const QString &localeName) const;
 
 private:

@@ -1,11 +1,24 @@
 #include "core/locale/locale_service.h"
 
+#include "l10n/message_format.h"
 #include "platform/preferences.h"
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QLocale>
 
 namespace moxil {
+
+namespace {
+
+// Only a GUI application lays screens out; tools and tests run a QCoreApplication and are left alone.
+void applyLayoutDirection(const QString &languageCode)
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setLayoutDirection(LocaleService::layoutDirection(languageCode));
+}
+
+} // namespace
 
 const QStringList &LocaleService::supportedLanguageCodes()
 {
@@ -44,6 +57,16 @@ QString LocaleService::platformLanguageCode(const QString &platformLocaleName)
     return replacements.value(code, code);
 }
 
+bool LocaleService::isRightToLeft(const QString &languageCode)
+{
+    return l10n::isRightToLeft(languageCode);
+}
+
+Qt::LayoutDirection LocaleService::layoutDirection(const QString &languageCode)
+{
+    return isRightToLeft(languageCode) ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 void LocaleService::init()
 {
     init(QLocale::system().name());
@@ -52,13 +75,13 @@ void LocaleService::init()
 void LocaleService::init(const QString &platformLocaleName)
 {
     const std::optional<QString> stored = Preferences::getString(preferenceKey);
-    if (stored && supportedLanguageCodes().contains(*stored)) {
-        localeNotifier()->setCurrent(*stored);
-        return;
-    }
     const QString platform = platformLanguageCode(platformLocaleName);
-    if (supportedLanguageCodes().contains(platform))
+    if (stored && supportedLanguageCodes().contains(*stored))
+        localeNotifier()->setCurrent(*stored);
+    else if (supportedLanguageCodes().contains(platform))
         localeNotifier()->setCurrent(platform);
+    // Also when the language stays as it was: the application may have been created since it was chosen.
+    applyLayoutDirection(currentLanguageCode());
 }
 
 void LocaleService::setLocale(const QString &languageCode)
@@ -74,6 +97,7 @@ void LocaleService::setCurrent(const QString &languageCode)
     if (m_current == languageCode)
         return;
     m_current = languageCode;
+    applyLayoutDirection(languageCode);
     emit localeChanged(languageCode);
 }
 

@@ -2,7 +2,8 @@
 
 // The interface language: one of 25 language codes, chosen at start-up from the stored preference
 // "app_locale" or else the platform language, and changed by setLocale. The current value is published
-// through localeChanged on the single LocaleService object, so open screens can retranslate.
+// through localeChanged on the single LocaleService object, so open screens can retranslate. Under a
+// right-to-left language (Hebrew, Persian, Arabic) a running GUI application lays its screens out mirrored.
 
 #include <QObject>
 #include <QString>
@@ -32,6 +33,11 @@ public:
     // Stores a supported code under "app_locale" and makes it current; localeChanged is emitted only when
     // the language actually changes. Any other code (also a supported one in capitals) does nothing.
     static void setLocale(const QString &languageCode);
+
+    // Whether a language is written right to left, and the layout direction the interface takes under it.
+    static bool isRightToLeft(const QString &languageCode);
+    static bool isRightToLeft() { return isRightToLeft(currentLanguageCode()); }
+    static Qt::LayoutDirection layoutDirection(const QString &languageCode);
 
     // The language code of a platform locale name, with retired and Norwegian codes mapped.
     static QString platformLanguageCode(const QString &platformLocaleName);
