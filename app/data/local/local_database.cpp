@@ -174,7 +174,7 @@ QCoro::Task<void> LocalDatabase::init()
     try {
         if (!QDir(folder).exists())
             throw DatabaseError(QStringLiteral("Cannot create the databases folder %1").arg(folder), SQLITE_CANTOPEN);
-        co_await m_worker->run([path](std::unique_ptr<SqlConnection> &slot) {
+        auto open = [path](std::unique_ptr<SqlConnection> &slot) {
             restrictFile(path);
             std::unique_ptr<SqlConnection> db = SqlConnection::open(path);
             try {
@@ -189,7 +189,8 @@ QCoro::Task<void> LocalDatabase::init()
             db->exec("PRAGMA busy_timeout = 5000");
             openSchema(*db);
             slot = std::move(db);
-        });
+        };
+        co_await m_worker->run(std::move(open));
     } catch (...) {
         m_opening = false;
         throw;
@@ -241,7 +242,8 @@ QCoro::Task<void> LocalDatabase::write(Session session, Job job)
 {
     ensureOpen();
     const std::uint64_t generation = sessionFor(session);
-    const Pushes pushes = co_await m_worker->run([this, generation, job = std::move(job)](auto &db) mutable {
+    // Closures go to coroutines as named values: GCC 12 destroys a closure temporary inside co_await twice.
+    auto guarded = [this, generation, job = std::move(job)](auto &db) mutable {
         Pushes p;
         p.generation = generation;
         if (!sessionIsCurrent(generation)) {
@@ -250,7 +252,8 @@ QCoro::Task<void> LocalDatabase::write(Session session, Job job)
         }
         job(*db, p);
         return p;
-    });
+    };
+    const Pushes pushes = co_await m_worker->run(std::move(guarded));
     if (pushes.dropped)
         qDebug() << "LocalDatabase: dropped a write of an ended session";
     deliver(pushes);
@@ -260,7 +263,8 @@ template<typename Job>
 auto LocalDatabase::read(Job job) -> QCoro::Task<std::invoke_result_t<Job &, SqlConnection &>>
 {
     ensureOpen();
-    co_return co_await m_worker->run([job = std::move(job)](auto &db) mutable { return job(*db); });
+    auto onConnection = [job = std::move(job)](auto &db) mutable { return job(*db); };
+    co_return co_await m_worker->run(std::move(onConnection));
 }
 
 // ---- Reads shared by operations and pushes
@@ -301,17 +305,19 @@ QList<Point> LocalDatabase::readFavorites(SqlConnection &db)
 
 QCoro::Task<QList<Message>> LocalDatabase::getMessages(QString chatId)
 {
-    co_return co_await read([chatId](SqlConnection &db) { return readMessages(db, chatId); });
+    auto job = [chatId](SqlConnection &db) { return readMessages(db, chatId); };
+    co_return co_await read(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::insertMessage(Message message, Session session)
 {
     const bool followed = m_messageChannels.contains(message.chatId);
-    co_await write(session, [message, followed](SqlConnection &db, Pushes &p) {
+    auto job = [message, followed](SqlConnection &db, Pushes &p) {
         insertRow(db, "messages", _msgToRow(message));
         if (followed)
             p.messages.emplace_back(message.chatId, readMessages(db, message.chatId));
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::insertMessages(QList<Message> messages, Session session)
@@ -330,17 +336,18 @@ QCoro::Task<void> LocalDatabase::insertMessages(QList<Message> messages, Session
                 followed.append(m.chatId);
         }
     }
-    co_await write(session, [messages = std::move(messages), followed](SqlConnection &db, Pushes &p) {
+    auto job = [messages = std::move(messages), followed](SqlConnection &db, Pushes &p) {
         insertBatch(db, "messages", messages, &LocalDatabase::_msgToRow);
         for (const QString &chatId : followed)
             p.messages.emplace_back(chatId, readMessages(db, chatId));
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::replaceMessage(QString oldId, Message message, Session session)
 {
     const bool followed = m_messageChannels.contains(message.chatId);
-    co_await write(session, [oldId, message, followed](SqlConnection &db, Pushes &p) {
+    auto job = [oldId, message, followed](SqlConnection &db, Pushes &p) {
         SqlTransaction transaction(db);
         if (oldId != message.id) {
             const QByteArray id = utf8(oldId);
@@ -352,7 +359,8 @@ QCoro::Task<void> LocalDatabase::replaceMessage(QString oldId, Message message, 
         transaction.commit();
         if (followed)
             p.messages.emplace_back(message.chatId, readMessages(db, message.chatId));
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::deleteMessage(QString id, Session session)
@@ -360,7 +368,7 @@ QCoro::Task<void> LocalDatabase::deleteMessage(QString id, Session session)
     QSet<QString> followed;
     for (auto it = m_messageChannels.cbegin(); it != m_messageChannels.cend(); ++it)
         followed.insert(it.key());
-    co_await write(session, [id, followed](SqlConnection &db, Pushes &p) {
+    auto job = [id, followed](SqlConnection &db, Pushes &p) {
         const QByteArray key = utf8(id);
         std::optional<QString> chatId;
         {
@@ -374,25 +382,27 @@ QCoro::Task<void> LocalDatabase::deleteMessage(QString id, Session session)
         del->run();
         if (chatId && followed.contains(*chatId))
             p.messages.emplace_back(*chatId, readMessages(db, *chatId));
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::deleteMessagesByChatId(QString chatId, Session session)
 {
     const bool followed = m_messageChannels.contains(chatId);
-    co_await write(session, [chatId, followed](SqlConnection &db, Pushes &p) {
+    auto job = [chatId, followed](SqlConnection &db, Pushes &p) {
         const QByteArray key = utf8(chatId);
         auto del = db.prepare("DELETE FROM messages WHERE chat_id = ?");
         del->bind(1, key);
         del->run();
         if (followed)
             p.messages.emplace_back(chatId, readMessages(db, chatId));
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::cleanupExpiredMessages(Session session)
 {
-    co_await write(session, [](SqlConnection &db, Pushes &) {
+    auto job = [](SqlConnection &db, Pushes &) {
         const std::int64_t now = nowMillis();
         auto del = db.prepare("DELETE FROM messages WHERE "
                               "(expires_at IS NOT NULL AND expires_at < ?) OR "
@@ -401,58 +411,64 @@ QCoro::Task<void> LocalDatabase::cleanupExpiredMessages(Session session)
         del->bind(1, now);
         del->bind(2, now - 172800000);
         del->run();
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 // ---- Chats
 
 QCoro::Task<QList<Chat>> LocalDatabase::getChats()
 {
-    co_return co_await read([](SqlConnection &db) { return readChats(db); });
+    auto job = [](SqlConnection &db) { return readChats(db); };
+    co_return co_await read(std::move(job));
 }
 
 QCoro::Task<std::optional<Chat>> LocalDatabase::getChatById(std::int64_t id)
 {
-    co_return co_await read([id](SqlConnection &db) -> std::optional<Chat> {
+    auto job = [id](SqlConnection &db) -> std::optional<Chat> {
         auto stmt = db.prepare("SELECT * FROM chats WHERE id = ? LIMIT 1");
         stmt->bind(1, id);
         if (!stmt->step())
             return std::nullopt;
         return _chatFromRow(*stmt);
-    });
+    };
+    co_return co_await read(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::upsertChat(Chat chat, Session session)
 {
-    co_await write(session, [chat](SqlConnection &db, Pushes &p) {
+    auto job = [chat](SqlConnection &db, Pushes &p) {
         insertRow(db, "chats", _chatToRow(chat));
         p.chats = readChats(db);
         p.chatInfo.emplace(QString::number(chat.id), chat);
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::upsertChats(QList<Chat> chats, Session session)
 {
-    co_await write(session, [chats = std::move(chats)](SqlConnection &db, Pushes &p) {
+    auto job = [chats = std::move(chats)](SqlConnection &db, Pushes &p) {
         insertBatch(db, "chats", chats, &LocalDatabase::_chatToRow);
         p.chats = readChats(db);
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::deleteChat(std::int64_t id, Session session)
 {
-    co_await write(session, [id](SqlConnection &db, Pushes &p) {
+    auto job = [id](SqlConnection &db, Pushes &p) {
         auto del = db.prepare("DELETE FROM chats WHERE id = ?");
         del->bind(1, id);
         del->run();
         p.chats = readChats(db);
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::updateChatLastMessage(QString chatId, QString lastMessage, DateTime messageTime,
                                                        std::int64_t unreadDelta, Session session)
 {
-    co_await write(session, [=](SqlConnection &db, Pushes &p) {
+    auto job = [=](SqlConnection &db, Pushes &p) {
         // The id is bound as text: decimal digits match the integer key, anything else matches nothing.
         const QByteArray id = utf8(chatId);
         const QByteArray preview = utf8(lastMessage);
@@ -465,62 +481,67 @@ QCoro::Task<void> LocalDatabase::updateChatLastMessage(QString chatId, QString l
         update->bind(5, id);
         update->run();
         p.chats = readChats(db);
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::clearUnreadCount(QString chatId, Session session)
 {
-    co_await write(session, [chatId](SqlConnection &db, Pushes &p) {
+    auto job = [chatId](SqlConnection &db, Pushes &p) {
         const QByteArray id = utf8(chatId);
         auto update = db.prepare("UPDATE chats SET unread_count = 0 WHERE id = ?");
         update->bind(1, id);
         update->run();
         p.chats = readChats(db);
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 // ---- Drafts
 
 QCoro::Task<std::optional<QString>> LocalDatabase::getDraft(QString chatId)
 {
-    co_return co_await read([chatId](SqlConnection &db) -> std::optional<QString> {
+    auto job = [chatId](SqlConnection &db) -> std::optional<QString> {
         const QByteArray id = utf8(chatId);
         auto stmt = db.prepare("SELECT text FROM drafts WHERE chat_id = ? LIMIT 1");
         stmt->bind(1, id);
         if (!stmt->step() || stmt->isNull(0))
             return std::nullopt;
         return stmt->text(0);
-    });
+    };
+    co_return co_await read(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::saveDraft(QString chatId, QString text, Session session)
 {
-    co_await write(session, [chatId, text](SqlConnection &db, Pushes &p) {
+    auto job = [chatId, text](SqlConnection &db, Pushes &p) {
         SqlRow row;
         row.add("chat_id", utf8(chatId));
         row.add("text", utf8(text));
         row.add("updated_at", nowMillis());
         insertRow(db, "drafts", row);
         p.chats = readChats(db);
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::deleteDraft(QString chatId, Session session)
 {
-    co_await write(session, [chatId](SqlConnection &db, Pushes &p) {
+    auto job = [chatId](SqlConnection &db, Pushes &p) {
         const QByteArray id = utf8(chatId);
         auto del = db.prepare("DELETE FROM drafts WHERE chat_id = ?");
         del->bind(1, id);
         del->run();
         p.chats = readChats(db);
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 // ---- Wallet
 
 QCoro::Task<void> LocalDatabase::updateBalance(std::int64_t balance, Session session)
 {
-    co_await write(session, [balance](SqlConnection &db, Pushes &p) {
+    auto job = [balance](SqlConnection &db, Pushes &p) {
         SqlRow row;
         row.add("id", std::int64_t(1));
         row.add("balance", balance);
@@ -528,12 +549,13 @@ QCoro::Task<void> LocalDatabase::updateBalance(std::int64_t balance, Session ses
         insertRow(db, "wallet", row);
         // The given value, not a re-read: two quick updates push in the order they were called.
         p.balance = balance;
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<std::int64_t> LocalDatabase::getBalance()
 {
-    co_return co_await read([](SqlConnection &db) -> std::int64_t {
+    auto job = [](SqlConnection &db) -> std::int64_t {
         auto stmt = db.prepare("SELECT balance FROM wallet WHERE id = ? LIMIT 1");
         stmt->bind(1, 1);
         if (!stmt->step() || stmt->isNull(0))
@@ -541,17 +563,19 @@ QCoro::Task<std::int64_t> LocalDatabase::getBalance()
         if (stmt->type(0) != SQLITE_INTEGER)
             throw FormatError(QStringLiteral("The cached balance is not an integer"));
         return stmt->int64(0);
-    });
+    };
+    co_return co_await read(std::move(job));
 }
 
 // ---- Points
 
 QCoro::Task<void> LocalDatabase::upsertPoint(Point point, Session session)
 {
-    co_await write(session, [point](SqlConnection &db, Pushes &p) {
+    auto job = [point](SqlConnection &db, Pushes &p) {
         insertRow(db, "points", _pointToRow(point));
         p.favorites = readFavorites(db);
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::upsertPoints(QList<Point> points, Session session)
@@ -560,26 +584,28 @@ QCoro::Task<void> LocalDatabase::upsertPoints(QList<Point> points, Session sessi
         ensureOpen();
         co_return;
     }
-    co_await write(session, [points = std::move(points)](SqlConnection &db, Pushes &p) {
+    auto job = [points = std::move(points)](SqlConnection &db, Pushes &p) {
         insertBatch(db, "points", points, &LocalDatabase::_pointToRow);
         p.favorites = readFavorites(db);
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::deletePointById(std::int64_t id, Session session)
 {
-    co_await write(session, [id](SqlConnection &db, Pushes &p) {
+    auto job = [id](SqlConnection &db, Pushes &p) {
         auto del = db.prepare("DELETE FROM points WHERE id = ?");
         del->bind(1, id);
         del->run();
         p.favorites = readFavorites(db);
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::updatePointFavorite(std::int64_t id, bool isFavorited, std::int64_t favoritesCount,
                                                      Session session)
 {
-    co_await write(session, [=](SqlConnection &db, Pushes &p) {
+    auto job = [=](SqlConnection &db, Pushes &p) {
         // data_json keeps its old state: the columns override it on reading.
         auto update = db.prepare("UPDATE points SET is_favorited = ?, favorites_count = ? WHERE id = ?");
         update->bind(1, isFavorited ? 1 : 0);
@@ -587,12 +613,14 @@ QCoro::Task<void> LocalDatabase::updatePointFavorite(std::int64_t id, bool isFav
         update->bind(3, id);
         update->run();
         p.favorites = readFavorites(db);
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 QCoro::Task<QList<Point>> LocalDatabase::getFavoritePoints()
 {
-    co_return co_await read([](SqlConnection &db) { return readFavorites(db); });
+    auto job = [](SqlConnection &db) { return readFavorites(db); };
+    co_return co_await read(std::move(job));
 }
 
 // ---- Map areas
@@ -604,7 +632,7 @@ QString LocalDatabase::mapBoundsKey(double swLat, double swLng, double neLat, do
 
 QCoro::Task<std::optional<nlohmann::json>> LocalDatabase::getMapCache(QString boundsKey)
 {
-    co_return co_await read([boundsKey](SqlConnection &db) -> std::optional<nlohmann::json> {
+    auto job = [boundsKey](SqlConnection &db) -> std::optional<nlohmann::json> {
         const QByteArray key = utf8(boundsKey);
         auto stmt = db.prepare("SELECT * FROM map_geo_cache WHERE bounds_key = ? LIMIT 1");
         stmt->bind(1, key);
@@ -625,13 +653,14 @@ QCoro::Task<std::optional<nlohmann::json>> LocalDatabase::getMapCache(QString bo
         return nlohmann::json{{"chats", decode("chats_json")},
                               {"points", decode("points_json")},
                               {"fetched_at", stmt->int64(fetched)}};
-    });
+    };
+    co_return co_await read(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::setMapCache(QString boundsKey, QList<Chat> chats, QList<Point> points,
                                              Session session)
 {
-    co_await write(session, [boundsKey, chats = std::move(chats), points = std::move(points)](SqlConnection &db, Pushes &) {
+    auto job = [boundsKey, chats = std::move(chats), points = std::move(points)](SqlConnection &db, Pushes &) {
         nlohmann::json chatsJson = nlohmann::json::array();
         for (const Chat &chat : chats)
             chatsJson.push_back(chat.toJson());
@@ -646,31 +675,34 @@ QCoro::Task<void> LocalDatabase::setMapCache(QString boundsKey, QList<Chat> chat
         row.add("points_json", QByteArray(pointsText.data(), qsizetype(pointsText.size())));
         row.add("fetched_at", nowMillis());
         insertRow(db, "map_geo_cache", row);
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 // ---- Sync cursor
 
 QCoro::Task<std::optional<QString>> LocalDatabase::getSyncMeta()
 {
-    co_return co_await read([](SqlConnection &db) -> std::optional<QString> {
+    auto job = [](SqlConnection &db) -> std::optional<QString> {
         auto stmt = db.prepare("SELECT value FROM sync_meta WHERE key = ? LIMIT 1");
         static const QByteArray cursorKey("last_sync_at");
         stmt->bind(1, cursorKey);
         if (!stmt->step() || stmt->isNull(0))
             return std::nullopt;
         return stmt->text(0);
-    });
+    };
+    co_return co_await read(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::setSyncMeta(QString key, QString value, Session session)
 {
-    co_await write(session, [key, value](SqlConnection &db, Pushes &) {
+    auto job = [key, value](SqlConnection &db, Pushes &) {
         SqlRow row;
         row.add("key", utf8(key));
         row.add("value", utf8(value));
         insertRow(db, "sync_meta", row);
-    });
+    };
+    co_await write(session, std::move(job));
 }
 
 // ---- Sign-out
@@ -680,14 +712,15 @@ QCoro::Task<void> LocalDatabase::clearAll()
     ensureOpen();
     // From here on, writes of the ending session are dropped, also those still queued.
     const std::uint64_t generation = ++m_generation;
-    co_await m_worker->run([](auto &db) {
+    auto empty = [](auto &db) {
         SqlTransaction transaction(*db);
         for (const char *sql : {"DELETE FROM chats", "DELETE FROM messages", "DELETE FROM points",
                                 "DELETE FROM wallet", "DELETE FROM sync_meta", "DELETE FROM map_geo_cache",
                                 "DELETE FROM drafts"})
             db->exec(sql);
         transaction.commit();
-    });
+    };
+    co_await m_worker->run(std::move(empty));
     Pushes pushes;
     pushes.generation = generation;
     pushes.chats.emplace();
@@ -700,7 +733,7 @@ QCoro::Task<void> LocalDatabase::clearAll()
 
 QCoro::Task<QList<QVariantMap>> LocalDatabase::readOnlyQuery(QString sql, QVariantList arguments)
 {
-    co_return co_await read([sql, arguments](SqlConnection &db) {
+    auto job = [sql, arguments](SqlConnection &db) {
         const std::unique_ptr<SqlStatement> stmt = db.prepareOnce(sql);
         if (!sqlite3_stmt_readonly(stmt->handle()))
             throw DatabaseError(QStringLiteral("Only read-only statements may run here: %1").arg(sql), SQLITE_READONLY);
@@ -738,7 +771,8 @@ QCoro::Task<QList<QVariantMap>> LocalDatabase::readOnlyQuery(QString sql, QVaria
             rows.append(row);
         }
         return rows;
-    });
+    };
+    co_return co_await read(std::move(job));
 }
 
 } // namespace moxil

@@ -1,0 +1,401 @@
+// The cache's operations and the pushes that follow them.
+
+#include "cache_fixture.h"
+
+#include "core/utils/errors.h"
+#include "data/local/database_error.h"
+
+#include <QDateTime>
+
+#include <nlohmann/json.hpp>
+
+using namespace moxil;
+using namespace moxil::testing;
+
+namespace {
+
+std::int64_t nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QStringList ids(const QList<Message> &messages)
+{
+    QStringList result;
+    for (const Message &m : messages)
+        result << m.id;
+    return result;
+}
+
+QList<std::int64_t> chatIds(const QList<Chat> &chats)
+{
+    QList<std::int64_t> result;
+    for (const Chat &c : chats)
+        result << c.id;
+    return result;
+}
+
+} // namespace
+
+TEST_F(CacheTest, GetMessagesGivesTheNewest50NewestFirst)
+{
+    LocalDatabase &cache = open();
+    QList<Message> messages;
+    for (int i = 0; i < 60; ++i)
+        messages << sampleMessage(QStringLiteral("m%1").arg(i), QStringLiteral("1"), 1000 + i);
+    messages << sampleMessage(QStringLiteral("other"), QStringLiteral("2"), 5000);
+    waitTask(cache.insertMessages(messages));
+    const QList<Message> newest = waitTask(cache.getMessages(QStringLiteral("1")));
+    ASSERT_EQ(newest.size(), 50);
+    EXPECT_EQ(newest.first().id, QStringLiteral("m59"));
+    EXPECT_EQ(newest.last().id, QStringLiteral("m10"));
+}
+
+TEST_F(CacheTest, InsertMessagesPushesEachFollowedChatOnceInOrderOfAppearance)
+{
+    LocalDatabase &cache = open();
+    std::vector<std::pair<QString, QStringList>> pushes;
+    for (const char *chat : {"1", "2", "3"}) {
+        MessagesChannel *channel = cache.messagesStream(QString::fromLatin1(chat));
+        QObject::connect(channel, &MessagesChannel::pushed, channel,
+                         [&pushes, channel](const QList<Message> &list) { pushes.emplace_back(channel->chatId(), ids(list)); });
+    }
+    EXPECT_EQ(cache.messagesStream(QStringLiteral("1")), cache.messagesStream(QStringLiteral("1")));
+
+    // Chat 9 has no follower, chat 3 gets no message.
+    waitTask(cache.insertMessages({sampleMessage(QStringLiteral("a"), QStringLiteral("2"), 10),
+                                         sampleMessage(QStringLiteral("b"), QStringLiteral("9"), 11),
+                                         sampleMessage(QStringLiteral("c"), QStringLiteral("1"), 12),
+                                         sampleMessage(QStringLiteral("d"), QStringLiteral("2"), 13)}));
+    ASSERT_EQ(pushes.size(), 2u);
+    EXPECT_EQ(pushes[0], (std::pair<QString, QStringList>{QStringLiteral("2"), {QStringLiteral("d"), QStringLiteral("a")}}));
+    EXPECT_EQ(pushes[1], (std::pair<QString, QStringList>{QStringLiteral("1"), {QStringLiteral("c")}}));
+
+    pushes.clear();
+    waitTask(cache.insertMessages({}));
+    EXPECT_TRUE(pushes.empty());
+}
+
+TEST_F(CacheTest, InsertReplaceAndDeleteMessagesPushTheirChat)
+{
+    LocalDatabase &cache = open();
+    std::vector<QStringList> pushes;
+    QObject *context = cache.messagesStream(QStringLiteral("1"));
+    QObject::connect(cache.messagesStream(QStringLiteral("1")), &MessagesChannel::pushed, context,
+                     [&](const QList<Message> &list) { pushes.push_back(ids(list)); });
+
+    Message pending = sampleMessage(QStringLiteral("local-1"), QStringLiteral("1"), 100);
+    pending.status = MessageStatus::sending;
+    waitTask(cache.insertMessage(pending));
+    // The same id again replaces the row whole.
+    pending.content = QStringLiteral("edited");
+    waitTask(cache.insertMessage(pending));
+    ASSERT_EQ(waitTask(cache.getMessages(QStringLiteral("1"))).size(), 1);
+    EXPECT_EQ(waitTask(cache.getMessages(QStringLiteral("1")))[0].content, QStringLiteral("edited"));
+
+    Message sent = pending;
+    sent.id = QStringLiteral("501");
+    sent.status = MessageStatus::sent;
+    waitTask(cache.replaceMessage(QStringLiteral("local-1"), sent));
+    EXPECT_EQ(waitTask(cache.getMessages(QStringLiteral("1"))), QList<Message>{sent});
+
+    sent.isPinned = true;
+    waitTask(cache.replaceMessage(QStringLiteral("501"), sent));
+    EXPECT_EQ(waitTask(cache.getMessages(QStringLiteral("1"))), QList<Message>{sent});
+
+    waitTask(cache.deleteMessage(QStringLiteral("no-such-id")));
+    waitTask(cache.deleteMessage(QStringLiteral("501")));
+    EXPECT_EQ(pushes, (std::vector<QStringList>{{QStringLiteral("local-1")},
+                                                {QStringLiteral("local-1")},
+                                                {QStringLiteral("501")},
+                                                {QStringLiteral("501")},
+                                                {}}));
+
+    pushes.clear();
+    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("x"), QStringLiteral("1"), 1)));
+    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("y"), QStringLiteral("2"), 1)));
+    waitTask(cache.deleteMessagesByChatId(QStringLiteral("1")));
+    EXPECT_EQ(pushes, (std::vector<QStringList>{{QStringLiteral("x")}, {}}));
+    EXPECT_EQ(waitTask(cache.getMessages(QStringLiteral("2"))).size(), 1);
+}
+
+TEST_F(CacheTest, CleanupRemovesExpiredOldAndEmptyMessages)
+{
+    LocalDatabase &cache = open();
+    const std::int64_t now = nowMs();
+    const std::int64_t day = 86400000;
+    struct Case {
+        const char *id;
+        std::int64_t sentAgo;
+        std::optional<std::int64_t> expiresIn;
+        bool pinned;
+        const char *content;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"pinned-last-week", 7 * day, std::nullopt, true, "x", true},
+        {"unpinned-3-days", 3 * day, std::nullopt, false, "x", false},
+        {"expires-tomorrow", 3 * day, day, false, "x", true},
+        {"expired", 60000, -1000, true, "x", false},
+        {"empty-minute-ago", 60000, std::nullopt, false, "", false},
+        {"fresh", 60000, std::nullopt, false, "x", true},
+    };
+    QList<Message> messages;
+    for (const Case &c : cases) {
+        Message m = sampleMessage(QString::fromLatin1(c.id), QStringLiteral("1"), now - c.sentAgo);
+        m.isPinned = c.pinned;
+        m.content = QString::fromLatin1(c.content);
+        if (c.expiresIn)
+            m.expiresAt = millis(now + *c.expiresIn);
+        messages << m;
+    }
+    waitTask(cache.insertMessages(messages));
+    waitTask(cache.cleanupExpiredMessages());
+    const QStringList left = ids(waitTask(cache.getMessages(QStringLiteral("1"))));
+    for (const Case &c : cases)
+        EXPECT_EQ(left.contains(QString::fromLatin1(c.id)), c.kept) << c.id;
+}
+
+TEST_F(CacheTest, ChatsOrderByLatestOfDraftMessageAndUpdate)
+{
+    LocalDatabase &cache = open();
+    const std::int64_t now = nowMs();
+    waitTask(cache.upsertChats({sampleChat(1, now - 10 * 60000), sampleChat(2, now - 20 * 60000),
+                                      sampleChat(3, now - 30 * 60000)}));
+    EXPECT_EQ(chatIds(waitTask(cache.getChats())), (QList<std::int64_t>{1, 2, 3}));
+
+    // Chat 2 gets a message five minutes ago, chat 3 a fresh draft: the draft wins.
+    waitTask(cache.updateChatLastMessage(QStringLiteral("2"), QStringLiteral("hi"), millis(now - 5 * 60000), 1));
+    waitTask(cache.saveDraft(QStringLiteral("3"), QStringLiteral("unsent")));
+    const QList<Chat> chats = waitTask(cache.getChats());
+    ASSERT_EQ(chatIds(chats), (QList<std::int64_t>{3, 2, 1}));
+    EXPECT_EQ(chats[0].draftText, QStringLiteral("unsent"));
+    EXPECT_TRUE(chats[0].draftUpdatedAt.has_value());
+    EXPECT_TRUE(chats[0].hasDraft());
+    EXPECT_FALSE(chats[1].draftText.has_value());
+    EXPECT_EQ(waitTask(cache.getDraft(QStringLiteral("3"))), QStringLiteral("unsent"));
+    EXPECT_FALSE(waitTask(cache.getChatById(3))->draftText.has_value());
+
+    // A blank draft is not attached, though its time still counts for the order.
+    waitTask(cache.saveDraft(QStringLiteral("1"), QStringLiteral("   \n")));
+    const QList<Chat> again = waitTask(cache.getChats());
+    ASSERT_EQ(again[0].id, 1);
+    EXPECT_FALSE(again[0].draftText.has_value());
+
+    waitTask(cache.deleteDraft(QStringLiteral("1")));
+    waitTask(cache.deleteDraft(QStringLiteral("3")));
+    EXPECT_FALSE(waitTask(cache.getDraft(QStringLiteral("3"))).has_value());
+    EXPECT_EQ(chatIds(waitTask(cache.getChats())), (QList<std::int64_t>{2, 1, 3}));
+}
+
+TEST_F(CacheTest, ChatWritesPushTheListAndUpsertChatItsOwnStream)
+{
+    LocalDatabase &cache = open();
+    std::vector<QList<std::int64_t>> lists;
+    std::vector<Chat> infos;
+    QObject context;
+    QObject::connect(&cache, &LocalDatabase::chatsStream, &context,
+                     [&](const QList<Chat> &chats) { lists.push_back(chatIds(chats)); });
+    QObject::connect(cache.chatInfoStream(QStringLiteral("5")), &ChatInfoChannel::pushed, &context,
+                     [&](const Chat &chat) { infos.push_back(chat); });
+
+    waitTask(cache.upsertChats({}));
+    Chat direct = sampleChat(5, 1000);
+    direct.type = Chat::directType;
+    direct.peer = ChatPeer{99, QStringLiteral("bob"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                           std::nullopt, 0};
+    waitTask(cache.upsertChat(direct));
+    waitTask(cache.upsertChats({sampleChat(5, 2000), sampleChat(6, 500)}));
+    waitTask(cache.clearUnreadCount(QStringLiteral("not-a-number")));
+    waitTask(cache.updateChatLastMessage(QStringLiteral("77"), QStringLiteral("x"), millis(1), 1));
+    waitTask(cache.deleteChat(5));
+
+    EXPECT_EQ(lists, (std::vector<QList<std::int64_t>>{{}, {5}, {5, 6}, {5, 6}, {5, 6}, {6}}));
+    // The very value given to upsertChat, peer included; nothing from upsertChats.
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0], direct);
+    EXPECT_TRUE(infos[0].peer.has_value());
+}
+
+TEST_F(CacheTest, UnreadCountFollowsTextChatIds)
+{
+    LocalDatabase &cache = open();
+    Chat chat = sampleChat(42, 1000);
+    chat.unreadCount = 1;
+    waitTask(cache.upsertChat(chat));
+    waitTask(cache.updateChatLastMessage(QStringLiteral("42"), QStringLiteral("one"), millis(2000)));
+    waitTask(cache.updateChatLastMessage(QStringLiteral("42"), QStringLiteral("two"), millis(3000), 0));
+    auto read = waitTask(cache.getChatById(42));
+    EXPECT_EQ(read->unreadCount, 2);
+    EXPECT_EQ(read->lastMessage, QStringLiteral("two"));
+    RawDb raw(filePath());
+    EXPECT_EQ(raw.value("SELECT last_message_at FROM chats WHERE id = 42"), "3000");
+    waitTask(cache.clearUnreadCount(QStringLiteral("42")));
+    EXPECT_EQ(waitTask(cache.getChatById(42))->unreadCount, 0);
+}
+
+TEST_F(CacheTest, DeleteChatLeavesItsMessagesAndDraft)
+{
+    LocalDatabase &cache = open();
+    waitTask(cache.upsertChat(sampleChat(4, 1000)));
+    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("m"), QStringLiteral("4"), 1)));
+    waitTask(cache.saveDraft(QStringLiteral("4"), QStringLiteral("draft")));
+    waitTask(cache.deleteChat(4));
+    EXPECT_FALSE(waitTask(cache.getChatById(4)).has_value());
+    EXPECT_EQ(waitTask(cache.getMessages(QStringLiteral("4"))).size(), 1);
+    EXPECT_EQ(waitTask(cache.getDraft(QStringLiteral("4"))), QStringLiteral("draft"));
+}
+
+TEST_F(CacheTest, BalanceIsStoredAndPushedAsGiven)
+{
+    LocalDatabase &cache = open();
+    std::vector<std::int64_t> pushed;
+    QObject context;
+    QObject::connect(&cache, &LocalDatabase::balanceStream, &context, [&](std::int64_t b) { pushed.push_back(b); });
+    EXPECT_EQ(waitTask(cache.getBalance()), 0);
+    waitTask(cache.updateBalance(15));
+    waitTask(cache.updateBalance(9000000000));
+    EXPECT_EQ(waitTask(cache.getBalance()), 9000000000);
+    EXPECT_EQ(pushed, (std::vector<std::int64_t>{15, 9000000000}));
+    RawDb raw(filePath());
+    EXPECT_EQ(raw.value("SELECT count(*) || ' ' || min(id) FROM wallet"), "1 1");
+}
+
+TEST_F(CacheTest, PointWritesPushTheFavourites)
+{
+    LocalDatabase &cache = open();
+    std::vector<QList<std::int64_t>> pushed;
+    QObject context;
+    QObject::connect(&cache, &LocalDatabase::favoritesStream, &context, [&](const QList<Point> &points) {
+        QList<std::int64_t> list;
+        for (const Point &p : points)
+            list << p.id;
+        pushed.push_back(list);
+    });
+    waitTask(cache.upsertPoints({}));
+    EXPECT_TRUE(pushed.empty());
+    waitTask(cache.upsertPoints({samplePoint(1, 1000, true), samplePoint(2, 3000, true), samplePoint(3, 2000, false)}));
+    waitTask(cache.updatePointFavorite(3, true, 8));
+    waitTask(cache.updatePointFavorite(404, true, 1));
+    waitTask(cache.deletePointById(2));
+    waitTask(cache.deletePointById(404));
+    waitTask(cache.upsertPoint(samplePoint(1, 1000, false)));
+    EXPECT_EQ(pushed, (std::vector<QList<std::int64_t>>{{2, 1}, {2, 3, 1}, {2, 3, 1}, {3, 1}, {3, 1}, {3}}));
+
+    const QList<Point> favourites = waitTask(cache.getFavoritePoints());
+    ASSERT_EQ(favourites.size(), 1);
+    EXPECT_TRUE(favourites[0].isFavorited);
+    EXPECT_EQ(favourites[0].favoritesCount, 8);
+    RawDb raw(filePath());
+    EXPECT_FALSE(nlohmann::json::parse(raw.value("SELECT data_json FROM points WHERE id = 3")).contains("is_favorited"));
+}
+
+TEST_F(CacheTest, MapBoundsKeyWritesTwoDecimalsHalvesAwayFromZero)
+{
+    EXPECT_EQ(LocalDatabase::mapBoundsKey(55.7512, 37.6184, 55.7601, 37.6299), QStringLiteral("55.75_37.62_55.76_37.63"));
+    EXPECT_EQ(LocalDatabase::mapBoundsKey(37.625, -37.625, -0.001, 0.125), QStringLiteral("37.63_-37.63_-0.00_0.13"));
+    // 1.005 is stored just below the half and 55.755 just above: the exact value decides.
+    EXPECT_EQ(LocalDatabase::mapBoundsKey(1.005, 55.755, 0, -179.999), QStringLiteral("1.00_55.76_0.00_-180.00"));
+    EXPECT_EQ(LocalDatabase::mapBoundsKey(99.995, -0.0, 9.999, 1e-9), QStringLiteral("100.00_0.00_10.00_0.00"));
+}
+
+TEST_F(CacheTest, MapAreasAreCachedByKey)
+{
+    LocalDatabase &cache = open();
+    EXPECT_FALSE(waitTask(cache.getMapCache(QStringLiteral("1.00_2.00_3.00_4.00"))).has_value());
+    const std::int64_t before = nowMs();
+    const Chat chat = sampleChat(1, 1000);
+    const Point point = samplePoint(2, 2000, false);
+    waitTask(cache.setMapCache(QStringLiteral("1.00_2.00_3.00_4.00"), {chat}, {point}));
+    const auto area = waitTask(cache.getMapCache(QStringLiteral("1.00_2.00_3.00_4.00")));
+    ASSERT_TRUE(area.has_value());
+    EXPECT_EQ((*area)["chats"], nlohmann::json::array({chat.toJson()}));
+    EXPECT_EQ((*area)["points"], nlohmann::json::array({point.toJson()}));
+    EXPECT_GE((*area)["fetched_at"].get<std::int64_t>(), before);
+    EXPECT_LE((*area)["fetched_at"].get<std::int64_t>(), nowMs());
+
+    RawDb raw(filePath());
+    raw.exec("UPDATE map_geo_cache SET points_json = 'not json'");
+    EXPECT_THROW(waitTask(cache.getMapCache(QStringLiteral("1.00_2.00_3.00_4.00"))), FormatError);
+}
+
+TEST_F(CacheTest, SyncCursorIsReadUnderItsKeyOnly)
+{
+    LocalDatabase &cache = open();
+    EXPECT_FALSE(waitTask(cache.getSyncMeta()).has_value());
+    waitTask(cache.setSyncMeta(QStringLiteral("reaction_tick_5"), QStringLiteral("2024-05-01T10:00:00")));
+    EXPECT_FALSE(waitTask(cache.getSyncMeta()).has_value());
+    waitTask(cache.setSyncMeta(QStringLiteral("last_sync_at"), QStringLiteral("2024-05-01T10:00:00.123456Z")));
+    EXPECT_EQ(waitTask(cache.getSyncMeta()), QStringLiteral("2024-05-01T10:00:00.123456Z"));
+}
+
+TEST_F(CacheTest, ClearAllEmptiesEverythingAndEndsTheSession)
+{
+    LocalDatabase &cache = open();
+    waitTask(cache.upsertChat(sampleChat(1, 1000)));
+    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("m"), QStringLiteral("1"), 1)));
+    waitTask(cache.upsertPoint(samplePoint(1, 1000, true)));
+    waitTask(cache.updateBalance(5));
+    waitTask(cache.saveDraft(QStringLiteral("1"), QStringLiteral("d")));
+    waitTask(cache.setSyncMeta(QStringLiteral("last_sync_at"), QStringLiteral("x")));
+    waitTask(cache.setMapCache(QStringLiteral("k"), {}, {}));
+
+    std::vector<QList<Chat>> chats;
+    std::vector<std::int64_t> balances;
+    std::vector<QList<Point>> favourites;
+    int messagePushes = 0;
+    QObject context;
+    QObject::connect(&cache, &LocalDatabase::chatsStream, &context, [&](const QList<Chat> &c) { chats.push_back(c); });
+    QObject::connect(&cache, &LocalDatabase::balanceStream, &context, [&](std::int64_t b) { balances.push_back(b); });
+    QObject::connect(&cache, &LocalDatabase::favoritesStream, &context,
+                     [&](const QList<Point> &p) { favourites.push_back(p); });
+    QObject::connect(cache.messagesStream(QStringLiteral("1")), &MessagesChannel::pushed, &context,
+                     [&](const QList<Message> &) { ++messagePushes; });
+
+    // A socket handler that started before the sign-out and writes after it.
+    const LocalDatabase::Session oldSession = cache.sessionGeneration();
+    waitTask(cache.clearAll());
+    EXPECT_NE(cache.sessionGeneration(), *oldSession);
+    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("late"), QStringLiteral("1"), 2), oldSession));
+    waitTask(cache.upsertChat(sampleChat(2, 1000), oldSession));
+    waitTask(cache.updateBalance(99, oldSession));
+
+    EXPECT_EQ(chats.size(), 1u);
+    EXPECT_TRUE(chats[0].isEmpty());
+    EXPECT_EQ(balances, std::vector<std::int64_t>{0});
+    ASSERT_EQ(favourites.size(), 1u);
+    EXPECT_TRUE(favourites[0].isEmpty());
+    EXPECT_EQ(messagePushes, 0);
+
+    RawDb raw(filePath());
+    for (const char *table : {"chats", "messages", "points", "wallet", "sync_meta", "map_geo_cache", "drafts"})
+        EXPECT_EQ(raw.value(std::string("SELECT count(*) FROM ") + table), "0") << table;
+    EXPECT_EQ(raw.value("PRAGMA user_version"), "5");
+
+    // The new session writes as usual.
+    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("new"), QStringLiteral("1"), 3),
+                                       cache.sessionGeneration()));
+    waitTask(cache.updateBalance(7));
+    EXPECT_EQ(ids(waitTask(cache.getMessages(QStringLiteral("1")))), QStringList{QStringLiteral("new")});
+    EXPECT_EQ(messagePushes, 1);
+    EXPECT_EQ(balances, (std::vector<std::int64_t>{0, 7}));
+}
+
+TEST_F(CacheTest, ReadOnlyQueryRunsSearchesAndRefusesWrites)
+{
+    LocalDatabase &cache = open();
+    waitTask(cache.upsertChat(sampleChat(1, 1000)));
+    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("m"), QStringLiteral("1"), 1234)));
+    const auto rows = waitTask(cache.readOnlyQuery(
+        QStringLiteral("SELECT m.id, m.chat_id, m.content, m.sent_at, c.name FROM messages m "
+                       "JOIN chats c ON CAST(c.id AS TEXT) = m.chat_id WHERE m.content LIKE ?"),
+        {QStringLiteral("%hello%")}));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(QStringLiteral("id")).toString(), QStringLiteral("m"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("sent_at")).toLongLong(), 1234);
+    EXPECT_EQ(rows[0].value(QStringLiteral("name")).toString(), QStringLiteral("Chat 1"));
+
+    EXPECT_THROW(waitTask(cache.readOnlyQuery(QStringLiteral("DELETE FROM messages"))), DatabaseError);
+    EXPECT_THROW(waitTask(cache.readOnlyQuery(QStringLiteral("SELECT 1; DELETE FROM messages"))), DatabaseError);
+    EXPECT_EQ(waitTask(cache.getMessages(QStringLiteral("1"))).size(), 1);
+}
