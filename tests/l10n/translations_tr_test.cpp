@@ -18,25 +18,28 @@ TEST(TranslationsTr, GivenTexts)
 {
     const Case cases[] = {
         // The chat comes before the attacker, the new reputation and the amount.
-        {"notifBodySquareDefended", {QStringLiteral("A"), QStringLiteral("B")}, "« B » sohbetinde « A »'ın saldırısı püskürtüldü"},
-        {"notifBodyReputationIncreased", {150, QStringLiteral("B")}, "« B » sohbetindeki itibarınız 150 olarak arttı"},
-        {"notifBodyTolvenInviteReward", {5, QStringLiteral("B")}, "« B » sohbetine davet ettiğiniz için 5 tolven aldınız"},
+        { "notifBodySquareDefended", { QStringLiteral("A"), QStringLiteral("B") },
+            "« B » sohbetinde « A »'ın saldırısı püskürtüldü" },
+        { "notifBodyReputationIncreased", { 150, QStringLiteral("B") },
+            "« B » sohbetindeki itibarınız 150 olarak arttı" },
+        { "notifBodyTolvenInviteReward", { 5, QStringLiteral("B") },
+            "« B » sohbetine davet ettiğiniz için 5 tolven aldınız" },
         // The suffix is fixed, whatever vowels the name has.
-        {"attackTerritoryQuestion", {QStringLiteral("Kartal")}, "Kartal'in bölgesine saldırılsın mı?"},
+        { "attackTerritoryQuestion", { QStringLiteral("Kartal") }, "Kartal'in bölgesine saldırılsın mı?" },
         // No plural ending on the currency.
-        {"attackCost", {1}, "Maliyet: 1 Tolven"},
-        {"attackCost", {12}, "Maliyet: 12 Tolven"},
-        {"hoursShort", {5}, "5 sa"},
-        {"hoursValue", {5}, "5 sa."},
-        {"eventParticipants", {3, 10}, "3 / 10"},
-        {"checkinDailyUsage", {2, 3}, "2 / 3 ücretsiz giriş kullanıldı"},
-        {"pointCostBreakdown", {2, 10, 1}, "Alan seviyesi: 2 + Ücret: 10 + Ek alanlar: 1"},
-        {"errorWithMessage", {QString()}, "Hata: "},
-        {"chatNameTooLong", {30}, "Ad 30 karakterden kısa olmalıdır"},
-        {"failedToJoinChat", {QStringLiteral("zaman aşımı")}, "Sohbete katılınamadı: zaman aşımı"},
-        {"loginWelcome", {}, "Moxil'e Hoş Geldiniz"},
-        {"notifReputationIncreased", {}, "⬆️ İtibar Arttı"},
-        {"notifSquareDefended", {}, "🛡 Saldırı Püskürtüldü"},
+        { "attackCost", { 1 }, "Maliyet: 1 Tolven" },
+        { "attackCost", { 12 }, "Maliyet: 12 Tolven" },
+        { "hoursShort", { 5 }, "5 sa" },
+        { "hoursValue", { 5 }, "5 sa." },
+        { "eventParticipants", { 3, 10 }, "3 / 10" },
+        { "checkinDailyUsage", { 2, 3 }, "2 / 3 ücretsiz giriş kullanıldı" },
+        { "pointCostBreakdown", { 2, 10, 1 }, "Alan seviyesi: 2 + Ücret: 10 + Ek alanlar: 1" },
+        { "errorWithMessage", { QString() }, "Hata: " },
+        { "chatNameTooLong", { 30 }, "Ad 30 karakterden kısa olmalıdır" },
+        { "failedToJoinChat", { QStringLiteral("zaman aşımı") }, "Sohbete katılınamadı: zaman aşımı" },
+        { "loginWelcome", {}, "Moxil'e Hoş Geldiniz" },
+        { "notifReputationIncreased", {}, "⬆️ İtibar Arttı" },
+        { "notifSquareDefended", {}, "🛡 Saldırı Püskürtüldü" },
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatted(QStringLiteral("tr"), QString::fromLatin1(c.key), c.args), QString::fromUtf8(c.expected))
@@ -63,9 +66,9 @@ TEST(TranslationsTr, MembersCount)
     EXPECT_EQ(pluralCategory(2, QStringLiteral("tr")), QStringLiteral("other"));
     EXPECT_EQ(pluralCategory(21, QStringLiteral("tr")), QStringLiteral("other"));
     // 1 takes the "one" form, the rest "other"; both read the same and numbers are never grouped.
-    for (const int count : {0, 1, 2, 5, 21, 1000})
-        EXPECT_EQ(formatted(QStringLiteral("tr"), QStringLiteral("membersCount"), {count}),
-                  QString::number(count) + QStringLiteral(" üye"))
+    for (const int count : { 0, 1, 2, 5, 21, 1000 })
+        EXPECT_EQ(formatted(QStringLiteral("tr"), QStringLiteral("membersCount"), { count }),
+            QString::number(count) + QStringLiteral(" üye"))
             << count;
 }
 
