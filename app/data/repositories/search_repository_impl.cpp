@@ -1,0 +1,55 @@
+#include "data/repositories/search_repository_impl.h"
+
+#include "data/datasources/remote/api_data_source.h"
+#include "data/datasources/remote/http_client.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace moxil {
+
+SearchRepositoryImpl::SearchRepositoryImpl(std::shared_ptr<ApiDataSource> apiDataSource,
+                                           std::shared_ptr<QNetworkAccessManager> network)
+    : m_api(std::move(apiDataSource)),
+      m_network(network ? std::move(network) : std::make_shared<QNetworkAccessManager>())
+{
+}
+
+QCoro::Task<SearchResultDto> SearchRepositoryImpl::search(QString query)
+{
+    if (query.size() < 2) // UTF-16 code units, the query as typed
+        co_return SearchResultDto{};
+
+    // Both kept alive across the suspensions: the chats list may drop the repository meanwhile.
+    const auto api = m_api;
+    const auto network = m_network;
+    try {
+        const std::optional<QString> token = co_await api->getToken();
+
+        QNetworkRequest request(
+            ApiDataSource::url(QStringLiteral("/search"), {{QStringLiteral("q"), query}, {QStringLiteral("type"), QStringLiteral("all")}}));
+        request.setRawHeader("Accept", "application/json");
+        if (token)
+            request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+
+        std::unique_ptr<QNetworkReply> reply(network->get(request));
+        co_await qCoro(reply.get()).waitForFinished();
+
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299 || reply->error() != QNetworkReply::NoError)
+            co_return SearchResultDto{};
+        const nlohmann::json body = HttpClient::decodeBody(reply->readAll());
+        if (body.is_null())
+            co_return SearchResultDto{};
+        if (!body.is_object())
+            co_return SearchResultDto{};
+        co_return SearchResultDto::fromJson(body);
+    } catch (const std::exception &) {
+        // The search is a convenience beside the local results: a failure simply finds nothing.
+        co_return SearchResultDto{};
+    }
+}
+
+} // namespace moxil
