@@ -36,8 +36,8 @@ int hmacInit(void **context, const uint8_t *key, size_t keyLen, void *)
     if (!ctx)
         return SG_ERR_NOMEM;
     char digest[] = "SHA256";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                                 OSSL_PARAM_construct_end()};
+    const OSSL_PARAM params[]
+        = { OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end() };
     if (EVP_MAC_init(ctx, key, keyLen, params) != 1) {
         EVP_MAC_CTX_free(ctx);
         return SG_ERR_UNKNOWN;
@@ -131,7 +131,7 @@ struct CipherCtxFree {
 };
 
 int aesRun(bool encrypt, signal_buffer **output, int cipher, const uint8_t *key, size_t keyLen, const uint8_t *iv,
-           size_t ivLen, const uint8_t *input, size_t inputLen)
+    size_t ivLen, const uint8_t *input, size_t inputLen)
 {
     const EVP_CIPHER *algorithm = aesCipher(cipher, keyLen);
     if (!algorithm || ivLen != 16 || inputLen > size_t(INT_MAX) - 32)
@@ -163,14 +163,14 @@ int aesRun(bool encrypt, signal_buffer **output, int cipher, const uint8_t *key,
     return SG_SUCCESS;
 }
 
-int aesEncrypt(signal_buffer **output, int cipher, const uint8_t *key, size_t keyLen, const uint8_t *iv,
-               size_t ivLen, const uint8_t *plaintext, size_t plaintextLen, void *)
+int aesEncrypt(signal_buffer **output, int cipher, const uint8_t *key, size_t keyLen, const uint8_t *iv, size_t ivLen,
+    const uint8_t *plaintext, size_t plaintextLen, void *)
 {
     return aesRun(true, output, cipher, key, keyLen, iv, ivLen, plaintext, plaintextLen);
 }
 
-int aesDecrypt(signal_buffer **output, int cipher, const uint8_t *key, size_t keyLen, const uint8_t *iv,
-               size_t ivLen, const uint8_t *ciphertext, size_t ciphertextLen, void *)
+int aesDecrypt(signal_buffer **output, int cipher, const uint8_t *key, size_t keyLen, const uint8_t *iv, size_t ivLen,
+    const uint8_t *ciphertext, size_t ciphertextLen, void *)
 {
     return aesRun(false, output, cipher, key, keyLen, iv, ivLen, ciphertext, ciphertextLen);
 }
@@ -180,8 +180,18 @@ int aesDecrypt(signal_buffer **output, int cipher, const uint8_t *key, size_t ke
 const signal_crypto_provider &opensslCryptoProvider()
 {
     static const signal_crypto_provider provider = {
-        randomBytes, hmacInit,   hmacUpdate,    hmacFinal,  hmacCleanup, sha512Init, sha512Update,
-        sha512Final, sha512Cleanup, aesEncrypt, aesDecrypt, nullptr,
+        randomBytes,
+        hmacInit,
+        hmacUpdate,
+        hmacFinal,
+        hmacCleanup,
+        sha512Init,
+        sha512Update,
+        sha512Final,
+        sha512Cleanup,
+        aesEncrypt,
+        aesDecrypt,
+        nullptr,
     };
     return provider;
 }

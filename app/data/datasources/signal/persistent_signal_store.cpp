@@ -8,11 +8,11 @@
 #include "data/datasources/signal/signal_worker.h"
 #include "platform/secure_store.h"
 
+#include <curve.h>
 #include <key_helper.h>
 #include <ratchet.h>
 #include <session_pre_key.h>
 #include <session_record.h>
-#include <curve.h>
 
 #include <sqlite3.h>
 
@@ -53,7 +53,8 @@ const char *const createStatements[] = {
 // One prepared statement, finalised on every path.
 class Statement {
 public:
-    Statement(sqlite3 *db, const char *sql) : m_db(db)
+    Statement(sqlite3 *db, const char *sql)
+        : m_db(db)
     {
         if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
             failSql(db, sql);
@@ -102,7 +103,7 @@ private:
 
 SignalAddress toAddress(const signal_protocol_address *address)
 {
-    return {QString::fromUtf8(address->name, qsizetype(address->name_len)), address->device_id};
+    return { QString::fromUtf8(address->name, qsizetype(address->name_len)), address->device_id };
 }
 
 QByteArray serializePublicKey(const ec_public_key *key)
@@ -118,8 +119,8 @@ QByteArray serializePublicKey(const ec_public_key *key)
 SignalRef<ec_public_key> decodePublicKey(const QByteArray &data, signal_context *context)
 {
     SignalRef<ec_public_key> key;
-    const int rc = curve_decode_point(key.out(), reinterpret_cast<const uint8_t *>(data.constData()),
-                                      size_t(data.size()), context);
+    const int rc = curve_decode_point(
+        key.out(), reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()), context);
     if (rc < 0)
         failLibrary(rc);
     return key;
@@ -137,8 +138,7 @@ struct StoreCallbacks {
     static PersistentSignalStore *self(void *userData) { return static_cast<PersistentSignalStore *>(userData); }
 
     // Nothing may unwind through the library's C code: exceptions become its error codes.
-    template<typename F>
-    static int guarded(void *userData, F fn)
+    template<typename F> static int guarded(void *userData, F fn)
     {
         try {
             return fn(self(userData));
@@ -162,12 +162,12 @@ struct StoreCallbacks {
         return SG_ERR_UNKNOWN;
     }
 
-    static int loadSession(signal_buffer **record, signal_buffer **userRecord, const signal_protocol_address *address,
-                           void *userData)
+    static int loadSession(
+        signal_buffer **record, signal_buffer **userRecord, const signal_protocol_address *address, void *userData)
     {
         return guarded(userData, [&](PersistentSignalStore *s) {
-            const auto blob = s->selectBlob("SELECT record FROM sessions WHERE address = ?",
-                                            PersistentSignalStore::_addrKey(toAddress(address)));
+            const auto blob = s->selectBlob(
+                "SELECT record FROM sessions WHERE address = ?", PersistentSignalStore::_addrKey(toAddress(address)));
             if (userRecord)
                 *userRecord = nullptr;
             if (!blob)
@@ -180,13 +180,13 @@ struct StoreCallbacks {
     {
         return unsupported(userData, "listing sub-device sessions");
     }
-    static int storeSession(const signal_protocol_address *address, uint8_t *record, size_t recordLen, uint8_t *,
-                            size_t, void *userData)
+    static int storeSession(
+        const signal_protocol_address *address, uint8_t *record, size_t recordLen, uint8_t *, size_t, void *userData)
     {
         return guarded(userData, [&](PersistentSignalStore *s) {
             s->writeBlob("INSERT OR REPLACE INTO sessions (address, record) VALUES (?, ?)",
-                         PersistentSignalStore::_addrKey(toAddress(address)),
-                         QByteArray(reinterpret_cast<const char *>(record), qsizetype(recordLen)));
+                PersistentSignalStore::_addrKey(toAddress(address)),
+                QByteArray(reinterpret_cast<const char *>(record), qsizetype(recordLen)));
             return SG_SUCCESS;
         });
     }
@@ -285,20 +285,20 @@ struct StoreCallbacks {
         return guarded(userData, [&](PersistentSignalStore *s) {
             if (!keyData || keyLen == 0)
                 return SG_SUCCESS;
-            const auto key = decodePublicKey(QByteArray(reinterpret_cast<const char *>(keyData), qsizetype(keyLen)),
-                                             s->m_signalContext);
+            const auto key = decodePublicKey(
+                QByteArray(reinterpret_cast<const char *>(keyData), qsizetype(keyLen)), s->m_signalContext);
             s->saveIdentityNow(PersistentSignalStore::_addrKey(toAddress(address)), key.get());
             return SG_SUCCESS;
         });
     }
-    static int isTrustedIdentity(const signal_protocol_address *address, uint8_t *keyData, size_t keyLen,
-                                 void *userData)
+    static int isTrustedIdentity(
+        const signal_protocol_address *address, uint8_t *keyData, size_t keyLen, void *userData)
     {
         return guarded(userData, [&](PersistentSignalStore *s) {
             if (!keyData || keyLen == 0)
                 return 0;
-            const auto key = decodePublicKey(QByteArray(reinterpret_cast<const char *>(keyData), qsizetype(keyLen)),
-                                             s->m_signalContext);
+            const auto key = decodePublicKey(
+                QByteArray(reinterpret_cast<const char *>(keyData), qsizetype(keyLen)), s->m_signalContext);
             return s->isTrustedIdentityNow(PersistentSignalStore::_addrKey(toAddress(address)), key.get()) ? 1 : 0;
         });
     }
@@ -314,29 +314,44 @@ PersistentSignalStore::PersistentSignalStore()
         throw StateError(QStringLiteral("Signal store: cannot create the protocol context"));
     signal_context_set_crypto_provider(m_signalContext, &opensslCryptoProvider());
     signal_context_set_locking_functions(
-        m_signalContext,
-        [](void *userData) { static_cast<PersistentSignalStore *>(userData)->m_libraryLock.lock(); },
+        m_signalContext, [](void *userData) { static_cast<PersistentSignalStore *>(userData)->m_libraryLock.lock(); },
         [](void *userData) { static_cast<PersistentSignalStore *>(userData)->m_libraryLock.unlock(); });
 
     if (signal_protocol_store_context_create(&m_storeContext, m_signalContext) < 0)
         throw StateError(QStringLiteral("Signal store: cannot create the store context"));
     const signal_protocol_session_store sessions = {
-        StoreCallbacks::loadSession,   StoreCallbacks::subDeviceSessions,
-        StoreCallbacks::storeSession,  StoreCallbacks::containsSession,
-        StoreCallbacks::deleteSession, StoreCallbacks::deleteAllSessions,
-        nullptr,                       this,
+        StoreCallbacks::loadSession,
+        StoreCallbacks::subDeviceSessions,
+        StoreCallbacks::storeSession,
+        StoreCallbacks::containsSession,
+        StoreCallbacks::deleteSession,
+        StoreCallbacks::deleteAllSessions,
+        nullptr,
+        this,
     };
     const signal_protocol_pre_key_store preKeys = {
-        StoreCallbacks::loadPreKey,   StoreCallbacks::storePreKey, StoreCallbacks::containsPreKey,
-        StoreCallbacks::removePreKey, nullptr,                     this,
+        StoreCallbacks::loadPreKey,
+        StoreCallbacks::storePreKey,
+        StoreCallbacks::containsPreKey,
+        StoreCallbacks::removePreKey,
+        nullptr,
+        this,
     };
     const signal_protocol_signed_pre_key_store signedPreKeys = {
-        StoreCallbacks::loadSignedPreKey,   StoreCallbacks::storeSignedPreKey, StoreCallbacks::containsSignedPreKey,
-        StoreCallbacks::removeSignedPreKey, nullptr,                           this,
+        StoreCallbacks::loadSignedPreKey,
+        StoreCallbacks::storeSignedPreKey,
+        StoreCallbacks::containsSignedPreKey,
+        StoreCallbacks::removeSignedPreKey,
+        nullptr,
+        this,
     };
     const signal_protocol_identity_key_store identities = {
-        StoreCallbacks::identityKeyPair,   StoreCallbacks::registrationId, StoreCallbacks::saveIdentity,
-        StoreCallbacks::isTrustedIdentity, nullptr,                        this,
+        StoreCallbacks::identityKeyPair,
+        StoreCallbacks::registrationId,
+        StoreCallbacks::saveIdentity,
+        StoreCallbacks::isTrustedIdentity,
+        nullptr,
+        this,
     };
     signal_protocol_store_context_set_session_store(m_storeContext, &sessions);
     signal_protocol_store_context_set_pre_key_store(m_storeContext, &preKeys);
@@ -375,7 +390,7 @@ QCoro::Task<std::shared_ptr<PersistentSignalStore>> PersistentSignalStore::open(
     const auto storedId = co_await _secureRead(registrationIdKey);
     if (!storedPair || !storedId) {
         // Both are replaced together: a registration id belongs to its key pair.
-        auto generated = co_await runOnWorker(store->m_worker, [raw = store.get()] {
+        auto work = [raw = store.get()] {
             SignalRef<ratchet_identity_key_pair> pair;
             int rc = signal_protocol_key_helper_generate_identity_key_pair(pair.out(), raw->m_signalContext);
             if (rc < 0)
@@ -390,33 +405,35 @@ QCoro::Task<std::shared_ptr<PersistentSignalStore>> PersistentSignalStore::open(
             if (rc < 0)
                 failLibrary(rc);
             return std::make_tuple(pair, id, toByteArray(serialized).toBase64());
-        });
+        };
+        auto generated = co_await runOnWorker(store->m_worker, std::move(work));
         auto &[pair, id, base64] = generated;
         co_await _secureWrite(keyPairKey, QString::fromLatin1(base64));
         co_await _secureWrite(registrationIdKey, QString::number(id));
         store->m_identityKeyPair = pair;
         store->m_registrationId = id;
     } else {
-        const auto decoded = QByteArray::fromBase64Encoding(storedPair->toLatin1(),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded
+            = QByteArray::fromBase64Encoding(storedPair->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             throw FormatError(QStringLiteral("Stored Signal identity key pair is not Base64"));
         const QByteArray bytes = *decoded;
-        store->m_identityKeyPair = co_await runOnWorker(store->m_worker, [raw = store.get(), bytes] {
+        auto work = [raw = store.get(), bytes] {
             SignalRef<ratchet_identity_key_pair> pair;
-            const int rc = ratchet_identity_key_pair_deserialize(
-                pair.out(), reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()),
-                raw->m_signalContext);
+            const int rc = ratchet_identity_key_pair_deserialize(pair.out(),
+                reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()), raw->m_signalContext);
             if (rc < 0 || !pair)
                 throw FormatError(QStringLiteral("Stored Signal identity key pair is not a valid key pair"));
             return pair;
-        });
+        };
+        store->m_identityKeyPair = co_await runOnWorker(store->m_worker, std::move(work));
         // Decimal digits only: a sign or spaces mean the value was not written by us.
         static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,10}")));
         bool ok = decimal.match(*storedId).hasMatch();
         const qulonglong id = ok ? storedId->toULongLong(&ok) : 0;
         if (!ok || id > UINT32_MAX)
-            throw FormatError(QStringLiteral("Stored Signal registration id is not a decimal integer: %1").arg(*storedId));
+            throw FormatError(
+                QStringLiteral("Stored Signal registration id is not a decimal integer: %1").arg(*storedId));
         store->m_registrationId = uint32_t(id);
     }
 
@@ -429,10 +446,10 @@ QCoro::Task<std::shared_ptr<PersistentSignalStore>> PersistentSignalStore::open(
 QCoro::Task<sqlite3 *> PersistentSignalStore::_openDb(std::shared_ptr<PersistentSignalStore> store)
 {
     const QString path = databasePath();
-    co_return co_await runOnWorker(store->m_worker, [path] {
+    auto work = [path] {
         sqlite3 *db = nullptr;
         const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             sqlite3_close_v2(db);
@@ -470,7 +487,8 @@ QCoro::Task<sqlite3 *> PersistentSignalStore::_openDb(std::shared_ptr<Persistent
             throw;
         }
         return db;
-    });
+    };
+    co_return co_await runOnWorker(store->m_worker, std::move(work));
 }
 
 QCoro::Task<void> PersistentSignalStore::wipe()
@@ -485,22 +503,25 @@ QCoro::Task<void> PersistentSignalStore::wipe()
     co_await _secureDelete(deviceIdKey);
 
     const QString path = databasePath();
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+    for (const QString &suffix :
+        { QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
         QFile file(path + suffix);
         if (file.exists() && !file.remove())
-            throw StateError(QStringLiteral("Signal store: cannot delete %1: %2").arg(file.fileName(), file.errorString()));
+            throw StateError(
+                QStringLiteral("Signal store: cannot delete %1: %2").arg(file.fileName(), file.errorString()));
     }
 }
 
 QCoro::Task<void> PersistentSignalStore::_close()
 {
     auto self = shared_from_this();
-    co_await runOnWorker(m_worker, [raw = self.get()] {
+    auto work = [raw = self.get()] {
         if (raw->m_db) {
             sqlite3_close_v2(raw->m_db);
             raw->m_db = nullptr;
         }
-    });
+    };
+    co_await runOnWorker(m_worker, std::move(work));
 }
 
 QCoro::Task<std::optional<QString>> PersistentSignalStore::_secureRead(QString key)
@@ -580,7 +601,7 @@ bool PersistentSignalStore::saveIdentityNow(const QString &key, ec_public_key *i
         return false;
     const bool existed = selectBlob("SELECT identity_key FROM trusted_identities WHERE address = ?", key).has_value();
     writeBlob("INSERT OR REPLACE INTO trusted_identities (address, identity_key) VALUES (?, ?)", key,
-              serializePublicKey(identityKey));
+        serializePublicKey(identityKey));
     return existed;
 }
 
@@ -601,8 +622,8 @@ SignalRef<session_pre_key> PersistentSignalStore::loadPreKeyNow(uint32_t id)
     if (!blob)
         throw SignalProtocolError(SG_ERR_INVALID_KEY_ID, QStringLiteral("No prekey with id %1").arg(id));
     SignalRef<session_pre_key> record;
-    const int rc = session_pre_key_deserialize(record.out(), reinterpret_cast<const uint8_t *>(blob->constData()),
-                                               size_t(blob->size()), m_signalContext);
+    const int rc = session_pre_key_deserialize(
+        record.out(), reinterpret_cast<const uint8_t *>(blob->constData()), size_t(blob->size()), m_signalContext);
     if (rc < 0)
         failLibrary(rc);
     return record;
@@ -636,23 +657,24 @@ QString PersistentSignalStore::_takeStoreError()
 QCoro::Task<SignalRef<session_record>> PersistentSignalStore::loadSession(SignalAddress address)
 {
     auto self = shared_from_this();
-    co_return co_await runOnWorker(m_worker, [raw = self.get(), address] {
+    auto work = [raw = self.get(), address] {
         const auto blob = raw->selectBlob("SELECT record FROM sessions WHERE address = ?", _addrKey(address));
         SignalRef<session_record> record;
-        const int rc = blob ? session_record_deserialize(record.out(),
-                                                         reinterpret_cast<const uint8_t *>(blob->constData()),
-                                                         size_t(blob->size()), raw->m_signalContext)
-                            : session_record_create(record.out(), nullptr, raw->m_signalContext);
+        const int rc = blob
+            ? session_record_deserialize(record.out(), reinterpret_cast<const uint8_t *>(blob->constData()),
+                size_t(blob->size()), raw->m_signalContext)
+            : session_record_create(record.out(), nullptr, raw->m_signalContext);
         if (rc < 0)
             failLibrary(rc);
         return record;
-    });
+    };
+    co_return co_await runOnWorker(m_worker, std::move(work));
 }
 
 QCoro::Task<void> PersistentSignalStore::storeSession(SignalAddress address, SignalRef<session_record> record)
 {
     auto self = shared_from_this();
-    co_await runOnWorker(m_worker, [raw = self.get(), address, record] {
+    auto work = [raw = self.get(), address, record] {
         if (!record)
             throw StateError(QStringLiteral("Signal store: no session record to store"));
         signal_buffer *serialized = nullptr;
@@ -661,39 +683,44 @@ QCoro::Task<void> PersistentSignalStore::storeSession(SignalAddress address, Sig
         if (rc < 0)
             failLibrary(rc);
         raw->writeBlob("INSERT OR REPLACE INTO sessions (address, record) VALUES (?, ?)", _addrKey(address),
-                       toByteArray(serialized));
-    });
+            toByteArray(serialized));
+    };
+    co_await runOnWorker(m_worker, std::move(work));
 }
 
 QCoro::Task<bool> PersistentSignalStore::containsSession(SignalAddress address)
 {
     auto self = shared_from_this();
-    co_return co_await runOnWorker(m_worker,
-                                   [raw = self.get(), address] { return raw->containsSessionNow(_addrKey(address)); });
+    auto work = [raw = self.get(), address] { return raw->containsSessionNow(_addrKey(address)); };
+    co_return co_await runOnWorker(m_worker, std::move(work));
 }
 
 QCoro::Task<SignalRef<session_pre_key>> PersistentSignalStore::loadPreKey(uint32_t id)
 {
     auto self = shared_from_this();
-    co_return co_await runOnWorker(m_worker, [raw = self.get(), id] { return raw->loadPreKeyNow(id); });
+    auto work = [raw = self.get(), id] { return raw->loadPreKeyNow(id); };
+    co_return co_await runOnWorker(m_worker, std::move(work));
 }
 
 QCoro::Task<void> PersistentSignalStore::removePreKey(uint32_t id)
 {
     auto self = shared_from_this();
-    co_await runOnWorker(m_worker,
-                         [raw = self.get(), id] { raw->deleteById("DELETE FROM prekeys WHERE id = ?", int64_t(id)); });
+    auto work = [raw = self.get(), id] { raw->deleteById("DELETE FROM prekeys WHERE id = ?", int64_t(id)); };
+    co_await runOnWorker(m_worker, std::move(work));
 }
 
 QCoro::Task<SignalRef<session_signed_pre_key>> PersistentSignalStore::loadSignedPreKey(uint32_t id)
 {
     auto self = shared_from_this();
-    co_return co_await runOnWorker(m_worker, [raw = self.get(), id] { return raw->loadSignedPreKeyNow(id); });
+    auto work = [raw = self.get(), id] { return raw->loadSignedPreKeyNow(id); };
+    co_return co_await runOnWorker(m_worker, std::move(work));
 }
 
 QCoro::Task<SignalRef<ratchet_identity_key_pair>> PersistentSignalStore::getIdentityKeyPair()
 {
-    co_return m_identityKeyPair;
+    // A named copy: GCC 12 moves from a member named in co_return.
+    SignalRef<ratchet_identity_key_pair> pair = m_identityKeyPair;
+    co_return pair;
 }
 
 QCoro::Task<uint32_t> PersistentSignalStore::getLocalRegistrationId()
@@ -704,17 +731,19 @@ QCoro::Task<uint32_t> PersistentSignalStore::getLocalRegistrationId()
 QCoro::Task<bool> PersistentSignalStore::saveIdentity(SignalAddress address, SignalRef<ec_public_key> identityKey)
 {
     auto self = shared_from_this();
-    co_return co_await runOnWorker(m_worker, [raw = self.get(), address, identityKey] {
+    auto work = [raw = self.get(), address, identityKey] {
         return raw->saveIdentityNow(_addrKey(address), identityKey.get());
-    });
+    };
+    co_return co_await runOnWorker(m_worker, std::move(work));
 }
 
 QCoro::Task<bool> PersistentSignalStore::isTrustedIdentity(SignalAddress address, SignalRef<ec_public_key> identityKey)
 {
     auto self = shared_from_this();
-    co_return co_await runOnWorker(m_worker, [raw = self.get(), address, identityKey] {
+    auto work = [raw = self.get(), address, identityKey] {
         return raw->isTrustedIdentityNow(_addrKey(address), identityKey.get());
-    });
+    };
+    co_return co_await runOnWorker(m_worker, std::move(work));
 }
 
 } // namespace moxil

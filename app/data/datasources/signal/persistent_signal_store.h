@@ -59,8 +59,7 @@ public:
     signal_context *_signalContext() const { return m_signalContext; }
     signal_protocol_store_context *_storeContext() const { return m_storeContext; }
     // Runs `fn` (on the worker) inside one SQLite transaction, rolled back when it throws.
-    template<typename F>
-    auto _inTransaction(F fn) -> decltype(fn());
+    template<typename F> auto _inTransaction(F fn) -> decltype(fn());
     // The text of the last store failure the library saw (e.g. "No prekey with id 5"), cleared by reading.
     QString _takeStoreError();
     // Closes the database on the worker once queued work is done; later operations fail.
@@ -100,8 +99,7 @@ private:
     QThreadPool m_worker;
 };
 
-template<typename F>
-auto PersistentSignalStore::_inTransaction(F fn) -> decltype(fn())
+template<typename F> auto PersistentSignalStore::_inTransaction(F fn) -> decltype(fn())
 {
     exec("BEGIN IMMEDIATE");
     try {

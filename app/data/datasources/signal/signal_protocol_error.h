@@ -9,7 +9,11 @@ namespace moxil {
 
 class SignalProtocolError : public MoxilError {
 public:
-    SignalProtocolError(int code, const QString &message) : MoxilError(message), m_code(code) {}
+    SignalProtocolError(int code, const QString &message)
+        : MoxilError(message)
+        , m_code(code)
+    {
+    }
     int code() const { return m_code; }
 
     // The text for a library error code that carries no message of its own.

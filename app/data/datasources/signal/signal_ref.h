@@ -12,18 +12,24 @@
 
 namespace moxil {
 
-template<typename T>
-class SignalRef {
+template<typename T> class SignalRef {
 public:
     SignalRef() = default;
     // Takes over the one reference the library handed out.
-    explicit SignalRef(T *adopted) : m_ptr(adopted) {}
-    SignalRef(const SignalRef &other) : m_ptr(other.m_ptr)
+    explicit SignalRef(T *adopted)
+        : m_ptr(adopted)
+    {
+    }
+    SignalRef(const SignalRef &other)
+        : m_ptr(other.m_ptr)
     {
         if (m_ptr)
             signal_type_ref(reinterpret_cast<signal_type_base *>(m_ptr));
     }
-    SignalRef(SignalRef &&other) noexcept : m_ptr(std::exchange(other.m_ptr, nullptr)) {}
+    SignalRef(SignalRef &&other) noexcept
+        : m_ptr(std::exchange(other.m_ptr, nullptr))
+    {
+    }
     SignalRef &operator=(SignalRef other) noexcept
     {
         std::swap(m_ptr, other.m_ptr);
@@ -59,8 +65,8 @@ inline QByteArray toByteArray(const signal_buffer *buffer)
 {
     if (!buffer)
         return {};
-    return QByteArray(reinterpret_cast<const char *>(signal_buffer_const_data(buffer)),
-                      qsizetype(signal_buffer_len(buffer)));
+    return QByteArray(
+        reinterpret_cast<const char *>(signal_buffer_const_data(buffer)), qsizetype(signal_buffer_len(buffer)));
 }
 
 } // namespace moxil

@@ -56,10 +56,10 @@ struct GateAwaiter {
             return false;
         }
         auto *context = new QObject();
-        gate().waiters.push_back({handle, context});
+        gate().waiters.push_back({ handle, context });
         return true;
     }
-    void await_resume() {}
+    void await_resume() { }
 };
 
 void releaseGate()
@@ -94,11 +94,14 @@ public:
     ~SignalLifecycleHold() { releaseGate(); }
 };
 
-SignalService::SignalService(std::shared_ptr<PersistentSignalStore> store) : m_store(std::move(store)) {}
+SignalService::SignalService(std::shared_ptr<PersistentSignalStore> store)
+    : m_store(std::move(store))
+{
+}
 
 QCoro::Task<std::shared_ptr<SignalLifecycleHold>> SignalService::_lifecycle()
 {
-    co_await GateAwaiter{};
+    co_await GateAwaiter {};
     co_return std::make_shared<SignalLifecycleHold>();
 }
 
@@ -110,17 +113,21 @@ std::shared_ptr<SignalService> SignalService::_dropInstance()
 
 QCoro::Task<std::shared_ptr<SignalService>> SignalService::instance()
 {
+    // Copies, never `co_return gate().instance`: GCC 12 moves from an object named in co_return.
+    std::shared_ptr<SignalService> kept;
     {
         std::lock_guard lock(gate().mutex);
-        if (gate().instance)
-            co_return gate().instance;
+        kept = gate().instance;
     }
+    if (kept)
+        co_return kept;
     auto hold = co_await _lifecycle();
     {
         std::lock_guard lock(gate().mutex);
-        if (gate().instance) // opened by the call we waited for
-            co_return gate().instance;
+        kept = gate().instance; // opened by the call we waited for
     }
+    if (kept)
+        co_return kept;
     // A failed opening throws from here and keeps nothing, so the next call opens again.
     auto store = co_await PersistentSignalStore::open();
     std::shared_ptr<SignalService> service(new SignalService(std::move(store)));
@@ -151,12 +158,12 @@ struct CipherFree {
 
 // The whole decryption, on the store's worker. It runs in one transaction: a message that fails at any
 // step (including the UTF-8 check) leaves no identity, session or pre-key change behind.
-QString decryptNow(PersistentSignalStore &store, int cipherType, const QByteArray &ciphertext,
-                   const QByteArray &name, int32_t deviceId)
+QString decryptNow(PersistentSignalStore &store, int cipherType, const QByteArray &ciphertext, const QByteArray &name,
+    int32_t deviceId)
 {
     return store._inTransaction([&] {
         store._takeStoreError();
-        const signal_protocol_address address = {name.constData(), size_t(name.size()), deviceId};
+        const signal_protocol_address address = { name.constData(), size_t(name.size()), deviceId };
         session_cipher *rawCipher = nullptr;
         int rc = session_cipher_create(&rawCipher, store._storeContext(), &address, store._signalContext());
         std::unique_ptr<session_cipher, CipherFree> cipher(rawCipher);
@@ -184,8 +191,8 @@ QString decryptNow(PersistentSignalStore &store, int cipherType, const QByteArra
             failDecryption(store, rc);
 
         // Strict: malformed UTF-8 is an error, a leading byte-order mark stays part of the text.
-        QStringDecoder decoder(QStringConverter::Utf8,
-                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QStringDecoder decoder(
+            QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         QString text = decoder.decode(QByteArrayView(toByteArray(plaintext.get())));
         if (decoder.hasError())
             throw SignalProtocolError(SG_ERR_INVALID_MESSAGE, QStringLiteral("Decrypted message is not valid UTF-8"));
@@ -195,20 +202,21 @@ QString decryptNow(PersistentSignalStore &store, int cipherType, const QByteArra
 
 } // namespace
 
-QCoro::Task<QString> SignalService::decryptEnvelope(int cipherType, QString ciphertextBase64, int senderDeviceId,
-                                                    qint64 senderUserId)
+QCoro::Task<QString> SignalService::decryptEnvelope(
+    int cipherType, QString ciphertextBase64, int senderDeviceId, qint64 senderUserId)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(ciphertextBase64.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded
+        = QByteArray::fromBase64Encoding(ciphertextBase64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw SignalProtocolError(SG_ERR_INVALID_MESSAGE, QStringLiteral("Ciphertext is not valid Base64"));
     const QByteArray ciphertext = *decoded;
     const QByteArray name = QByteArray::number(senderUserId);
 
     auto store = m_store; // kept alive until the worker is done, even if the instance is wiped meanwhile
-    co_return co_await runOnWorker(store->_worker(), [raw = store.get(), cipherType, ciphertext, name, senderDeviceId] {
+    auto work = [raw = store.get(), cipherType, ciphertext, name, senderDeviceId] {
         return decryptNow(*raw, cipherType, ciphertext, name, senderDeviceId);
-    });
+    };
+    co_return co_await runOnWorker(store->_worker(), std::move(work));
 }
 
 } // namespace moxil

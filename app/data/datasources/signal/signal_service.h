@@ -22,8 +22,8 @@ public:
     static QCoro::Task<std::shared_ptr<SignalService>> instance();
 
     // cipherType 3 is a pre-key message, anything else an ordinary Signal message.
-    QCoro::Task<QString> decryptEnvelope(int cipherType, QString ciphertextBase64, int senderDeviceId,
-                                         qint64 senderUserId);
+    QCoro::Task<QString> decryptEnvelope(
+        int cipherType, QString ciphertextBase64, int senderDeviceId, qint64 senderUserId);
     // This device's row id at the backend, the recipient named by envelopes.
     QCoro::Task<qint64> myDeviceRowId();
 
