@@ -77,6 +77,23 @@ template<typename T> T run(QCoro::Task<T> task)
     return std::move(*value);
 }
 
+QCoro::Task<std::string> settleVoid(QCoro::Task<void> task)
+{
+    try {
+        co_await task;
+    } catch (const std::exception &error) {
+        co_return std::string(error.what()).append(" ");
+    }
+    co_return std::string();
+}
+
+void run(QCoro::Task<void> task)
+{
+    const std::string error = QCoro::waitFor(settleVoid(std::move(task)));
+    if (!error.empty())
+        throw std::runtime_error(error);
+}
+
 void check(int rc, const char *what)
 {
     if (rc < 0)

@@ -462,6 +462,10 @@ QCoro::Task<sqlite3 *> PersistentSignalStore::_openDb(std::shared_ptr<Persistent
         };
         try {
             sqlite3_busy_timeout(db, 5000);
+            // Every decryption commits a transaction; in WAL mode with NORMAL sync a commit does not wait for
+            // the disk, and a power loss can only roll the file back to an earlier, consistent state.
+            run("PRAGMA journal_mode = WAL");
+            run("PRAGMA synchronous = NORMAL");
             int version = 0;
             {
                 Statement query(db, "PRAGMA user_version");
