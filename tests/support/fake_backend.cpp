@@ -49,17 +49,17 @@ std::optional<QString> RecordedRequest::bearerToken() const
 
 Reply Reply::json(int status, const nlohmann::json &body)
 {
-    return Reply{status, QByteArray::fromStdString(body.dump()), "application/json"};
+    return Reply{status, QByteArray::fromStdString(body.dump()), "application/json", {}};
 }
 
 Reply Reply::raw(int status, QByteArray body, QByteArray contentType)
 {
-    return Reply{status, std::move(body), std::move(contentType)};
+    return Reply{status, std::move(body), std::move(contentType), {}};
 }
 
 Reply Reply::empty(int status)
 {
-    return Reply{status, {}, "application/json"};
+    return Reply{status, {}, "application/json", {}};
 }
 
 FakeBackend::FakeBackend(QObject *parent) : QObject(parent), m_server(std::make_unique<QHttpServer>())
@@ -139,8 +139,12 @@ void FakeBackend::handle(const QHttpServerRequest &request, QHttpServerResponder
     m_requests.append(recorded);
 
     const Reply answer = dispatch(m_requests.constLast());
-    responder.write(answer.body, {{"Content-Type", answer.contentType}},
-                    static_cast<QHttpServerResponder::StatusCode>(answer.status));
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
+    responder.writeHeader("Content-Type", answer.contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
+    for (const auto &[name, value] : answer.headers)
+        responder.writeHeader(name, value);
+    responder.writeBody(answer.body);
 }
 
 Reply FakeBackend::dispatch(const RecordedRequest &request)

@@ -53,6 +53,7 @@ struct Reply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers; // further headers ("Location", ...)
 
     static Reply json(int status, const nlohmann::json &body);
     static Reply raw(int status, QByteArray body, QByteArray contentType = "text/plain");

@@ -158,3 +158,26 @@ TEST_F(HttpClientTest, RequestOutlivesItsClient)
     owned.reset();
     EXPECT_EQ(wait(std::move(task)).body, json({{"data", 1}}));
 }
+
+// The token goes along a redirect within the backend, never to another origin.
+TEST_F(HttpClientTest, RedirectsStayWithinTheOrigin)
+{
+    storeToken(QStringLiteral("secret.token.value"));
+    moxil::test::FakeBackend elsewhere;
+    elsewhere.reply("GET", QStringLiteral("/collect"), 200, {{"data", "stolen"}});
+
+    Reply away = Reply::empty(302);
+    away.headers = {{"Location", (elsewhere.baseUrl() + QStringLiteral("/collect")).toUtf8()}};
+    backend->reply("GET", QStringLiteral("/moved-away"), away);
+    const HttpError error = failure(client.send("GET", at(QStringLiteral("/moved-away"))));
+    EXPECT_EQ(error.statusCode(), 302);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+    Reply here = Reply::empty(307);
+    here.headers = {{"Location", (backend->baseUrl() + QStringLiteral("/new-home")).toUtf8()}};
+    backend->reply("GET", QStringLiteral("/moved-here"), here);
+    backend->reply("GET", QStringLiteral("/new-home"), 200, {{"data", "home"}});
+    EXPECT_EQ(wait(client.send("GET", at(QStringLiteral("/moved-here")))).body, json({{"data", "home"}}));
+    EXPECT_EQ(backend->lastRequest().path, QStringLiteral("/new-home"));
+    EXPECT_EQ(backend->lastRequest().bearerToken(), QStringLiteral("secret.token.value"));
+}

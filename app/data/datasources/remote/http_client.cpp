@@ -31,6 +31,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, std::opt
     const std::shared_ptr<SecureStore> store = SecureStore::instance();
 
     QNetworkRequest request(url);
+    // The bearer token must never follow a redirect to another origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setRawHeader("Accept", "application/json");
     const std::optional<QString> token = co_await store->read(QString::fromLatin1(tokenKey));
     if (token)

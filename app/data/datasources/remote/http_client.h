@@ -10,6 +10,8 @@
 // - A status outside 200-299 throws HttpError(status, decoded body); a 401 first deletes "jwt_token" and
 //   waits for that, so the caller already finds no token. A connection failure throws HttpError without a
 //   status.
+// - Redirects are followed within the same origin only, so the token never reaches another host; a
+//   redirect elsewhere fails as its 3xx status.
 // - No time-outs, no retries, no cache: the manager's defaults.
 
 #include <QByteArray>
