@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace moxil {
 
 namespace {
@@ -125,6 +127,71 @@ nlohmann::json decodedJson(const SqlStatement &row, const char *name)
     return value.is_discarded() ? nlohmann::json() : value;
 }
 
+// JSON text of a string, escaped as nlohmann::json writes it (UTF-8 kept as is).
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    out += '"';
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendJsonOptional(QByteArray &out, const std::optional<QString> &text)
+{
+    if (text)
+        appendJsonString(out, *text);
+    else
+        out += "null";
+}
+
+// The cache's own form of a sender, written by hand: it is on the path of every synchronised message.
+QByteArray senderJson(const MessageSender &s)
+{
+    QByteArray out;
+    out.reserve(256);
+    out += "{\"id\":";
+    out += QByteArray::number(qint64(s.id));
+    out += ",\"name\":";
+    appendJsonOptional(out, s.name);
+    out += ",\"username\":";
+    appendJsonOptional(out, s.username);
+    out += ",\"avatar_url\":";
+    appendJsonOptional(out, s.avatarUrl);
+    out += ",\"avatar_emoji\":";
+    appendJsonOptional(out, s.avatarEmoji);
+    out += ",\"avatar_color\":";
+    appendJsonOptional(out, s.avatarColor);
+    out += ",\"reputation_score\":";
+    out += QByteArray::number(qint64(s.reputationScore));
+    out += ",\"trust_level\":";
+    out += QByteArray::number(qint64(s.trustLevel));
+    out += ",\"is_verified\":";
+    out += s.isVerified ? "true" : "false";
+    out += ",\"is_local\":";
+    out += s.isLocal ? "true" : "false";
+    out += '}';
+    return out;
+}
+
 nlohmann::json jsonOptional(const std::optional<QString> &text)
 {
     return text ? nlohmann::json(text->toStdString()) : nlohmann::json();
@@ -147,20 +214,8 @@ SqlRow LocalDatabase::_msgToRow(const Message &m)
     row.add("sent_at", std::int64_t(m.sentAt.toMillis()));
     row.add("expires_at", optionalMillis(m.expiresAt));
     if (m.sender) {
-        const MessageSender &s = *m.sender;
-        // The cache's own form of the sender: the biography is left out.
-        row.add("sender_json", jsonText(nlohmann::json{
-                                   {"id", s.id},
-                                   {"name", jsonOptional(s.name)},
-                                   {"username", jsonOptional(s.username)},
-                                   {"avatar_url", jsonOptional(s.avatarUrl)},
-                                   {"avatar_emoji", jsonOptional(s.avatarEmoji)},
-                                   {"avatar_color", jsonOptional(s.avatarColor)},
-                                   {"reputation_score", s.reputationScore},
-                                   {"trust_level", s.trustLevel},
-                                   {"is_verified", s.isVerified},
-                                   {"is_local", s.isLocal},
-                               }));
+        // The biography is left out.
+        row.add("sender_json", senderJson(*m.sender));
     } else {
         row.add("sender_json", nullptr);
     }

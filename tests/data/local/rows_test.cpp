@@ -19,7 +19,7 @@ Message fullMessage()
     m.expiresAt = millis(1700000900000);
     MessageSender sender;
     sender.id = 7;
-    sender.name = QStringLiteral("Ann");
+    sender.name = QStringLiteral("Ann \"the fox\"\n\\ \x01");
     sender.username = QStringLiteral("ann");
     sender.avatarEmoji = QStringLiteral("🦊");
     sender.reputationScore = 250;
@@ -72,7 +72,7 @@ TEST_F(CacheTest, SenderBiographyIsNotCached)
     const QList<Message> read = waitTask(cache.getMessages(QStringLiteral("5")));
     ASSERT_EQ(read.size(), 1);
     EXPECT_FALSE(read[0].sender->bio.has_value());
-    EXPECT_EQ(read[0].sender->name, QStringLiteral("Ann"));
+    EXPECT_EQ(read[0].sender->name, m.sender->name);
 }
 
 // A damaged column falls back to its default and never costs the message or the list.
