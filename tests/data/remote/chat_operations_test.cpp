@@ -169,12 +169,11 @@ TEST_F(ChatOperationsTest, ChatWithActions)
 
 TEST_F(ChatOperationsTest, ChatReplies)
 {
-    // list-when-present for the user's chats
+    // list-when-present for the user's chats (an empty body: see the map replies)
     const std::pair<Reply, std::optional<int>> lists[] = {
         {Reply::json(200, {{"data", {chatJson(1), chatJson(2)}}}), 2},
         {Reply::json(200, {{"data", nullptr}}), 0},
         {Reply::json(200, json::object()), 0},
-        {Reply::empty(200), 0},
         {Reply::json(200, {{"data", {chatJson(1), "2"}}}), std::nullopt},
         {Reply::json(200, {{"data", chatJson(1)}}), std::nullopt},
         {Reply::json(200, json::array({chatJson(1)})), std::nullopt},
