@@ -12,6 +12,7 @@
 
 using namespace moxil;
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 namespace {
 
@@ -406,8 +407,8 @@ TEST(ChatMember, ReadsWritesAndIgnoresTheUserInEquality)
     EXPECT_FALSE(m.canDeleteMessages || m.canManageRoles || m.canCreateMapPoints || m.canBlockUsers
                  || m.canRemoveUsers);
 
-    EXPECT_EQ(m.toJson(), (json{{"id", 1}, {"chat_id", 3}, {"user_id", 9}, {"role", "member"},
-                                {"joined_at", 1700000000000}}));
+    EXPECT_EQ(m.toJson(), (ordered_json{{"id", 1}, {"chat_id", 3}, {"user_id", 9}, {"role", "member"},
+                                        {"joined_at", 1700000000000}}));
 
     ChatMember withoutUser = m;
     withoutUser.user.reset();

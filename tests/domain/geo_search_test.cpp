@@ -27,7 +27,7 @@ TEST(GeoPoint, EqualityHashAndForms)
     EXPECT_EQ(map, (json{{"latitude", 55.75}, {"longitude", 37.61}}));
     EXPECT_EQ(map.size(), 2u);
     EXPECT_TRUE(map["latitude"].is_number_float());
-    EXPECT_EQ(a.toJson(), map);
+    EXPECT_EQ(json(a.toJson()), map);
     EXPECT_TRUE((GeoPoint{55, 37}).toMap()["longitude"].is_number_float());
 
     EXPECT_EQ(a.toString(), QStringLiteral("GeoPoint(latitude: 55.75, longitude: 37.61)"));

@@ -6,6 +6,7 @@
 
 using namespace moxil;
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 TEST(WalletEntity, ReadsNumbersTruncatedAndDateAsParsed)
 {
@@ -41,7 +42,7 @@ TEST(WalletEntity, RejectsBadInput)
 TEST(WalletEntity, WritesMillisecondsAndCopiesBalance)
 {
     const Wallet w = Wallet::fromJson({{"user_id", 5}, {"balance", 40}, {"updated_at", "2024-03-01T10:00:00.5Z"}});
-    EXPECT_EQ(w.toJson(), json({{"user_id", 5}, {"balance", 40}, {"updated_at", 1709287200500LL}}));
+    EXPECT_EQ(w.toJson(), ordered_json({{"user_id", 5}, {"balance", 40}, {"updated_at", 1709287200500LL}}));
 
     const Wallet richer = w.copyWith(140);
     EXPECT_EQ(richer.balance, 140);

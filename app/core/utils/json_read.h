@@ -177,9 +177,9 @@ std::optional<E> optionalObject(const Json &o, const char *key)
 }
 
 template<typename E>
-Json writeList(const QList<E> &values)
+nlohmann::ordered_json writeList(const QList<E> &values)
 {
-    Json result = Json::array();
+    nlohmann::ordered_json result = nlohmann::ordered_json::array();
     for (const E &value : values)
         result.push_back(value.toJson());
     return result;

@@ -68,10 +68,10 @@ Chat Chat::fromJson(const nlohmann::json &json)
     return c;
 }
 
-nlohmann::json Chat::toJson() const
+nlohmann::ordered_json Chat::toJson() const
 {
     using namespace jsonread;
-    Json json = Json::object();
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["id"] = id;
     json["name"] = fromQString(name);
     json["description"] = fromOptional(description);

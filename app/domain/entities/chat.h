@@ -62,7 +62,7 @@ struct Chat {
 
     static Chat fromJson(const nlohmann::json &json);
     // 26 keys, "message_ttl_days" last; absent values as null.
-    nlohmann::json toJson() const;
+    nlohmann::ordered_json toJson() const;
 
     // The same chat with the draft set to the given values (an absent value clears it).
     Chat copyWith(std::optional<QString> draftText, std::optional<DateTime> draftUpdatedAt) const;

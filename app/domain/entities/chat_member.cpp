@@ -38,9 +38,9 @@ ChatMember ChatMember::fromJson(const nlohmann::json &json)
     return m;
 }
 
-nlohmann::json ChatMember::toJson() const
+nlohmann::ordered_json ChatMember::toJson() const
 {
-    nlohmann::json json = nlohmann::json::object();
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["id"] = id;
     json["chat_id"] = chatId;
     json["user_id"] = userId;

@@ -33,7 +33,7 @@ struct ChatMember {
 
     static ChatMember fromJson(const nlohmann::json &json);
     // "id", "chat_id", "user_id", "role", "joined_at".
-    nlohmann::json toJson() const;
+    nlohmann::ordered_json toJson() const;
 
     bool operator==(const ChatMember &other) const;
 };

@@ -25,10 +25,10 @@ ChatSquare ChatSquare::fromJson(const nlohmann::json &json)
     return s;
 }
 
-nlohmann::json ChatSquare::toJson() const
+nlohmann::ordered_json ChatSquare::toJson() const
 {
     using nlohmann::json;
-    json result = json::object();
+    nlohmann::ordered_json result = nlohmann::ordered_json::object();
     result["id"] = id;
     result["latitude"] = latitude;
     result["longitude"] = longitude;

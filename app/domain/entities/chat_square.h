@@ -25,7 +25,7 @@ struct ChatSquare {
     std::optional<Ring> vertices;
 
     static ChatSquare fromJson(const nlohmann::json &json);
-    nlohmann::json toJson() const;
+    nlohmann::ordered_json toJson() const;
 
     bool operator==(const ChatSquare &) const = default;
 };

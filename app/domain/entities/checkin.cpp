@@ -43,10 +43,10 @@ Checkin Checkin::fromJson(const nlohmann::json &json)
     return c;
 }
 
-nlohmann::json Checkin::toJson() const
+nlohmann::ordered_json Checkin::toJson() const
 {
     using jsonread::fromOptional;
-    nlohmann::json json = nlohmann::json::object();
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["id"] = id;
     json["userId"] = userId;
     json["chatId"] = chatId;

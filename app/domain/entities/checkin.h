@@ -25,7 +25,7 @@ struct Checkin {
     DateTime timestamp;
 
     static Checkin fromJson(const nlohmann::json &json);
-    nlohmann::json toJson() const;
+    nlohmann::ordered_json toJson() const;
 
     bool operator==(const Checkin &) const = default;
 };

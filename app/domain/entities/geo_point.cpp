@@ -7,15 +7,15 @@
 
 namespace moxil {
 
-nlohmann::json GeoPoint::toMap() const
+nlohmann::ordered_json GeoPoint::toMap() const
 {
-    nlohmann::json json = nlohmann::json::object();
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["latitude"] = latitude;
     json["longitude"] = longitude;
     return json;
 }
 
-nlohmann::json GeoPoint::toJson() const
+nlohmann::ordered_json GeoPoint::toJson() const
 {
     return toMap();
 }

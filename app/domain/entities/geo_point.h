@@ -16,8 +16,8 @@ struct GeoPoint {
     double longitude = 0;
 
     // "latitude" and "longitude" as reals; toJson gives the same object.
-    nlohmann::json toMap() const;
-    nlohmann::json toJson() const;
+    nlohmann::ordered_json toMap() const;
+    nlohmann::ordered_json toJson() const;
     // "GeoPoint(latitude: 55.75, longitude: 37.61)", each number in its shortest exact form.
     QString toString() const;
 

@@ -94,9 +94,9 @@ Message Message::fromJson(const Json &json)
     return message;
 }
 
-Json Message::toJson() const
+nlohmann::ordered_json Message::toJson() const
 {
-    return Json{
+    return nlohmann::ordered_json{
         {"id", fromQString(id)},
         {"chat_id", fromQString(chatId)},
         {"sender_id", senderId},

@@ -58,9 +58,8 @@ struct Message {
     // sender id that is not an integer text and TypeError for wrongly typed fields.
     static Message fromJson(const nlohmann::json &json);
     // "id", "chat_id", "sender_id", "content", "type", "is_pinned", "sent_at", "expires_at": also the body
-    // of the send request. Sender, reactions and metadata are not written. (nlohmann::json keeps object
-    // keys sorted, so the text does not show this order; no reader depends on it.)
-    nlohmann::json toJson() const;
+    // of the send request. Sender, reactions and metadata are not written.
+    nlohmann::ordered_json toJson() const;
 
     bool operator==(const Message &) const = default;
 };

@@ -31,9 +31,9 @@ MessageReaction MessageReaction::fromJson(const Json &json)
     return reaction;
 }
 
-Json MessageReaction::toJson() const
+nlohmann::ordered_json MessageReaction::toJson() const
 {
-    return Json{
+    return nlohmann::ordered_json{
         {"message_id", fromQString(messageId)},
         {"user_id", fromQString(userId)},
         {"emoji", fromQString(emoji)},

@@ -18,7 +18,7 @@ struct MessageReaction {
 
     static MessageReaction fromJson(const nlohmann::json &json);
     // "message_id", "user_id", "emoji", "created_at" (epoch milliseconds).
-    nlohmann::json toJson() const;
+    nlohmann::ordered_json toJson() const;
 
     bool operator==(const MessageReaction &) const = default;
 };

@@ -84,14 +84,14 @@ Point Point::fromJson(const nlohmann::json &json)
     return p;
 }
 
-nlohmann::json Point::toJson() const
+nlohmann::ordered_json Point::toJson() const
 {
     using namespace jsonread;
     Json tagList = Json::array();
     for (const QString &tag : tags)
         tagList.push_back(fromQString(tag));
 
-    Json json = Json::object();
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["id"] = id;
     json["name"] = fromQString(name);
     json["description"] = fromQString(description);

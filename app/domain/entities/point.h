@@ -56,7 +56,7 @@ struct Point {
 
     static Point fromJson(const nlohmann::json &json);
     // 25 keys; the renewal figures, the chat's look and the favourite state are left out.
-    nlohmann::json toJson() const;
+    nlohmann::ordered_json toJson() const;
 
     // The same point with its favourite state replaced, after the backend confirmed the change.
     Point copyWith(std::optional<bool> isFavorited, std::optional<std::int64_t> favoritesCount) const;

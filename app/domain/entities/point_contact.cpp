@@ -17,10 +17,10 @@ PointContact PointContact::fromJson(const nlohmann::json &json)
     return c;
 }
 
-nlohmann::json PointContact::toJson() const
+nlohmann::ordered_json PointContact::toJson() const
 {
     using namespace jsonread;
-    nlohmann::json json = nlohmann::json::object();
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["type"] = fromQString(type);
     json["value"] = fromQString(value);
     json["label"] = fromQString(label);

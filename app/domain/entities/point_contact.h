@@ -17,7 +17,7 @@ struct PointContact {
     QString label;
 
     static PointContact fromJson(const nlohmann::json &json);
-    nlohmann::json toJson() const;
+    nlohmann::ordered_json toJson() const;
 
     bool operator==(const PointContact &) const = default;
 };

@@ -49,12 +49,12 @@ User User::fromJson(const Json &json)
     return user;
 }
 
-Json User::toJson() const
+nlohmann::ordered_json User::toJson() const
 {
     Json badgeList = Json::array();
     for (const QString &badge : badges)
         badgeList.push_back(fromQString(badge));
-    return Json{
+    return nlohmann::ordered_json{
         {"id", id},
         {"email", fromQString(email)},
         {"name", fromOptional(name)},

@@ -49,9 +49,8 @@ struct User {
 
     // Throws TypeError on a wrongly typed field and ConversionError/FormatError on a missing or bad date.
     static User fromJson(const nlohmann::json &json);
-    // 19 keys; dates as ISO-8601 text, absent values as null, no "balance". The keys come out in
-    // nlohmann::json's sorted order.
-    nlohmann::json toJson() const;
+    // 19 keys; dates as ISO-8601 text, absent values as null, no "balance".
+    nlohmann::ordered_json toJson() const;
 
     bool operator==(const User &) const = default;
 };

@@ -24,9 +24,10 @@ Wallet Wallet::fromJson(const Json &json)
     return wallet;
 }
 
-Json Wallet::toJson() const
+nlohmann::ordered_json Wallet::toJson() const
 {
-    return Json{{"user_id", userId}, {"balance", balance}, {"updated_at", dateToJson(updatedAt)}};
+    return nlohmann::ordered_json{
+        {"user_id", userId}, {"balance", balance}, {"updated_at", dateToJson(updatedAt)}};
 }
 
 size_t qHash(const Wallet &w, size_t seed)

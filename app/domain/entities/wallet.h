@@ -21,7 +21,7 @@ struct Wallet {
     // "updated_at" must be ISO-8601 text (kept as parsed). Throws TypeError or FormatError.
     static Wallet fromJson(const nlohmann::json &json);
     // "user_id", "balance", "updated_at" (epoch milliseconds, which fromJson does not take back).
-    nlohmann::json toJson() const;
+    nlohmann::ordered_json toJson() const;
 
     bool operator==(const Wallet &) const = default;
 };
