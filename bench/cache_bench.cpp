@@ -122,7 +122,7 @@ void BM_BareSqliteInsert(benchmark::State &state)
                                        {"is_local", s.isLocal}};
         nlohmann::json reactions = nlohmann::json::array();
         for (const MessageReaction &r : m.reactions)
-            reactions.push_back(r.toJson());
+            reactions.push_back(nlohmann::json(r.toJson()));
         rows.push_back(Row{m.id.toStdString(), m.chatId.toStdString(), m.content.toStdString(), "text", sender.dump(),
                            m.reactions.isEmpty() ? std::string() : reactions.dump(), "sent", m.senderId,
                            m.sentAt.toMillis()});

@@ -663,10 +663,10 @@ QCoro::Task<void> LocalDatabase::setMapCache(QString boundsKey, QList<Chat> chat
     auto job = [boundsKey, chats = std::move(chats), points = std::move(points)](SqlConnection &db, Pushes &) {
         nlohmann::json chatsJson = nlohmann::json::array();
         for (const Chat &chat : chats)
-            chatsJson.push_back(chat.toJson());
+            chatsJson.push_back(nlohmann::json(chat.toJson()));
         nlohmann::json pointsJson = nlohmann::json::array();
         for (const Point &point : points)
-            pointsJson.push_back(point.toJson());
+            pointsJson.push_back(nlohmann::json(point.toJson()));
         const std::string chatsText = chatsJson.dump();
         const std::string pointsText = pointsJson.dump();
         SqlRow row;

@@ -224,7 +224,7 @@ SqlRow LocalDatabase::_msgToRow(const Message &m)
     } else {
         nlohmann::json reactions = nlohmann::json::array();
         for (const MessageReaction &r : m.reactions)
-            reactions.push_back(r.toJson());
+            reactions.push_back(nlohmann::json(r.toJson()));
         row.add("reactions_json", jsonText(reactions));
     }
     row.add("metadata", optionalUtf8(m.metadata));
