@@ -6,6 +6,7 @@
 #include "data/local/database_error.h"
 
 #include <QDateTime>
+#include <QThread>
 
 #include <nlohmann/json.hpp>
 
@@ -166,6 +167,8 @@ TEST_F(CacheTest, ChatsOrderByLatestOfDraftMessageAndUpdate)
 
     // Chat 2 gets a message five minutes ago, chat 3 a fresh draft: the draft wins.
     waitTask(cache.updateChatLastMessage(QStringLiteral("2"), QStringLiteral("hi"), millis(now - 5 * 60000), 1));
+    // Both writes stamp the current millisecond; let the clock move so the draft is strictly the latest.
+    QThread::msleep(3);
     waitTask(cache.saveDraft(QStringLiteral("3"), QStringLiteral("unsent")));
     const QList<Chat> chats = waitTask(cache.getChats());
     ASSERT_EQ(chatIds(chats), (QList<std::int64_t>{3, 2, 1}));
@@ -177,6 +180,7 @@ TEST_F(CacheTest, ChatsOrderByLatestOfDraftMessageAndUpdate)
     EXPECT_FALSE(waitTask(cache.getChatById(3))->draftText.has_value());
 
     // A blank draft is not attached, though its time still counts for the order.
+    QThread::msleep(3);
     waitTask(cache.saveDraft(QStringLiteral("1"), QStringLiteral("   \n")));
     const QList<Chat> again = waitTask(cache.getChats());
     ASSERT_EQ(again[0].id, 1);
