@@ -1,0 +1,15 @@
+#pragma once
+
+// Fire-and-forget work. A task that nobody awaits keeps running to its end (QCoro frees it then); its failure
+// would vanish with it, so startDetached writes the failure to the debug log instead.
+
+#include <QCoroTask>
+#include <QString>
+
+namespace moxil {
+
+// Starts `task` (already running: QCoro tasks start eagerly) and lets it finish on its own. A failure is
+// logged as one debug line, "<what>: <error>".
+void startDetached(QCoro::Task<void> task, QString what = QStringLiteral("Background task failed"));
+
+} // namespace moxil

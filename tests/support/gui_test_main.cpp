@@ -1,0 +1,14 @@
+// Entry of the widget test programs: a QApplication, so real widgets can be built, shown and clicked on the
+// offscreen platform (scripts/test sets QT_QPA_PLATFORM=offscreen).
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Moxil"));
+    QApplication::setApplicationName(QStringLiteral("Moxil"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
