@@ -38,6 +38,8 @@ signals:
     // One decoded frame: an object with "type" (absent when the frame had none) and "data". Listeners connect
     // with a context object; the signal lives as long as the instance, across sign-outs.
     void events(const nlohmann::json &event);
+    // Emitted on every successful open of the connection, the first one and each reconnect.
+    void connected();
 
 private:
     ApiDataSource &m_api;
