@@ -1,6 +1,7 @@
 #include "data/datasources/remote/http_client.h"
 
 #include "core/utils/errors.h"
+#include "data/datasources/remote/unauthorized_notifier.h"
 #include "platform/secure_store.h"
 
 #include <QCoroNetworkReply>
@@ -26,6 +27,18 @@ nlohmann::json HttpClient::decodeBody(const QByteArray &bytes)
 
 QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, std::optional<nlohmann::ordered_json> body)
 {
+    return perform(std::move(method), std::move(url), std::move(body), std::nullopt);
+}
+
+QCoro::Task<HttpResponse> HttpClient::sendWithToken(QString token, QByteArray method, QUrl url,
+                                                    std::optional<nlohmann::ordered_json> body)
+{
+    return perform(std::move(method), std::move(url), std::move(body), std::move(token));
+}
+
+QCoro::Task<HttpResponse> HttpClient::perform(QByteArray method, QUrl url, std::optional<nlohmann::ordered_json> body,
+                                              std::optional<QString> explicitToken)
+{
     // Copied before the first suspension: after it this object may be gone.
     const std::shared_ptr<QNetworkAccessManager> manager = m_manager;
     const std::shared_ptr<SecureStore> store = SecureStore::instance();
@@ -34,7 +47,9 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, std::opt
     // The bearer token must never follow a redirect to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setRawHeader("Accept", "application/json");
-    const std::optional<QString> token = co_await store->read(QString::fromLatin1(tokenKey));
+    std::optional<QString> token = explicitToken;
+    if (!explicitToken)
+        token = co_await store->read(QString::fromLatin1(tokenKey));
     if (token)
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
@@ -60,8 +75,10 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, std::opt
 
     nlohmann::json decoded = decodeBody(reply->readAll());
     if (!success) {
-        if (status == 401)
+        if (status == 401 && !explicitToken) {
             co_await store->remove(QString::fromLatin1(tokenKey));
+            emit UnauthorizedNotifier::instance().unauthorized();
+        }
         throw HttpError(QStringLiteral("%1: the server answered with status %2").arg(target).arg(status), status,
                         std::move(decoded));
     }

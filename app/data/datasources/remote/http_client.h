@@ -8,8 +8,8 @@
 // - A request body is sent as JSON; the reply body is decoded as JSON (an empty body decodes to null, a body
 //   that is not JSON to a JSON text).
 // - A status outside 200-299 throws HttpError(status, decoded body); a 401 first deletes "jwt_token" and
-//   waits for that, so the caller already finds no token. A connection failure throws HttpError without a
-//   status.
+//   waits for that, so the caller already finds no token, then reports it on UnauthorizedNotifier. A
+//   connection failure throws HttpError without a status.
 // - Redirects are followed within the same origin only, so the token never reaches another host; a
 //   redirect elsewhere fails as its 3xx status.
 // - No time-outs, no retries, no cache: the manager's defaults.
@@ -45,11 +45,19 @@ public:
     // even when the client is destroyed meanwhile.
     QCoro::Task<HttpResponse> send(QByteArray method, QUrl url,
                                    std::optional<nlohmann::ordered_json> body = std::nullopt);
+    // As send(), but with `token` instead of the stored one, and a 401 leaves the store and the notifier
+    // alone: the token is no longer the stored one (a sign-out ending its session on the server after the
+    // local clean-up).
+    QCoro::Task<HttpResponse> sendWithToken(QString token, QByteArray method, QUrl url,
+                                            std::optional<nlohmann::ordered_json> body = std::nullopt);
 
     // The decoding the client applies to every reply body.
     static nlohmann::json decodeBody(const QByteArray &bytes);
 
 private:
+    QCoro::Task<HttpResponse> perform(QByteArray method, QUrl url, std::optional<nlohmann::ordered_json> body,
+                                      std::optional<QString> explicitToken);
+
     std::shared_ptr<QNetworkAccessManager> m_manager;
 };
 
