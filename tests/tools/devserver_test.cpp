@@ -1,0 +1,330 @@
+// moxil-devserver as a program: started on a free port, it signs the demo account in and answers the client's
+// own operations (the real ApiDataSource) with its demo data, and draws map tiles.
+
+#include "data/datasources/remote/api_data_source.h"
+#include "data/datasources/remote/auth_exceptions.h"
+#include "data/datasources/remote/reply_forms.h"
+
+#include "core/utils/errors.h"
+#include "support/test_stores.h"
+#include "support/wait.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace moxil {
+namespace {
+
+using test::awaitTask;
+
+const QString demoEmail = QStringLiteral("demo@moxil.app");
+const QString demoPassword = QStringLiteral("moxil-demo");
+
+class DevServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::useTemporaryPreferences();
+        SecureStore::setInstance(std::make_shared<test::MemorySecureStore>());
+
+        server.setProgram(QStringLiteral(MOXIL_DEVSERVER_PATH));
+        server.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start();
+        ASSERT_TRUE(server.waitForStarted(10000)) << server.errorString().toStdString();
+
+        // The first line names the port the server chose.
+        static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+        QByteArray output;
+        QElapsedTimer clock;
+        clock.start();
+        while (!output.contains('\n') && clock.elapsed() < 20000 && server.state() == QProcess::Running) {
+            server.waitForReadyRead(500);
+            output += server.readAllStandardOutput();
+        }
+        const auto match = listening.match(QString::fromUtf8(output));
+        ASSERT_TRUE(match.hasMatch()) << "dev server said: " << output.toStdString();
+        port = match.captured(1).toUShort();
+        ASSERT_NE(port, 0);
+        qputenv("MOXIL_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1/api").arg(port).toUtf8());
+    }
+
+    void TearDown() override
+    {
+        qunsetenv("MOXIL_API_BASE_URL");
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(5000)) {
+                server.kill();
+                server.waitForFinished(5000);
+            }
+        }
+    }
+
+    void signIn() { awaitTask(api.login(demoEmail, demoPassword)); }
+
+    // A GET outside the API, as the map's tile layer makes it.
+    std::pair<int, QByteArray> fetch(const QString &path)
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
+        request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Moxil tests"));
+        QNetworkReply *reply = manager.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = reply->readAll();
+        contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        reply->deleteLater();
+        return {status, body};
+    }
+
+    QProcess server;
+    quint16 port = 0;
+    QString contentType;
+    ApiDataSource api{std::make_shared<HttpClient>()};
+};
+
+TEST_F(DevServerTest, DemoAccountSignsInWithATokenAndTheDemoUser)
+{
+    const nlohmann::json data = awaitTask(api.login(demoEmail, demoPassword));
+    ASSERT_TRUE(data["token"].is_string());
+    const QString token = QString::fromStdString(data["token"].get<std::string>());
+    EXPECT_TRUE(ApiDataSource::_isValidToken(token));
+    EXPECT_EQ(awaitTask(api.getToken()), token);
+
+    const User user = awaitTask(api.getCurrentUser());
+    EXPECT_EQ(user.email, demoEmail);
+    EXPECT_EQ(user.name, QStringLiteral("Demo User"));
+    EXPECT_TRUE(user.emailVerified); // no "confirm your e-mail" dialogs in the demo
+
+    EXPECT_THROW(awaitTask(ApiDataSource(std::make_shared<HttpClient>()).login(demoEmail, QStringLiteral("wrong"))),
+                 InvalidCredentialsException);
+}
+
+TEST_F(DevServerTest, RequestsWithoutATokenAreRefused)
+{
+    try {
+        awaitTask(api.getUserChats());
+        FAIL() << "the chat list answered without a token";
+    } catch (const HttpError &error) {
+        EXPECT_EQ(error.statusCode(), 401);
+    }
+}
+
+TEST_F(DevServerTest, ChatListHoldsGroupChatsAndADirectChatWithTheirLook)
+{
+    signIn();
+    const QList<Chat> chats = awaitTask(api.getUserChats());
+    const auto groups = std::count_if(chats.cbegin(), chats.cend(), [](const Chat &c) { return c.type == Chat::mapType; });
+    const auto directs = std::count_if(chats.cbegin(), chats.cend(), [](const Chat &c) { return c.type == 4; });
+    EXPECT_GE(groups, 3);
+    EXPECT_LE(groups, 5);
+    EXPECT_GE(directs, 1);
+
+    static const QRegularExpression colour(QRegularExpression::anchoredPattern(QStringLiteral("#[0-9A-Fa-f]{6}")));
+    qint64 unread = 0;
+    QSet<qint64> ids;
+    for (const Chat &chat : chats) {
+        SCOPED_TRACE(chat.name.toStdString());
+        ids.insert(chat.id);
+        EXPECT_FALSE(chat.name.isEmpty());
+        EXPECT_TRUE(colour.match(chat.color).hasMatch()) << chat.color.toStdString();
+        EXPECT_FALSE(chat.icon.isEmpty());
+        ASSERT_TRUE(chat.lastMessage.has_value());
+        EXPECT_FALSE(chat.lastMessage->isEmpty());
+        EXPECT_GE(chat.unreadCount, 0);
+        unread += chat.unreadCount;
+        if (chat.type == 4) {
+            ASSERT_TRUE(chat.peer.has_value());
+            EXPECT_FALSE(chat.peer->name.value_or(QString()).isEmpty());
+            EXPECT_TRUE(chat.squares.isEmpty());
+        } else {
+            EXPECT_FALSE(chat.squares.isEmpty());
+            EXPECT_GT(chat.memberCount, 1);
+        }
+
+        // The chat's own look-up agrees and lets the member write.
+        const ChatWithActions found = awaitTask(api.getChatById(QString::number(chat.id)));
+        EXPECT_EQ(found.chat.id, chat.id);
+        EXPECT_TRUE(found.actions.canWrite);
+        EXPECT_NE(found.actions.role, QStringLiteral("guest"));
+    }
+    EXPECT_EQ(ids.size(), chats.size());
+    EXPECT_GT(unread, 0);
+
+    // The list is ordered by the last activity, newest first.
+    for (qsizetype i = 1; i < chats.size(); ++i)
+        EXPECT_GE(chats[i - 1].updatedAt, chats[i].updatedAt);
+}
+
+TEST_F(DevServerTest, MessagesPageNewestFirstByIdAndByUsername)
+{
+    signIn();
+    const QList<Chat> chats = awaitTask(api.getUserChats());
+    const auto group = std::find_if(chats.cbegin(), chats.cend(), [](const Chat &c) { return c.username.has_value(); });
+    ASSERT_NE(group, chats.cend());
+    const QString id = QString::number(group->id);
+
+    const QList<Message> first = awaitTask(api.getMessagesForChat(id, 10, 0));
+    const QList<Message> second = awaitTask(api.getMessagesForChat(id, 10, 10));
+    ASSERT_EQ(first.size(), 10);
+    ASSERT_FALSE(second.isEmpty());
+    QList<Message> both = first + second;
+    for (qsizetype i = 1; i < both.size(); ++i)
+        EXPECT_GE(both[i - 1].sentAt, both[i].sentAt) << i;
+    for (const Message &message : both) {
+        EXPECT_EQ(message.chatId, id);
+        EXPECT_TRUE(message.sender.has_value());
+    }
+    EXPECT_EQ(group->lastMessage, first.first().content);
+
+    const QList<Message> byName = awaitTask(api.getMessagesForChat(*group->username, 10, 0));
+    EXPECT_EQ(byName, first);
+
+    // A page past the end is empty.
+    EXPECT_TRUE(awaitTask(api.getMessagesForChat(id, 10, 100000)).isEmpty());
+}
+
+TEST_F(DevServerTest, SentMessageBecomesTheNewestAndSyncsAfterwards)
+{
+    signIn();
+    const QList<Chat> chats = awaitTask(api.getUserChats());
+    ASSERT_FALSE(chats.isEmpty());
+    const DateTime before = DateTime::now().toUtc();
+
+    Message outgoing;
+    outgoing.chatId = QString::number(chats.last().id);
+    outgoing.content = QStringLiteral("Hello from the dev server test");
+    outgoing.sentAt = before;
+    const Message stored = awaitTask(api.sendMessage(outgoing));
+    EXPECT_FALSE(stored.id.isEmpty());
+    EXPECT_EQ(stored.content, outgoing.content);
+    EXPECT_EQ(stored.chatId, outgoing.chatId);
+
+    const QList<Message> newest = awaitTask(api.getMessagesForChat(outgoing.chatId, 1, 0));
+    ASSERT_EQ(newest.size(), 1);
+    EXPECT_EQ(newest.first().id, stored.id);
+
+    const nlohmann::json changes = awaitTask(api.syncSince(DateTime::fromMillis(before.toMillis() - 1000, true)));
+    const QList<Message> synced = replyform::entities<Message>(changes["messages"]);
+    ASSERT_EQ(synced.size(), 1) << changes["messages"].dump();
+    EXPECT_EQ(synced.first().id, stored.id);
+}
+
+TEST_F(DevServerTest, SyncAnswersTheChangeSetTheSyncServiceReads)
+{
+    signIn();
+    const QList<Chat> chats = awaitTask(api.getUserChats());
+    const DateTime since = DateTime::fromMillis(QDateTime::currentMSecsSinceEpoch() - 48 * 3600 * 1000LL, true);
+    const nlohmann::json changes = awaitTask(api.syncSince(since));
+
+    ASSERT_TRUE(changes["chats"].is_array());
+    ASSERT_TRUE(changes["messages"].is_array());
+    ASSERT_TRUE(changes["deleted_message_ids"].is_array());
+    EXPECT_TRUE(changes["balance"].is_number_integer());
+    EXPECT_EQ(changes["balance"].get<qint64>(), awaitTask(api.getUserWallet()).balance);
+    ASSERT_TRUE(changes["sync_at"].is_string());
+    EXPECT_TRUE(DateTime::parseIso(QString::fromStdString(changes["sync_at"].get<std::string>())).has_value());
+
+    EXPECT_EQ(replyform::entities<Chat>(changes["chats"]).size(), chats.size());
+    const QList<Message> messages = replyform::entities<Message>(changes["messages"]);
+    EXPECT_GT(messages.size(), 20);
+    for (const Message &message : messages)
+        EXPECT_GT(message.sentAt, since);
+
+    // A cursor of now has nothing new.
+    const nlohmann::json none = awaitTask(api.syncSince(DateTime::now().toUtc()));
+    EXPECT_TRUE(none["messages"].empty());
+}
+
+TEST_F(DevServerTest, MapTerritoryPointsWalletAndNotificationsAnswer)
+{
+    signIn();
+    const QList<Chat> chats = awaitTask(api.getUserChats());
+    const auto group = std::find_if(chats.cbegin(), chats.cend(), [](const Chat &c) { return !c.squares.isEmpty(); });
+    ASSERT_NE(group, chats.cend());
+
+    const nlohmann::json territory = awaitTask(api.getTerritoryData(QString::number(group->id)));
+    EXPECT_EQ(Chat::fromJson(territory["chat"]).id, group->id);
+    ASSERT_EQ(territory["squares"].size(), size_t(group->squares.size()));
+    for (const auto &square : territory["squares"]) {
+        EXPECT_TRUE(square["is_owned"].get<bool>());
+        EXPECT_EQ(square["vertices"].size(), 4u);
+    }
+    EXPECT_FALSE(territory["adjacentSquares"].empty());
+
+    // Everything around the chat's first square: the square itself is among the map's squares and chats.
+    const ChatSquare &square = group->squares.first();
+    const GeoPoint northeast{square.latitude + 0.05, square.longitude + 0.05};
+    const GeoPoint southwest{square.latitude - 0.05, square.longitude - 0.05};
+    const nlohmann::json squares = awaitTask(api.getSquaresInBounds(northeast, southwest));
+    EXPECT_TRUE(std::any_of(squares.begin(), squares.end(),
+                            [&](const nlohmann::json &s) { return s["id"] == square.id; }));
+    const QList<Chat> nearby = awaitTask(api.getChatsInBounds(northeast, southwest));
+    EXPECT_TRUE(std::any_of(nearby.cbegin(), nearby.cend(), [&](const Chat &c) { return c.id == group->id; }));
+    const QList<Point> points = awaitTask(api.getPointsInBounds(northeast, southwest));
+    EXPECT_FALSE(points.isEmpty());
+    for (const Point &point : points) {
+        EXPECT_GE(point.latitude, southwest.latitude);
+        EXPECT_LE(point.latitude, northeast.latitude);
+    }
+    // Far away there is nothing.
+    EXPECT_TRUE(awaitTask(api.getPointsInBounds(GeoPoint{1.0, 1.0}, GeoPoint{0.0, 0.0})).isEmpty());
+
+    // Favourites toggle and read back.
+    const QList<Point> favourites = awaitTask(api.getFavoritePoints());
+    ASSERT_FALSE(favourites.isEmpty());
+    for (const Point &point : favourites)
+        EXPECT_TRUE(point.isFavorited);
+    const nlohmann::json toggled = awaitTask(api.togglePointFavorite(QString::number(favourites.first().id)));
+    EXPECT_FALSE(toggled["is_favorited"].get<bool>());
+    EXPECT_EQ(awaitTask(api.getFavoritePoints()).size(), favourites.size() - 1);
+
+    const Wallet wallet = awaitTask(api.getUserWallet());
+    EXPECT_GT(wallet.balance, 0);
+    // The recent movements fall into this month or the one before.
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const QDate before = today.addMonths(-1);
+    const QList<WalletTransaction> recent = awaitTask(api.getTransactions(today.month(), today.year()))
+        + awaitTask(api.getTransactions(before.month(), before.year()));
+    EXPECT_FALSE(recent.isEmpty());
+
+    const QList<AppNotification> notifications = awaitTask(api.getNotifications());
+    ASSERT_FALSE(notifications.isEmpty());
+    const auto unread = std::count_if(notifications.cbegin(), notifications.cend(),
+                                      [](const AppNotification &n) { return !n.isRead; });
+    EXPECT_GT(unread, 0);
+    EXPECT_EQ(awaitTask(api.getNotificationUnreadCount()), unread);
+    for (const AppNotification &notification : notifications)
+        EXPECT_NE(notification.type, NotificationType::unknown);
+    awaitTask(api.markAllNotificationsRead());
+    EXPECT_EQ(awaitTask(api.getNotificationUnreadCount()), 0);
+}
+
+TEST_F(DevServerTest, TilesArePngImagesOfTheirSize)
+{
+    const auto [status, body] = fetch(QStringLiteral("/tiles/14/9319/4738.png"));
+    ASSERT_EQ(status, 200);
+    EXPECT_EQ(contentType, QStringLiteral("image/png"));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(body, "PNG"));
+    EXPECT_EQ(image.size(), QSize(256, 256));
+
+    // Outside the tile scheme: no tile.
+    EXPECT_EQ(fetch(QStringLiteral("/tiles/2/4/0.png")).first, 404);
+}
+
+} // namespace
+} // namespace moxil
