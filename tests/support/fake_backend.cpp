@@ -71,6 +71,7 @@ FakeBackend::FakeBackend(QObject *parent) : QObject(parent), m_server(std::make_
     if (m_port == 0)
         throw std::runtime_error("FakeBackend could not listen on 127.0.0.1");
     installAuthRoutes();
+    installSocketRoutes();
     addAccount(QString::fromLatin1(knownEmail), QString::fromLatin1(knownPassword), QString::fromLatin1(knownName));
 }
 
@@ -233,9 +234,12 @@ void FakeBackend::revokeAllTokens()
 FakeBackend::Account *FakeBackend::authenticated(const RecordedRequest &request)
 {
     const std::optional<QString> token = request.bearerToken();
-    if (!token)
-        return nullptr;
-    const auto it = m_sessions.find(*token);
+    return token ? accountForToken(*token) : nullptr;
+}
+
+FakeBackend::Account *FakeBackend::accountForToken(const QString &token)
+{
+    const auto it = m_sessions.find(token);
     if (it == m_sessions.end() || it->second.revoked || it->second.expiresAt <= QDateTime::currentSecsSinceEpoch())
         return nullptr;
     return accountById(it->second.userId);

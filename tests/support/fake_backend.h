@@ -10,7 +10,13 @@
 //      with "exp" for the accounts the backend knows;
 //   3. 404 {"error": "Not found"}.
 // Later areas add their routes in files of their own (fake_backend_<area>.cpp) through route(); server()
-// gives the QHttpServer itself, e.g. for a web-socket endpoint.
+// gives the QHttpServer itself.
+//
+// The web socket "/api/socket.io" listens on the same port (fake_backend_socket.cpp): a connection must carry
+// "?token=" with a token this backend issued (else it is closed at once); every text frame it receives is
+// recorded with the connection's user; a test pushes frames to every socket or to one user's sockets and drops
+// connections. GET "/sync" answers syncReply() (by default an empty change set stamped with the current time);
+// a canned reply for "/sync" still wins, e.g. to make it fail.
 
 #include <QByteArray>
 #include <QHash>
@@ -19,6 +25,7 @@
 #include <QPair>
 #include <QRegularExpression>
 #include <QString>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +38,7 @@
 class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponder;
+class QWebSocket;
 
 namespace moxil::test {
 
@@ -119,6 +127,40 @@ public:
     const std::map<QString, Session> &sessions() const { return m_sessions; }
 
     static Reply unauthorized(const char *error = "Unauthorized");
+    // The account of a token that is known, unexpired and not revoked.
+    Account *accountForToken(const QString &token);
+
+    // ---- Web socket "/api/socket.io" ----
+    struct SocketFrame {
+        qint64 userId = 0;    // the user whose token opened the connection
+        QString text;         // the frame as received
+        nlohmann::json json;  // the frame parsed; null when it is not JSON
+    };
+    // Every text frame received on any connection, in arrival order.
+    const QList<SocketFrame> &socketFrames() const { return m_socketFrames; }
+    void clearSocketFrames() { m_socketFrames.clear(); }
+    // The request URL of every upgrade received, accepted or not (the token query included).
+    const QList<QUrl> &socketRequests() const { return m_socketRequests; }
+    // Sends one text frame to every open connection, or to the connections of one user.
+    void pushFrame(const QString &text);
+    void pushJson(const nlohmann::json &frame);
+    void pushFrameTo(qint64 userId, const QString &text);
+    void pushJsonTo(qint64 userId, const nlohmann::json &frame);
+    // Ends every open connection: with a close handshake, or by aborting the TCP connection.
+    void dropSocketConnections(bool abort = false);
+    int openSocketCount() const;
+
+    // ---- GET "/sync" ----
+    // The body "/sync" answers (status 200). Requests stay recorded as every request: requestsTo("GET", "/sync").
+    void setSyncReply(nlohmann::json body) { m_syncReply = std::move(body); }
+    // The reply set, or {"data": {"chats": [], "messages": [], "deleted_message_ids": [], "sync_at": now}}.
+    nlohmann::json syncReply() const;
+
+signals:
+    // A text frame arrived on a socket (already in socketFrames()).
+    void socketFrameReceived();
+    // A connection with a valid token was accepted.
+    void socketAccepted();
 
 private:
     struct Route {
@@ -130,6 +172,8 @@ private:
     void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
     Reply dispatch(const RecordedRequest &request);
     void installAuthRoutes(); // fake_backend_auth.cpp
+    void installSocketRoutes(); // fake_backend_socket.cpp
+    void acceptSocket(std::unique_ptr<QWebSocket> socket);
 
     std::unique_ptr<QHttpServer> m_server;
     quint16 m_port = 0;
@@ -140,6 +184,15 @@ private:
     std::map<QString, Session> m_sessions; // by token
     qint64 m_nextUserId = 1;
     qint64 m_nextSessionId = 1;
+
+    struct SocketConnection {
+        QWebSocket *socket = nullptr; // owned by the backend
+        qint64 userId = 0;
+    };
+    QList<SocketConnection> m_sockets;
+    QList<SocketFrame> m_socketFrames;
+    QList<QUrl> m_socketRequests;
+    std::optional<nlohmann::json> m_syncReply;
 };
 
 } // namespace moxil::test
