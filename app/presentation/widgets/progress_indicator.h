@@ -1,0 +1,42 @@
+#pragma once
+
+// An indeterminate circular progress indicator: a spinning arc, drawn by the widget itself. It animates only
+// while visible. Sized by diameter (40 px by default, 20 px for the small ones inside buttons).
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QWidget>
+
+class QTimer;
+
+namespace moxil {
+
+class ProgressIndicator : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ProgressIndicator(QWidget *parent = nullptr, int diameter = 40, qreal strokeWidth = 4.0);
+
+    // The arc's colour; an invalid colour (the default) takes the palette's Highlight.
+    void setColor(const QColor &color);
+    QColor color() const { return m_color; }
+
+    bool isAnimating() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    int m_diameter;
+    qreal m_strokeWidth;
+    QColor m_color;
+    QTimer *m_timer = nullptr;
+    QElapsedTimer m_clock;
+};
+
+} // namespace moxil
