@@ -1,0 +1,21 @@
+#pragma once
+
+// Colour texts as the backend stores them for chats, avatars and points: "#" and six hexadecimal digits
+// (red, green, blue), an opaque colour; eight digits carry alpha first (alpha, red, green, blue).
+
+#include <QColor>
+#include <QString>
+
+namespace moxil {
+
+// Reads a colour text; the first "#" is dropped, the rest must be six or eight hexadecimal digits. Throws
+// FormatError otherwise (callers that need a fallback catch it).
+QColor hexToColor(const QString &text);
+
+// "#" and the colour's red, green and blue as six upper-case digits; alpha is not written.
+QString colorToHex(const QColor &color);
+
+// True when the text holds any character outside ASCII (emoji, but also accented letters and Cyrillic).
+bool isEmoji(const QString &text);
+
+} // namespace moxil

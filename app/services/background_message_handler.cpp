@@ -1,0 +1,10 @@
+#include "services/background_message_handler.h"
+
+namespace moxil {
+
+QCoro::Task<void> _backgroundMessageHandler(QVariantMap)
+{
+    co_return;
+}
+
+} // namespace moxil
