@@ -1,0 +1,158 @@
+#include "core/layout/create_sheet.h"
+
+#include "core/layout/main_layout.h"
+#include "core/layout/right_panel_controller.h"
+#include "core/layout/right_panel_pages.h"
+#include "core/navigation/app_router.h"
+#include "core/theme/material_icons.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/widgets/dialogs/modal_overlay.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace moxil {
+
+namespace {
+
+constexpr int kTopRadius = 16;
+
+// The sheet's surface: the window colour with rounded top corners, and the drag handle.
+class SheetSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        QPainterPath path;
+        path.moveTo(r.left(), r.bottom() + 1);
+        path.lineTo(r.left(), r.top() + kTopRadius);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * kTopRadius, 2 * kTopRadius), 180, -90);
+        path.lineTo(r.right() + 1 - kTopRadius, r.top());
+        path.arcTo(QRectF(r.right() + 1 - 2 * kTopRadius, r.top(), 2 * kTopRadius, 2 * kTopRadius), 90, -90);
+        path.lineTo(r.right() + 1, r.bottom() + 1);
+        path.closeSubpath();
+        painter.fillPath(path, palette().color(QPalette::Window));
+
+        // Drag handle: 40 by 4, corner radius 2, grey.
+        const QRectF handle((r.width() - 40) / 2.0, 12, 40, 4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x9E, 0x9E, 0x9E));
+        painter.drawRoundedRect(handle, 2, 2);
+    }
+};
+
+// A list entry led by a coloured circle with a white icon.
+class SheetEntry : public QAbstractButton {
+public:
+    SheetEntry(const QString &icon, const QColor &circle, const QString &label, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_icon(icon)
+        , m_circle(circle)
+    {
+        setText(label);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return {320, 56}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse()) {
+            QColor hover = palette().color(QPalette::Text);
+            hover.setAlpha(14);
+            painter.fillRect(rect(), hover);
+        }
+        const QRect circle(16, (height() - 40) / 2, 40, 40);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_circle);
+        painter.drawEllipse(circle);
+        painter.drawPixmap(circle.adjusted(8, 8, -8, -8), materialPixmap(m_icon, Qt::white, 24, devicePixelRatioF()));
+        QFont labelFont = font();
+        labelFont.setPixelSize(16);
+        painter.setFont(labelFont);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(rect().adjusted(circle.right() + 17, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    QString m_icon;
+    QColor m_circle;
+};
+
+} // namespace
+
+void showCreateBottomSheet(QWidget *context)
+{
+    if (!context)
+        return;
+    // Decided once: an entry tapped after the window changed width still follows the width at opening.
+    const bool wide = context->window()->width() >= MainLayout::kDesktopMinWidth;
+    const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
+
+    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::Bottom);
+    overlay->setMaxWidth(640);
+    overlay->setObjectName(QStringLiteral("createSheetOverlay"));
+    overlay->setProperty("openedWide", wide);
+
+    auto *sheet = new SheetSurface();
+    sheet->setObjectName(QStringLiteral("createSheet"));
+    sheet->setPalette(context->palette());
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 28, 0, 16);
+    layout->setSpacing(0);
+
+    auto *createChat = new SheetEntry(QStringLiteral("chat"), QColor(0x21, 0x96, 0xF3), l10n.createChat(), sheet);
+    createChat->setObjectName(QStringLiteral("createChatEntry"));
+    layout->addWidget(createChat);
+    auto *createPoint = new SheetEntry(QStringLiteral("place"), QColor(0xFF, 0x98, 0x00), l10n.createPoint(), sheet);
+    createPoint->setObjectName(QStringLiteral("createPointEntry"));
+    layout->addWidget(createPoint);
+
+    QPointer<ModalOverlay> guard(overlay);
+    QObject::connect(createChat, &QAbstractButton::clicked, overlay, [guard, wide] {
+        if (!guard || guard->isDismissed())
+            return;
+        guard->dismiss();
+        if (wide) {
+            // The chat creation screen comes with the chat screens; until then an interim page stands in.
+            const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
+            auto *page = new PanelPendingPage(QStringLiteral("chat"), l10n.createChatTitle());
+            page->setObjectName(QStringLiteral("chatCreatePage"));
+            RightPanelController::instance()->replaceWith(page);
+        } else {
+            appRouter().goNamed(QStringLiteral("chat-create"));
+        }
+    });
+    QObject::connect(createPoint, &QAbstractButton::clicked, overlay, [guard, wide] {
+        if (!guard || guard->isDismissed())
+            return;
+        guard->dismiss();
+        if (wide) {
+            // Likewise for the point creation map.
+            const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
+            auto *page = new PanelPendingPage(QStringLiteral("place"), l10n.createPoint());
+            page->setObjectName(QStringLiteral("pointCreateMapPage"));
+            RightPanelController::instance()->replaceWith(page);
+        } else {
+            appRouter().goNamed(QStringLiteral("point-create-map"));
+        }
+    });
+
+    overlay->setContent(sheet);
+    overlay->open();
+}
+
+} // namespace moxil

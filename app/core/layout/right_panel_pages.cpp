@@ -1,0 +1,87 @@
+#include "core/layout/right_panel_pages.h"
+
+#include "core/theme/material_icons.h"
+#include "generated/l10n/app_localizations.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace moxil {
+
+namespace {
+
+AppLocalizations strings()
+{
+    return AppLocalizations::maybeOf().value_or(AppLocalizations());
+}
+
+// Centred icon over one or two lines of text, in the palette's muted colours.
+void buildNotice(QWidget *page, const QString &iconName, const QString &text, const QString &detail = {})
+{
+    const QPalette palette = page->palette();
+    const QColor iconColor = palette.color(QPalette::Mid);
+    const QColor textColor = palette.color(QPalette::PlaceholderText);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(0);
+    layout->addStretch();
+
+    auto *icon = new QLabel(page);
+    icon->setObjectName(QStringLiteral("noticeIcon"));
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(materialPixmap(iconName, iconColor, 72, page->devicePixelRatioF()));
+    layout->addWidget(icon);
+    layout->addSpacing(16);
+
+    auto *label = new QLabel(text, page);
+    label->setObjectName(QStringLiteral("noticeText"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(textColor.name()));
+    layout->addWidget(label);
+
+    if (!detail.isEmpty()) {
+        layout->addSpacing(8);
+        auto *detailLabel = new QLabel(detail, page);
+        detailLabel->setObjectName(QStringLiteral("noticeDetail"));
+        detailLabel->setAlignment(Qt::AlignCenter);
+        detailLabel->setWordWrap(true);
+        detailLabel->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(textColor.name()));
+        layout->addWidget(detailLabel);
+    }
+    layout->addStretch();
+}
+
+} // namespace
+
+RightPanelPlaceholder::RightPanelPlaceholder(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("rightPanelPlaceholder"));
+    buildNotice(this, QStringLiteral("chat_bubble_outline"), strings().selectChatOrSection());
+}
+
+RightPanelEmpty::RightPanelEmpty(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("rightPanelEmpty"));
+    buildNotice(this, QStringLiteral("chat_bubble_outline"), strings().selectChatOrSection());
+}
+
+PanelMapPage::PanelMapPage(std::optional<QString> initialTag, QWidget *parent)
+    : QWidget(parent)
+    , m_initialTag(std::move(initialTag))
+{
+    setObjectName(QStringLiteral("panelMapPage"));
+    buildNotice(this, QStringLiteral("map"), strings().navMap(), m_initialTag.value_or(QString()));
+}
+
+PanelPendingPage::PanelPendingPage(const QString &iconName, const QString &title, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("panelPendingPage"));
+    buildNotice(this, iconName, title);
+}
+
+} // namespace moxil

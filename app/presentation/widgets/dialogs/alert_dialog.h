@@ -1,0 +1,32 @@
+#pragma once
+
+// A small alert dialog in the window of its opener: a title, a message and a row of buttons at the bottom
+// right. It opens without waiting (the opener returns at once) and closes on a tap outside it or Escape.
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace moxil {
+
+class ModalOverlay;
+
+struct AlertAction {
+    enum class Kind { Text, Raised };
+
+    QString objectName;
+    QString label;
+    Kind kind = Kind::Text;
+    // Runs after the dialog has closed; may be empty.
+    std::function<void()> onPressed;
+};
+
+// Opens the dialog over the window of `context` (nullptr when `context` is null). The dialog's objectName is
+// `objectName`.
+ModalOverlay *showAlertDialog(QWidget *context, const QString &objectName, const QString &title,
+                              const QString &message, std::vector<AlertAction> actions);
+
+} // namespace moxil

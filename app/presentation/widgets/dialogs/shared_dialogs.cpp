@@ -1,0 +1,41 @@
+#include "presentation/widgets/dialogs/shared_dialogs.h"
+
+#include "core/navigation/app_router.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/widgets/dialogs/alert_dialog.h"
+
+namespace moxil {
+
+bool isInsufficientFundsError(const QString &text)
+{
+    const QString lower = text.toLower();
+    return lower.contains(QLatin1String("insufficient funds")) || lower.contains(QLatin1String("insufficient tolvens"));
+}
+
+bool isEmailNotVerifiedError(const QString &text)
+{
+    return text.contains(QLatin1String("email_not_verified"));
+}
+
+void showInsufficientFundsDialog(QWidget *context)
+{
+    const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
+    std::vector<AlertAction> actions;
+    actions.push_back({QStringLiteral("insufficientFundsCancel"), l10n.cancel(), AlertAction::Kind::Text, {}});
+    // The wallet goes on top of the opener's location, on wide windows too.
+    actions.push_back({QStringLiteral("insufficientFundsTopUp"), l10n.topUp(), AlertAction::Kind::Raised,
+                       [] { appRouter().push(QStringLiteral("/wallet")); }});
+    showAlertDialog(context, QStringLiteral("insufficientFundsDialog"), l10n.insufficientFundsTitle(),
+                    l10n.insufficientFundsMessage(), std::move(actions));
+}
+
+void showEmailNotVerifiedDialog(QWidget *context)
+{
+    const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
+    std::vector<AlertAction> actions;
+    actions.push_back({QStringLiteral("emailNotVerifiedOk"), l10n.ok(), AlertAction::Kind::Raised, {}});
+    showAlertDialog(context, QStringLiteral("emailNotVerifiedDialog"), l10n.emailNotVerified(),
+                    l10n.emailNotVerifiedDialogMessage(), std::move(actions));
+}
+
+} // namespace moxil

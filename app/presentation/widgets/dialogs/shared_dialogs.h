@@ -1,0 +1,23 @@
+#pragma once
+
+// The answers to two refusals of the backend that get a dialog instead of an error bar: not enough currency
+// for the action (the dialog offers the wallet) and an unconfirmed e-mail address. A screen whose action
+// failed tests the failure's text with isInsufficientFundsError first, then isEmailNotVerifiedError, and
+// shows its own error bar when neither holds.
+
+#include <QString>
+
+class QWidget;
+
+namespace moxil {
+
+// True when the text names a shortage of currency, in any letter case and anywhere in the text.
+bool isInsufficientFundsError(const QString &text);
+// True when the text contains "email_not_verified" exactly as written.
+bool isEmailNotVerifiedError(const QString &text);
+
+// Open the dialogs over the window of `context` and return at once.
+void showInsufficientFundsDialog(QWidget *context);
+void showEmailNotVerifiedDialog(QWidget *context);
+
+} // namespace moxil
