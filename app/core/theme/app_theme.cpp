@@ -415,13 +415,13 @@ QTabBar::tab:hover { background: @onSurfaceHoverLayer; }
 
 bool AppTheme::systemPrefersDark()
 {
+    // The platform's own palette, as it was before this theme replaced the application palette.
+    static const QPalette platform = QGuiApplication::palette();
     const QByteArray forced = qgetenv("MOXIL_THEME").trimmed().toLower();
     if (forced == "dark")
         return true;
     if (forced == "light")
         return false;
-    // The platform's own palette, as it was before this theme replaced the application palette.
-    static const QPalette platform = QGuiApplication::palette();
     return platform.color(QPalette::Window).lightnessF() < 0.5;
 }
 

@@ -1,0 +1,279 @@
+// The app-wide notification holder against the REST client over the fake backend, fed real-time frames
+// through the socket link's events signal.
+
+#include "data/datasources/remote/api_data_source.h"
+#include "data/datasources/remote/http_client.h"
+#include "data/datasources/socket/socket_data_source.h"
+#include "data/repositories/notification_repository_impl.h"
+#include "domain/usecases/notification_usecase.h"
+#include "presentation/bloc/notification/notification_bloc.h"
+#include "support/backend_test.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace moxil {
+namespace {
+
+nlohmann::json notificationJson(std::int64_t id, bool read)
+{
+    return {{"id", id}, {"type", "new_message"}, {"is_read", read}, {"created_at", "2026-03-04T05:06:07.123456789Z"}};
+}
+
+// "loaded [ids, '*' marks unread] count", "loading", "error: <text>", "initial".
+QString describe(const NotificationState &state)
+{
+    return std::visit(
+        [](const auto &s) -> QString {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, NotificationInitial>) {
+                return QStringLiteral("initial");
+            } else if constexpr (std::is_same_v<S, NotificationLoading>) {
+                return QStringLiteral("loading");
+            } else if constexpr (std::is_same_v<S, NotificationLoaded>) {
+                QStringList ids;
+                for (const AppNotification &n : s.notifications)
+                    ids << QString::number(n.id) + (n.isRead ? QString() : QStringLiteral("*"));
+                return QStringLiteral("loaded [%1] %2").arg(ids.join(QLatin1Char(' '))).arg(s.unreadCount);
+            } else {
+                return QStringLiteral("error");
+            }
+        },
+        state);
+}
+
+class NotificationBlocTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        api = std::make_shared<ApiDataSource>(std::make_shared<HttpClient>());
+        socket = std::make_unique<SocketDataSource>(*api);
+        bloc = std::make_unique<NotificationBloc>(
+            std::make_shared<NotificationUsecase>(std::make_shared<NotificationRepositoryImpl>(api)), *socket);
+        QObject::connect(bloc.get(), &BlocBase::stateChanged, bloc.get(), [this] { states << describe(bloc->state()); });
+    }
+
+    void TearDown() override
+    {
+        bloc->close();
+        QTest::qWait(20);
+        bloc.reset();
+        socket.reset();
+        BackendTest::TearDown();
+    }
+
+    void frame(const nlohmann::json &f) { emit socket->events(f); }
+
+    // Waits until `count` requests reached the backend at method+path and their replies were handled.
+    void settle(const QByteArray &method, const QString &path, qsizetype count = 1)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return backend->requestsTo(method, path).size() >= count; }, 5000))
+            << method.constData() << " " << path.toStdString();
+        QTest::qWait(50);
+    }
+
+    // Loads the list {1 unread, 2 read, 3 unread} and forgets the states that led there.
+    void loadThree()
+    {
+        backend->reply("GET", "/notifications", 200,
+                       {{"data", {notificationJson(1, false), notificationJson(2, true), notificationJson(3, false)}}});
+        bloc->add(LoadNotificationsEvent{});
+        settle("GET", "/notifications");
+        ASSERT_EQ(describe(bloc->state()), QStringLiteral("loaded [1* 2 3*] 2"));
+        states.clear();
+        backend->clearRequests();
+    }
+
+    std::shared_ptr<ApiDataSource> api;
+    std::unique_ptr<SocketDataSource> socket;
+    std::unique_ptr<NotificationBloc> bloc;
+    QStringList states;
+};
+
+TEST_F(NotificationBlocTest, FirstLoadPassesThroughLoadingAndCountsTheUnread)
+{
+    loadThree();
+    backend->reply("GET", "/notifications", 200, {{"data", {notificationJson(4, false)}}});
+    bloc->add(LoadNotificationsEvent{});
+    settle("GET", "/notifications");
+    EXPECT_EQ(states, QStringList{"loaded [4*] 1"}) << "a loaded list is replaced without a loading state";
+}
+
+TEST_F(NotificationBlocTest, LoadFailures)
+{
+    backend->reply("GET", "/notifications", 500, {{"error", "down"}});
+    bloc->add(LoadNotificationsEvent{});
+    settle("GET", "/notifications");
+    EXPECT_EQ(states, (QStringList{"loading", "error"}));
+    ASSERT_TRUE(bloc->is<NotificationError>());
+    EXPECT_FALSE(std::get<NotificationError>(bloc->state()).message.isEmpty());
+
+    // A failed reload of a loaded list changes nothing.
+    loadThree();
+    backend->reply("GET", "/notifications", 500, {{"error", "down"}});
+    bloc->add(LoadNotificationsEvent{});
+    settle("GET", "/notifications");
+    EXPECT_TRUE(states.isEmpty());
+    EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [1* 2 3*] 2"));
+}
+
+TEST_F(NotificationBlocTest, RealTimeFrames)
+{
+    struct Case {
+        const char *name;
+        bool loadFirst;
+        nlohmann::json frame;
+        bool asksForCount;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"first notification before any load", false, {{"type", "new_notification"}, {"data", notificationJson(9, false)}},
+         false, "loaded [9*] 1"},
+        {"put at the head, count up even when read", true,
+         {{"type", "new_notification"}, {"data", notificationJson(9, true)}}, false, "loaded [9 1* 2 3*] 3"},
+        {"a known id is not added again", true, {{"type", "new_notification"}, {"data", notificationJson(2, false)}},
+         false, "loaded [1* 2 3*] 2"},
+        {"data not an object asks for the count", true, {{"type", "new_notification"}, {"data", "9"}}, true,
+         "loaded [1* 2 3*] 7"},
+        {"no data asks for the count", false, {{"type", "new_notification"}}, true, "loaded [] 7"},
+        {"unreadable notification asks for the count", true,
+         {{"type", "new_notification"}, {"data", {{"id", "nine"}, {"created_at", "2026-03-04T05:06:07Z"}}}}, true,
+         "loaded [1* 2 3*] 7"},
+        {"other frames are ignored", true, {{"type", "new_message"}, {"data", notificationJson(9, false)}}, false,
+         "loaded [1* 2 3*] 2"},
+        {"a frame that is not an object is ignored", false, nlohmann::json::array({1, 2}), false, "initial"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        backend->reply("GET", "/notifications/unread-count", 200, {{"data", {{"count", 7}}}});
+        if (c.loadFirst)
+            loadThree();
+        frame(c.frame);
+        if (c.asksForCount)
+            settle("GET", "/notifications/unread-count");
+        else
+            QTest::qWait(30);
+        EXPECT_EQ(backend->requestsTo("GET", "/notifications/unread-count").isEmpty(), !c.asksForCount);
+        EXPECT_EQ(describe(bloc->state()), c.expected);
+    }
+}
+
+TEST_F(NotificationBlocTest, RefreshingTheCount)
+{
+    // After sign-in with no list: an empty list with the backend's count.
+    backend->reply("GET", "/notifications/unread-count", 200, {{"data", {{"count", 5}}}});
+    bloc->add(RefreshUnreadCountEvent{});
+    settle("GET", "/notifications/unread-count");
+    EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [] 5"));
+    EXPECT_EQ(unreadCountOf(bloc->state()), 5);
+
+    // With a list: the list stays, the count is the backend's.
+    loadThree();
+    bloc->add(RefreshUnreadCountEvent{});
+    settle("GET", "/notifications/unread-count");
+    EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [1* 2 3*] 5"));
+
+    // A failure changes nothing; a negative count shows as 0.
+    states.clear();
+    backend->reply("GET", "/notifications/unread-count", 500, {{"error", "down"}});
+    bloc->add(RefreshUnreadCountEvent{});
+    settle("GET", "/notifications/unread-count", 2);
+    EXPECT_TRUE(states.isEmpty());
+    backend->reply("GET", "/notifications/unread-count", 200, {{"data", {{"count", -3}}}});
+    bloc->add(RefreshUnreadCountEvent{});
+    settle("GET", "/notifications/unread-count", 3);
+    EXPECT_EQ(unreadCountOf(bloc->state()), 0);
+}
+
+TEST_F(NotificationBlocTest, UserActionsAfterTheBackendConfirms)
+{
+    struct Case {
+        const char *name;
+        NotificationEvent event;
+        QByteArray method;
+        QString path;
+        int status;
+        QString expected;
+    };
+    const QString unchanged = QStringLiteral("loaded [1* 2 3*] 2");
+    const Case cases[] = {
+        {"mark one read", MarkOneReadEvent{1}, "PUT", "/notifications/1/read", 200, "loaded [1 2 3*] 1"},
+        {"mark one read fails", MarkOneReadEvent{1}, "PUT", "/notifications/1/read", 500, unchanged},
+        {"mark all read", MarkAllReadEvent{}, "PUT", "/notifications/read", 200, "loaded [1 2 3] 0"},
+        {"mark all read fails", MarkAllReadEvent{}, "PUT", "/notifications/read", 500, unchanged},
+        {"delete a read one keeps the count", DeleteOneNotificationEvent{2}, "DELETE", "/notifications/2", 200,
+         "loaded [1* 3*] 2"},
+        {"delete an unread one lowers it", DeleteOneNotificationEvent{3}, "DELETE", "/notifications/3", 200,
+         "loaded [1* 2] 1"},
+        {"delete one fails", DeleteOneNotificationEvent{3}, "DELETE", "/notifications/3", 500, unchanged},
+        {"delete all", DeleteAllNotificationsEvent{}, "DELETE", "/notifications", 200, "loaded [] 0"},
+        {"delete all fails", DeleteAllNotificationsEvent{}, "DELETE", "/notifications", 500, unchanged},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        loadThree();
+        backend->reply(c.method, c.path, c.status, c.status == 200 ? nlohmann::json{{"data", nullptr}}
+                                                                   : nlohmann::json{{"error", "down"}});
+        bloc->add(c.event);
+        settle(c.method, c.path);
+        EXPECT_EQ(describe(bloc->state()), c.expected);
+        EXPECT_EQ(states.isEmpty(), c.status != 200) << "a failure emits nothing";
+    }
+}
+
+TEST_F(NotificationBlocTest, MarkingOneReadCountsTheListNotTheBackend)
+{
+    loadThree();
+    backend->reply("GET", "/notifications/unread-count", 200, {{"data", {{"count", 40}}}});
+    bloc->add(RefreshUnreadCountEvent{});
+    settle("GET", "/notifications/unread-count");
+    ASSERT_EQ(unreadCountOf(bloc->state()), 40);
+
+    backend->reply("PUT", "/notifications/3/read", 200, {{"data", nullptr}});
+    bloc->add(MarkOneReadEvent{3});
+    settle("PUT", "/notifications/3/read");
+    EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [1* 2 3] 1"));
+}
+
+TEST_F(NotificationBlocTest, AnActionAppliesToTheListCurrentWhenItsReplyArrives)
+{
+    loadThree();
+    // A notification arrives while the mark-all request waits for the backend.
+    backend->route("PUT", QStringLiteral("/notifications/read"), [this](const test::RecordedRequest &,
+                                                                         const QRegularExpressionMatch &) {
+        frame({{"type", "new_notification"}, {"data", notificationJson(8, false)}});
+        return test::Reply::json(200, {{"data", nullptr}});
+    });
+    bloc->add(MarkAllReadEvent{});
+    settle("PUT", "/notifications/read");
+    EXPECT_EQ(states, (QStringList{"loaded [8* 1* 2 3*] 3", "loaded [8 1 2 3] 0"}));
+}
+
+TEST_F(NotificationBlocTest, ActionsOutsideALoadedListAreIgnored)
+{
+    const NotificationEvent actions[] = {MarkOneReadEvent{1}, MarkAllReadEvent{}, DeleteOneNotificationEvent{1},
+                                         DeleteAllNotificationsEvent{}};
+    for (const NotificationEvent &event : actions)
+        bloc->add(event);
+    QTest::qWait(50);
+    EXPECT_TRUE(backend->requests().isEmpty());
+    EXPECT_TRUE(bloc->is<NotificationInitial>());
+}
+
+TEST_F(NotificationBlocTest, CloseStopsFollowingTheLink)
+{
+    bloc->close();
+    frame({{"type", "new_notification"}, {"data", notificationJson(9, false)}});
+    QTest::qWait(20);
+    EXPECT_TRUE(states.isEmpty());
+    EXPECT_TRUE(bloc->is<NotificationInitial>());
+}
+
+} // namespace
+} // namespace moxil
