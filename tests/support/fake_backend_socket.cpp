@@ -38,7 +38,10 @@ void FakeBackend::acceptSocket(std::unique_ptr<QWebSocket> owned)
     const Account *account = token.isEmpty() ? nullptr : accountForToken(token);
     if (!account) {
         QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized"));
+        // Closed from the event loop: the server is still inside its hand-over of the connection here.
+        QMetaObject::invokeMethod(
+            socket, [socket] { socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized")); },
+            Qt::QueuedConnection);
         return;
     }
 
