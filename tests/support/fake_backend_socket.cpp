@@ -39,9 +39,10 @@ void FakeBackend::acceptSocket(std::unique_ptr<QWebSocket> owned)
     if (!account) {
         QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
         // Closed from the event loop: the server is still inside its hand-over of the connection here.
-        QMetaObject::invokeMethod(
-            socket, [socket] { socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized")); },
-            Qt::QueuedConnection);
+        const auto refuse = [socket] {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized"));
+        };
+        QMetaObject::invokeMethod(socket, refuse, Qt::QueuedConnection);
         return;
     }
 

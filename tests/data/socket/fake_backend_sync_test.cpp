@@ -24,7 +24,8 @@ TEST_F(FakeBackendSyncTest, AnswersAnEmptyChangeSetStampedNowByDefault)
     EXPECT_EQ(answer["chats"], json::array());
     EXPECT_EQ(answer["messages"], json::array());
     EXPECT_EQ(answer["deleted_message_ids"], json::array());
-    const std::optional<DateTime> syncAt = DateTime::parseIso(QString::fromStdString(answer["sync_at"].get<std::string>()));
+    const std::optional<DateTime> syncAt =
+        DateTime::parseIso(QString::fromStdString(answer["sync_at"].get<std::string>()));
     ASSERT_TRUE(syncAt);
     EXPECT_TRUE(syncAt->isUtc());
     EXPECT_GE(syncAt->toMillis(), before.toMillis() - 1);

@@ -166,7 +166,8 @@ TEST_F(SocketDataSourceTest, OpensWithTheStoredTokenAndNeverLogsIt)
     EXPECT_EQ(QUrlQuery(request).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), token);
 
     const QString address = QStringLiteral("ws://127.0.0.1:%1/api/socket.io").arg(backend->port());
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("Connecting to WebSocket: ") + address)) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("Connecting to WebSocket: ") + address))
+        << log.lines().join('\n').toStdString();
     EXPECT_TRUE(log.lines().contains(QStringLiteral("Connected to WebSocket")));
     for (const QString &line : log.lines())
         EXPECT_FALSE(line.contains(token)) << line.toStdString();
@@ -310,7 +311,9 @@ TEST_F(SocketDataSourceTest, ComesBackByItselfWhenTheServerDropsTheLink)
         const qsizetype scheduled = delays.size();
         backend->dropSocketConnections(abort);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return backend->openSocketCount() == 1 && source->isConnected() && backend->socketFrames().size() == 2; },
+            [&] {
+                return backend->openSocketCount() == 1 && source->isConnected() && backend->socketFrames().size() == 2;
+            },
             timeoutMs));
         EXPECT_EQ(delays.mid(scheduled), QList<int>{2});
         EXPECT_EQ(opens, abort ? 3 : 2);
