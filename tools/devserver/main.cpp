@@ -16,9 +16,9 @@
 
 int main(int argc, char **argv)
 {
-    // Tiles are drawn with QPainter, whose text needs a GUI application, but the server never shows a window.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tiles are drawn with QPainter, whose text needs a GUI application, but the server never shows a window:
+    // it needs no display, whatever platform the caller's environment names.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("moxil-devserver"));
 
