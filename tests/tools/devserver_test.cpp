@@ -17,6 +17,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
+#include <QTimer>
+#include <QWebSocket>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +39,21 @@ protected:
     {
         test::useTemporaryPreferences();
         SecureStore::setInstance(std::make_shared<test::MemorySecureStore>());
+        start(0);
+    }
 
+    void TearDown() override
+    {
+        qunsetenv("MOXIL_API_BASE_URL");
+        stop();
+    }
+
+    // Starts the program on `requested` (0: a free port) and points the client at the port it reports.
+    void start(quint16 requested)
+    {
+        port = 0;
         server.setProgram(QStringLiteral(MOXIL_DEVSERVER_PATH));
-        server.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+        server.setArguments({QStringLiteral("--port"), QString::number(requested)});
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start();
         ASSERT_TRUE(server.waitForStarted(10000)) << server.errorString().toStdString();
@@ -59,9 +74,8 @@ protected:
         qputenv("MOXIL_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1/api").arg(port).toUtf8());
     }
 
-    void TearDown() override
+    void stop()
     {
-        qunsetenv("MOXIL_API_BASE_URL");
         if (server.state() != QProcess::NotRunning) {
             server.terminate();
             if (!server.waitForFinished(5000)) {
@@ -311,6 +325,43 @@ TEST_F(DevServerTest, MapTerritoryPointsWalletAndNotificationsAnswer)
         EXPECT_NE(notification.type, NotificationType::unknown);
     awaitTask(api.markAllNotificationsRead());
     EXPECT_EQ(awaitTask(api.getNotificationUnreadCount()), 0);
+}
+
+// The real-time link on the server's port: a token the server issued keeps the socket open, another is
+// turned away.
+bool socketStaysOpen(quint16 port, const QString &token)
+{
+    QWebSocket socket;
+    QEventLoop loop;
+    QObject::connect(&socket, &QWebSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QWebSocket::disconnected, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/socket.io?token=%2").arg(port).arg(token)));
+    loop.exec();
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        return false;
+    QTimer::singleShot(500, &loop, &QEventLoop::quit); // a refused socket is closed at once
+    loop.exec();
+    return socket.state() == QAbstractSocket::ConnectedState;
+}
+
+TEST_F(DevServerTest, AFixedPortServesTheApiAndTheSocket)
+{
+    quint16 free = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        free = probe.serverPort();
+    }
+    stop();
+    start(free);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(port, free);
+
+    const nlohmann::json data = awaitTask(api.login(demoEmail, demoPassword));
+    EXPECT_FALSE(awaitTask(api.getUserChats()).isEmpty());
+    EXPECT_TRUE(socketStaysOpen(port, QString::fromStdString(data["token"].get<std::string>())));
+    EXPECT_FALSE(socketStaysOpen(port, QStringLiteral("not-a-token")));
 }
 
 TEST_F(DevServerTest, TilesArePngImagesOfTheirSize)
