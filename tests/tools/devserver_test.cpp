@@ -327,6 +327,66 @@ TEST_F(DevServerTest, MapTerritoryPointsWalletAndNotificationsAnswer)
     EXPECT_EQ(awaitTask(api.getNotificationUnreadCount()), 0);
 }
 
+TEST_F(DevServerTest, ChatPagesPointsAndLookupsAnswerInTheirClientForms)
+{
+    signIn();
+    const QList<Chat> chats = awaitTask(api.getUserChats());
+    const auto group = std::find_if(chats.cbegin(), chats.cend(), [](const Chat &c) { return c.username.has_value(); });
+    ASSERT_NE(group, chats.cend());
+    const QString id = QString::number(group->id);
+
+    const QList<ChatMember> members = awaitTask(api.getChatMembers(id));
+    ASSERT_EQ(members.size(), group->memberCount);
+    for (const ChatMember &member : members) {
+        EXPECT_EQ(member.chatId, group->id);
+        ASSERT_TRUE(member.user.has_value());
+        EXPECT_EQ(member.user->id, member.userId);
+    }
+    EXPECT_EQ(awaitTask(api.getChatLeaderboard(id)).size(), size_t(members.size()));
+
+    // Names resolve to what they name.
+    const nlohmann::json resolved = awaitTask(api.resolveUsername(*group->username));
+    EXPECT_EQ(resolved["entity_type"], "chat");
+    const ChatMember &someone = members.last();
+    EXPECT_EQ(awaitTask(api.getUserIdByUsername(QStringLiteral("@") + *someone.user->username)), someone.userId);
+    EXPECT_EQ(awaitTask(api.getChatByUsername(*group->username)).chat.id, group->id);
+
+    // The chat's points come as a bare list; the events of its points and their details read.
+    const QList<Point> points = awaitTask(api.getPointsByChatId(id));
+    ASSERT_FALSE(points.isEmpty());
+    qsizetype events = 0;
+    for (const Point &point : points) {
+        EXPECT_EQ(point.chatId, group->id);
+        EXPECT_EQ(point.chatName, group->name);
+        EXPECT_EQ(awaitTask(api.getPointById(QString::number(point.id))).id, point.id);
+        events += awaitTask(api.getEventsForPoint(QString::number(point.id))).size();
+    }
+    EXPECT_GT(events, 0);
+
+    // A message's place counted from the newest.
+    const QList<Message> page = awaitTask(api.getMessagesForChat(id, 5, 0));
+    ASSERT_EQ(page.size(), 5);
+    EXPECT_EQ(awaitTask(api.getMessageContext(page[3].id, id)), 3);
+
+    // Founding a chat: the tapped square and its neighbours, the taken ones marked.
+    const ChatSquare &square = group->squares.first();
+    const nlohmann::json check = awaitTask(api.checkSquareAvailability(square.latitude, square.longitude));
+    ASSERT_EQ(check["squares"].size(), 9u);
+    qsizetype central = 0;
+    for (const auto &cell : check["squares"]) {
+        ASSERT_EQ(cell["vertices"].size(), 4u);
+        EXPECT_TRUE(cell["vertices"][0][0].is_number_float());
+        if (cell["is_central"].get<bool>()) {
+            ++central;
+            EXPECT_TRUE(cell["occupied"].get<bool>());
+        }
+    }
+    EXPECT_EQ(central, 1);
+
+    const CheckinResult today = awaitTask(api.getDailyCheckinCount());
+    EXPECT_LE(today.dailyCount, today.dailyFreeLimit);
+}
+
 // The real-time link on the server's port: a token the server issued keeps the socket open, another is
 // turned away.
 bool socketStaysOpen(quint16 port, const QString &token)
