@@ -50,7 +50,6 @@ MainLayout::MainLayout(QWidget *child, int selectedIndex, QWidget *floatingActio
     column->addWidget(m_child, 1);
     column->addWidget(m_bottomBar);
     column->addWidget(m_desktopBar);
-    m_child->installEventFilter(this);
 
     m_divider->setFrameShape(QFrame::NoFrame);
     m_divider->setFixedWidth(1);
@@ -130,10 +129,8 @@ void MainLayout::resizeEvent(QResizeEvent *event)
 
 bool MainLayout::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_child && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        || (watched == m_fab && event->type() == QEvent::LayoutRequest)) {
+    if (watched == m_fab && event->type() == QEvent::LayoutRequest)
         placeFloatingButton();
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -180,11 +177,11 @@ void MainLayout::placeFloatingButton()
 {
     if (!m_fab || m_desktop)
         return;
-    const QSize size = m_fab->sizeHint().expandedTo(m_fab->minimumSize());
-    m_fab->resize(size);
-    const QRect content = m_child->geometry().translated(m_leftColumn->pos());
-    m_fab->move(content.right() + 1 - kFloatingButtonMargin - size.width(),
-                content.bottom() + 1 - kFloatingButtonMargin - size.height());
+    m_fab->resize(m_fab->sizeHint().expandedTo(m_fab->minimumSize()));
+    const QSize size = m_fab->size(); // within the button's own limits
+    // The content ends where the bottom bar begins; the bar's height is fixed.
+    m_fab->move(width() - kFloatingButtonMargin - size.width(),
+                height() - m_bottomBar->height() - kFloatingButtonMargin - size.height());
     m_fab->raise();
 }
 

@@ -126,8 +126,9 @@ void RightPanelStack::removeRoute(RightPanelRoute *route, const QVariant &result
 
 void RightPanelStack::updateBackSteps()
 {
-    for (RightPanelRoute *route : m_routes)
-        route->setBackStepVisible(m_routes.size() > 1);
+    // Every page but the bottom one has somewhere to go back to.
+    for (qsizetype i = 0; i < m_routes.size(); ++i)
+        m_routes.at(i)->setBackStepVisible(i > 0);
 }
 
 RightPanelRoute *RightPanelStack::routeOf(const QWidget *widget) const

@@ -1,0 +1,177 @@
+// The create sheet: its look, and the choice between the right-hand panel and a route, made by the width the
+// window had when the sheet opened.
+
+#include "core/layout/create_sheet.h"
+#include "core/layout/desktop_app_bar_buttons.h"
+#include "core/layout/main_layout.h"
+#include "core/layout/right_panel_controller.h"
+#include "core/layout/right_panel_pages.h"
+#include "core/layout/right_panel_stack.h"
+#include "core/navigation/app_router.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/widgets/dialogs/modal_overlay.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace moxil;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class CreateSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppLocalizations::load(QStringLiteral("en"));
+        RightPanelController::instance()->clearSelection();
+    }
+
+    void TearDown() override
+    {
+        layout.reset();
+        settle();
+        RightPanelController::instance()->clearSelection();
+    }
+
+    void showLayout(int width)
+    {
+        auto *page = new QWidget();
+        page->setObjectName(QStringLiteral("tabPage"));
+        layout = std::make_unique<MainLayout>(page, 0, nullptr);
+        layout->resize(width, 700);
+        layout->show();
+        settle();
+    }
+
+    QWidget *tabPage() const { return layout->findChild<QWidget *>(QStringLiteral("tabPage")); }
+
+    QAbstractButton *entry(const char *name) const
+    {
+        const auto overlays = ModalOverlay::openOverlays(layout.get());
+        return overlays.size() == 1 ? overlays.first()->findChild<QAbstractButton *>(QLatin1String(name)) : nullptr;
+    }
+
+    std::unique_ptr<MainLayout> layout;
+};
+
+TEST_F(CreateSheetTest, SheetSitsAtTheBottomWithTwoEntries)
+{
+    showLayout(1000);
+    showCreateBottomSheet(tabPage());
+    const auto overlays = ModalOverlay::openOverlays(layout.get());
+    ASSERT_EQ(overlays.size(), 1);
+    auto *sheet = overlays.first()->findChild<QWidget *>(QStringLiteral("createSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->geometry().bottom(), layout->height() - 1);
+    const AppLocalizations l10n = AppLocalizations::of();
+    ASSERT_NE(entry("createChatEntry"), nullptr);
+    ASSERT_NE(entry("createPointEntry"), nullptr);
+    EXPECT_EQ(entry("createChatEntry")->text(), l10n.createChat());
+    EXPECT_EQ(entry("createPointEntry")->text(), l10n.createPoint());
+    EXPECT_LT(entry("createChatEntry")->y(), entry("createPointEntry")->y());
+
+    QTest::mouseClick(overlays.first(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(ModalOverlay::openOverlays(layout.get()).isEmpty()) << "a click above the sheet closes it";
+}
+
+TEST_F(CreateSheetTest, WideWindowOpensTheChoiceInThePanel)
+{
+    struct Case {
+        const char *entry;
+        const char *page;
+    };
+    for (const Case &c : {Case{"createChatEntry", "chatCreatePage"}, Case{"createPointEntry", "pointCreateMapPage"}}) {
+        SCOPED_TRACE(c.entry);
+        showLayout(800);
+        RightPanelController::instance()->replaceWith(new QWidget(), QStringLiteral("general"));
+        const QString location = appRouter().location();
+        showCreateBottomSheet(tabPage());
+        ASSERT_NE(entry(c.entry), nullptr);
+        QTest::mouseClick(entry(c.entry), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(ModalOverlay::openOverlays(layout.get()).isEmpty());
+        EXPECT_EQ(RightPanelController::instance()->chatId(), std::nullopt);
+        ASSERT_NE(layout->rightPanel(), nullptr);
+        EXPECT_EQ(layout->rightPanel()->depth(), 1);
+        EXPECT_EQ(layout->rightPanel()->topPage()->objectName(), QLatin1String(c.page));
+        EXPECT_EQ(appRouter().location(), location) << "no route on a wide window";
+    }
+}
+
+TEST_F(CreateSheetTest, NarrowedAfterOpeningStillDecidesAsWide)
+{
+    showLayout(1000);
+    RightPanelController::instance()->replaceWith(new QWidget(), QStringLiteral("general"));
+    const QString location = appRouter().location();
+    showCreateBottomSheet(tabPage());
+    layout->resize(700, 700);
+    settle();
+    ASSERT_NE(entry("createChatEntry"), nullptr);
+    QTest::mouseClick(entry("createChatEntry"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(RightPanelController::instance()->chatId(), std::nullopt) << "the selection is cleared";
+    EXPECT_EQ(layout->rightPanel(), nullptr) << "and nothing opens";
+    EXPECT_EQ(appRouter().location(), location);
+}
+
+TEST_F(CreateSheetTest, NarrowWindowGoesToTheRoutes)
+{
+    struct Case {
+        const char *entry;
+        const char *route;
+    };
+    for (const Case &c : {Case{"createChatEntry", "chat-create"}, Case{"createPointEntry", "point-create-map"}}) {
+        SCOPED_TRACE(c.entry);
+        showLayout(799);
+        appRouter().go(QStringLiteral("/chats"));
+        showCreateBottomSheet(tabPage());
+        // Widened while open: the width at opening still decides.
+        layout->resize(1000, 700);
+        settle();
+        ASSERT_NE(entry(c.entry), nullptr);
+        QSignalSpy locations(&appRouter(), &AppRouter::locationChanged);
+        QTest::mouseClick(entry(c.entry), Qt::LeftButton);
+        EXPECT_TRUE(ModalOverlay::openOverlays(layout.get()).isEmpty());
+        ASSERT_GE(locations.size(), 1);
+        EXPECT_EQ(locations.first().first().toString(), appRouter().namedLocation(QLatin1String(c.route)));
+        settle();
+        EXPECT_EQ(qobject_cast<RightPanelPlaceholder *>(layout->rightPanel()->topPage()) != nullptr, true);
+    }
+}
+
+TEST_F(CreateSheetTest, DesktopButtonsOpenTheSheetAndTheMap)
+{
+    showLayout(1000);
+    auto *create = new DesktopCreateButton(tabPage());
+    auto *map = new DesktopMapButton(tabPage());
+    create->show();
+    map->show();
+    settle();
+    ASSERT_TRUE(create->isActionShown());
+    QTest::mouseClick(create->button(), Qt::LeftButton);
+    EXPECT_EQ(ModalOverlay::openOverlays(layout.get()).size(), 1);
+    ModalOverlay::openOverlays(layout.get()).first()->dismiss();
+
+    RightPanelController::instance()->replaceWith(new QWidget(), QStringLiteral("general"));
+    QTest::mouseClick(map->button(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(RightPanelController::instance()->chatId(), std::nullopt);
+    auto *page = qobject_cast<PanelMapPage *>(layout->rightPanel()->topPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->initialTag(), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+// The right-hand panel's controller and page stack: selection, replace, push with a result, pop, clear, the
+// map, and what happens without a panel (narrow window).
+
+#include "core/layout/main_layout.h"
+#include "core/layout/right_panel_controller.h"
+#include "core/layout/right_panel_pages.h"
+#include "core/layout/right_panel_stack.h"
+#include "generated/l10n/app_localizations.h"
+#include "support/wait.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace moxil;
+
+namespace {
+
+QWidget *namedPage(const QString &name)
+{
+    auto *page = new QWidget();
+    page->setObjectName(name);
+    return page;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Starts `task` and records its value when it completes.
+QCoro::Task<void> record(QCoro::Task<QVariant> task, std::optional<QVariant> &out)
+{
+    out = co_await std::move(task);
+}
+
+class RightPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppLocalizations::load(QStringLiteral("en"));
+        controller = RightPanelController::instance();
+        controller->clearSelection();
+    }
+
+    void TearDown() override
+    {
+        layout.reset();
+        settle();
+        controller->clearSelection();
+    }
+
+    void showLayout(int width)
+    {
+        layout = std::make_unique<MainLayout>(new QWidget(), 0, nullptr);
+        layout->resize(width, 700);
+        layout->show();
+        settle();
+    }
+
+    RightPanelStack *stack() const { return controller->panelStack(); }
+
+    static bool hasBackStep(QWidget *page)
+    {
+        for (QWidget *w = page; w; w = w->parentWidget()) {
+            if (auto *route = qobject_cast<RightPanelRoute *>(w))
+                return route->hasBackStep();
+        }
+        return false;
+    }
+
+    RightPanelController *controller = nullptr;
+    std::unique_ptr<MainLayout> layout;
+};
+
+TEST_F(RightPanelTest, ReplaceWithStoresSelectionNotifiesFirstAndLeavesOnlyThePage)
+{
+    showLayout(1200);
+    ASSERT_NE(stack(), nullptr);
+    controller->pushOnTop(namedPage(QStringLiteral("secondary")));
+    ASSERT_EQ(stack()->depth(), 2);
+
+    QList<QString> topAtNotification;
+    QObject context;
+    QObject::connect(controller, &RightPanelController::changed, &context,
+                     [&] { topAtNotification.append(stack()->topPage()->objectName()); });
+    QWidget *chat = namedPage(QStringLiteral("chat"));
+    controller->replaceWith(chat, QStringLiteral("general"));
+    EXPECT_EQ(topAtNotification, QList<QString>{QStringLiteral("secondary")}) << "listeners run before the page change";
+    EXPECT_EQ(controller->chatId(), std::optional<QString>(QStringLiteral("general")));
+    EXPECT_EQ(controller->pointId(), std::nullopt);
+    settle();
+    EXPECT_EQ(stack()->depth(), 1);
+    EXPECT_EQ(stack()->topPage(), chat);
+    EXPECT_FALSE(hasBackStep(chat));
+    EXPECT_EQ(layout->findChild<QWidget *>(QStringLiteral("secondary")), nullptr);
+
+    // A later replace without a chat key leaves no chat selected.
+    controller->replaceWith(namedPage(QStringLiteral("point")), std::nullopt, QStringLiteral("42"));
+    EXPECT_EQ(controller->chatId(), std::nullopt);
+    EXPECT_EQ(controller->pointId(), std::optional<QString>(QStringLiteral("42")));
+}
+
+TEST_F(RightPanelTest, PushOnTopCompletesWithTheValueThePageClosesWith)
+{
+    showLayout(1000);
+    controller->replaceWith(namedPage(QStringLiteral("chat")), QStringLiteral("general"));
+    QSignalSpy changed(controller, &RightPanelController::changed);
+
+    QWidget *info = namedPage(QStringLiteral("info"));
+    std::optional<QVariant> result;
+    QCoro::Task<void> waiting = record(controller->pushOnTop(info), result);
+    EXPECT_EQ(changed.size(), 0) << "pushing leaves the selection alone";
+    EXPECT_EQ(stack()->depth(), 2);
+    EXPECT_EQ(stack()->topPage(), info);
+    EXPECT_TRUE(hasBackStep(info));
+    EXPECT_FALSE(hasBackStep(stack()->pages().first()));
+
+    EXPECT_TRUE(closeRightPanelPage(info, QStringLiteral("picked")));
+    test::awaitTask(std::move(waiting));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->toString(), QStringLiteral("picked"));
+    settle();
+    EXPECT_EQ(stack()->depth(), 1);
+    EXPECT_EQ(controller->chatId(), std::optional<QString>(QStringLiteral("general")));
+}
+
+TEST_F(RightPanelTest, BackStepAndDiscardedPanelCompleteWithNoValue)
+{
+    showLayout(1000);
+    QWidget *info = namedPage(QStringLiteral("info"));
+    std::optional<QVariant> byBack;
+    QCoro::Task<void> first = record(controller->pushOnTop(info), byBack);
+    auto *back = info->parentWidget()->findChild<QToolButton *>(QStringLiteral("rightPanelBack"));
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton);
+    test::awaitTask(std::move(first));
+    ASSERT_TRUE(byBack.has_value());
+    EXPECT_FALSE(byBack->isValid());
+
+    std::optional<QVariant> byNarrowing;
+    QCoro::Task<void> second = record(controller->pushOnTop(namedPage(QStringLiteral("other"))), byNarrowing);
+    layout->resize(700, 700);
+    settle();
+    test::awaitTask(std::move(second));
+    ASSERT_TRUE(byNarrowing.has_value());
+    EXPECT_FALSE(byNarrowing->isValid());
+}
+
+TEST_F(RightPanelTest, PopPageNeverEmptiesThePanelAndRespectsAPageThatDeclines)
+{
+    showLayout(1000);
+    QWidget *placeholder = stack()->topPage();
+    controller->popPage();
+    settle();
+    EXPECT_EQ(stack()->depth(), 1);
+    EXPECT_EQ(stack()->topPage(), placeholder);
+
+    QWidget *editor = namedPage(QStringLiteral("editor"));
+    controller->pushOnTop(editor);
+    bool mayClose = false;
+    setRightPanelPageMayClose(editor, [&] { return mayClose; });
+    controller->popPage();
+    EXPECT_EQ(stack()->topPage(), editor);
+    mayClose = true;
+    controller->popPage();
+    settle();
+    EXPECT_EQ(stack()->depth(), 1);
+    EXPECT_EQ(stack()->topPage(), placeholder);
+}
+
+TEST_F(RightPanelTest, ClearPanelShowsTheEmptyPageAndEmptiesTheSelection)
+{
+    showLayout(1000);
+    controller->replaceWith(namedPage(QStringLiteral("chat")), QStringLiteral("general"), QStringLiteral("7"));
+    controller->pushOnTop(namedPage(QStringLiteral("info")));
+    QSignalSpy changed(controller, &RightPanelController::changed);
+    controller->clearPanel();
+    settle();
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(controller->chatId(), std::nullopt);
+    EXPECT_EQ(controller->pointId(), std::nullopt);
+    ASSERT_EQ(stack()->depth(), 1);
+    EXPECT_NE(qobject_cast<RightPanelEmpty *>(stack()->topPage()), nullptr);
+    EXPECT_FALSE(hasBackStep(stack()->topPage()));
+}
+
+TEST_F(RightPanelTest, ClearSelectionKeepsThePages)
+{
+    showLayout(1000);
+    QWidget *chat = namedPage(QStringLiteral("chat"));
+    controller->replaceWith(chat, QStringLiteral("general"));
+    QSignalSpy changed(controller, &RightPanelController::changed);
+    controller->clearSelection();
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(controller->chatId(), std::nullopt);
+    EXPECT_EQ(stack()->topPage(), chat);
+}
+
+TEST_F(RightPanelTest, ShowMapClearsTheSelection)
+{
+    showLayout(1000);
+    controller->replaceWith(namedPage(QStringLiteral("chat")), QStringLiteral("general"), QStringLiteral("3"));
+    QSignalSpy changed(controller, &RightPanelController::changed);
+    controller->showMap(QStringLiteral("coffee"));
+    settle();
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(controller->chatId(), std::nullopt);
+    EXPECT_EQ(controller->pointId(), std::nullopt);
+    auto *map = qobject_cast<PanelMapPage *>(stack()->topPage());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->initialTag(), std::optional<QString>(QStringLiteral("coffee")));
+    EXPECT_EQ(stack()->depth(), 1);
+}
+
+TEST_F(RightPanelTest, WithoutAPanelTheSelectionIsStoredAndPushCompletesAtOnce)
+{
+    showLayout(799);
+    ASSERT_EQ(stack(), nullptr);
+    QSignalSpy changed(controller, &RightPanelController::changed);
+
+    QPointer<QWidget> chat = namedPage(QStringLiteral("chat"));
+    controller->replaceWith(chat, QStringLiteral("general"));
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(controller->chatId(), std::optional<QString>(QStringLiteral("general")));
+    EXPECT_TRUE(chat.isNull()) << "no page is shown";
+
+    std::optional<QVariant> result;
+    QCoro::Task<void> waiting = record(controller->pushOnTop(namedPage(QStringLiteral("info"))), result);
+    ASSERT_TRUE(result.has_value()) << "completed before any event was processed";
+    EXPECT_FALSE(result->isValid());
+    test::awaitTask(std::move(waiting));
+
+    controller->popPage(); // nothing to pop, nothing happens
+    controller->clearPanel();
+    EXPECT_EQ(changed.size(), 2);
+    EXPECT_EQ(controller->chatId(), std::nullopt);
+
+    // Widening shows the placeholder, not the stored chat.
+    controller->replaceWith(namedPage(QStringLiteral("chat")), QStringLiteral("general"));
+    layout->resize(900, 700);
+    settle();
+    ASSERT_NE(stack(), nullptr);
+    EXPECT_NE(qobject_cast<RightPanelPlaceholder *>(stack()->topPage()), nullptr);
+    EXPECT_EQ(controller->chatId(), std::optional<QString>(QStringLiteral("general")));
+}
+
+TEST_F(RightPanelTest, PlaceholderAndEmptyPageShowTheHint)
+{
+    RightPanelPlaceholder placeholder;
+    RightPanelEmpty empty;
+    for (QWidget *page : {static_cast<QWidget *>(&placeholder), static_cast<QWidget *>(&empty)}) {
+        auto *text = page->findChild<QLabel *>(QStringLiteral("noticeText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), AppLocalizations::of().selectChatOrSection());
+    }
+}
+
+} // namespace
