@@ -424,6 +424,52 @@ TEST_F(DevServerTest, AFixedPortServesTheApiAndTheSocket)
     EXPECT_FALSE(socketStaysOpen(port, QStringLiteral("not-a-token")));
 }
 
+TEST_F(DevServerTest, AMessageFromAnotherPersonReachesTheDemoSocketAndCountsAsUnread)
+{
+    const nlohmann::json demo = awaitTask(api.login(demoEmail, demoPassword));
+    const QList<Chat> before = awaitTask(api.getUserChats());
+    const auto direct = std::find_if(before.cbegin(), before.cend(), [](const Chat &c) { return c.type == 4; });
+    ASSERT_NE(direct, before.cend());
+    ASSERT_TRUE(direct->peer.has_value());
+
+    QWebSocket socket;
+    QList<nlohmann::json> frames;
+    QEventLoop loop;
+    QObject::connect(&socket, &QWebSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, &loop, [&](const QString &text) {
+        frames.append(nlohmann::json::parse(text.toStdString()));
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/socket.io?token=%2")
+                         .arg(port)
+                         .arg(QString::fromStdString(demo["token"].get<std::string>()))));
+    loop.exec();
+    ASSERT_EQ(socket.state(), QAbstractSocket::ConnectedState);
+
+    // The peer of the direct chat writes (the demo people sign in with the demo password).
+    awaitTask(api.login(QStringLiteral("%1@demo.moxil.app").arg(*direct->peer->username), demoPassword));
+    Message outgoing;
+    outgoing.chatId = QString::number(direct->id);
+    outgoing.content = QStringLiteral("Are you at the market?");
+    const Message stored = awaitTask(api.sendMessage(outgoing));
+    EXPECT_EQ(stored.senderId, direct->peer->id);
+
+    if (frames.isEmpty())
+        loop.exec();
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames.first()["type"], "new_message");
+    EXPECT_EQ(Message::fromJson(frames.first()["data"]), stored);
+
+    awaitTask(api.login(demoEmail, demoPassword));
+    const QList<Chat> after = awaitTask(api.getUserChats());
+    const auto again = std::find_if(after.cbegin(), after.cend(), [&](const Chat &c) { return c.id == direct->id; });
+    ASSERT_NE(again, after.cend());
+    EXPECT_EQ(again->unreadCount, direct->unreadCount + 1);
+    EXPECT_EQ(again->lastMessage, outgoing.content);
+    EXPECT_EQ(after.first().id, direct->id); // now the most recent
+}
+
 TEST_F(DevServerTest, TilesArePngImagesOfTheirSize)
 {
     const auto [status, body] = fetch(QStringLiteral("/tiles/14/9319/4738.png"));

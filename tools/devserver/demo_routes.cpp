@@ -393,7 +393,18 @@ private:
         QString type = bodyText(request, "type");
         if (type != QLatin1String("image") && type != QLatin1String("video"))
             type = QStringLiteral("text");
-        return ok(m_world.messageJson(m_world.addMessage(chat->id, userId, content, type)));
+        const json message = m_world.messageJson(m_world.addMessage(chat->id, userId, content, type));
+        if (userId != m_world.demoUserId() && chat->member(m_world.demoUserId()))
+            ++chat->unreadCount;
+        pushToMembers(*chat, "new_message", message);
+        return ok(message);
+    }
+
+    // The real-time frame every member's open sockets get (the sender's other windows included).
+    void pushToMembers(const DemoChat &chat, const char *type, const json &data)
+    {
+        for (const DemoMember &member : chat.members)
+            m_backend.pushJsonTo(member.userId, {{"type", type}, {"data", data}});
     }
 
     DemoMessage *messageOf(const QRegularExpressionMatch &match) { return m_world.messageById(match.captured(1).toLongLong()); }
@@ -478,8 +489,11 @@ private:
             if (message->senderId != userId && !manages)
                 return Reply::json(403, {{"error", "You cannot delete this message"}});
             const qint64 id = message->id;
-            m_world.messages(message->chatId).removeIf([id](const DemoMessage &m) { return m.id == id; });
+            const qint64 chatId = message->chatId;
+            m_world.messages(chatId).removeIf([id](const DemoMessage &m) { return m.id == id; });
             m_world.deletedMessageIds().append(id);
+            if (chat)
+                pushToMembers(*chat, "delete_message", {{"message_id", std::to_string(id)}, {"chat_id", chatId}});
             return done();
         });
     }

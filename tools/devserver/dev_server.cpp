@@ -36,9 +36,13 @@ DevServer::DevServer(quint16 port, QObject *parent)
     installDemoRoutes(*m_backend, *m_world);
     installTileRoute(*m_backend, *m_tiles);
 
-    // The backend records every request for tests to inspect; a long-running server forgets them.
+    // The backend records every request and socket frame for tests to inspect; a long-running server forgets
+    // them.
     auto *trim = new QTimer(this);
-    connect(trim, &QTimer::timeout, this, [this] { m_backend->clearRequests(); });
+    connect(trim, &QTimer::timeout, this, [this] {
+        m_backend->clearRequests();
+        m_backend->clearSocketFrames();
+    });
     trim->start(60 * 1000);
 }
 
