@@ -6,6 +6,7 @@
 #include "core/layout/right_panel_pages.h"
 #include "core/layout/right_panel_stack.h"
 #include "core/navigation/app_router.h"
+#include "core/theme/app_theme.h"
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "presentation/widgets/email_verification_banner.h"
 
@@ -55,9 +56,7 @@ MainLayout::MainLayout(QWidget *child, int selectedIndex, QWidget *floatingActio
     m_divider->setFixedWidth(1);
     m_divider->setAutoFillBackground(true);
     QPalette dividerPalette = m_divider->palette();
-    QColor line = palette().color(QPalette::Mid);
-    line.setAlpha(110);
-    dividerPalette.setColor(QPalette::Window, line);
+    dividerPalette.setColor(QPalette::Window, AppTheme::current().outlineVariant);
     m_divider->setPalette(dividerPalette);
 
     if (m_fab) {

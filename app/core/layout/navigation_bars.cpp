@@ -1,5 +1,6 @@
 #include "core/layout/navigation_bars.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 
@@ -102,17 +103,15 @@ void NavigationBarItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPalette pal = palette();
-    const QColor textColor = pal.color(QPalette::Text);
-    const QColor mutedColor = pal.color(QPalette::PlaceholderText);
+    const ColorScheme &scheme = AppTheme::current();
+    const QColor textColor = scheme.onSurface;
+    const QColor mutedColor = scheme.onSurfaceVariant;
 
     const int top = 6;
     const QRect indicator((width() - kIndicatorWidth) / 2, top, kIndicatorWidth, kIndicatorHeight);
     if (m_selected) {
-        QColor fill = pal.color(QPalette::Highlight);
-        fill.setAlpha(48);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
+        painter.setBrush(scheme.secondaryContainer);
         painter.drawRoundedRect(indicator, kIndicatorHeight / 2.0, kIndicatorHeight / 2.0);
     } else if (underMouse()) {
         QColor fill = textColor;
@@ -124,7 +123,7 @@ void NavigationBarItem::paintEvent(QPaintEvent *)
 
     const QRect iconRect(indicator.center().x() - kIconSize / 2 + 1, indicator.center().y() - kIconSize / 2 + 1,
                          kIconSize, kIconSize);
-    const QColor iconColor = m_selected ? textColor : mutedColor;
+    const QColor iconColor = m_selected ? scheme.onSecondaryContainer : mutedColor;
     painter.drawPixmap(iconRect, materialPixmap(m_selected ? m_selectedIconName : m_iconName, iconColor, kIconSize,
                                                 devicePixelRatioF()));
 
@@ -137,9 +136,9 @@ void NavigationBarItem::paintEvent(QPaintEvent *)
         const int badgeWidth = std::max(badgeHeight, metrics.horizontalAdvance(m_badgeText) + 8);
         const QRect badge(iconRect.center().x() + 4, iconRect.top() - 4, badgeWidth, badgeHeight);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xBA, 0x1A, 0x1A));
+        painter.setBrush(scheme.error);
         painter.drawRoundedRect(badge, badgeHeight / 2.0, badgeHeight / 2.0);
-        painter.setPen(Qt::white);
+        painter.setPen(scheme.onError);
         painter.setFont(badgeFont);
         painter.drawText(badge, Qt::AlignCenter, m_badgeText);
     }
@@ -153,8 +152,9 @@ void NavigationBarItem::paintEvent(QPaintEvent *)
     painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop,
                      QFontMetrics(labelFont).elidedText(text(), Qt::ElideRight, width() - 4));
 
-    if (hasFocus()) {
-        QPen focusPen(pal.color(QPalette::Highlight));
+    // The ring shows only for keyboard focus, not after a click.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        QPen focusPen(scheme.primary);
         focusPen.setWidth(2);
         painter.setPen(focusPen);
         painter.setBrush(Qt::NoBrush);
@@ -203,10 +203,9 @@ void NavigationBar::setHighlightedItem(int index)
 void NavigationBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    QColor line = palette().color(QPalette::Mid);
-    line.setAlpha(90);
-    painter.fillRect(QRect(0, 0, width(), 1), line);
+    const ColorScheme &scheme = AppTheme::current();
+    painter.fillRect(rect(), scheme.surfaceContainer);
+    painter.fillRect(QRect(0, 0, width(), 1), scheme.outlineVariant);
 }
 
 BottomNavBar::BottomNavBar(int selectedIndex, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "core/layout/right_panel_pages.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 
@@ -18,9 +19,9 @@ AppLocalizations strings()
 // Centred icon over one or two lines of text, in the palette's muted colours.
 void buildNotice(QWidget *page, const QString &iconName, const QString &text, const QString &detail = {})
 {
-    const QPalette palette = page->palette();
-    const QColor iconColor = palette.color(QPalette::Mid);
-    const QColor textColor = palette.color(QPalette::PlaceholderText);
+    const ColorScheme &scheme = AppTheme::current();
+    const QColor iconColor = scheme.outlineVariant;
+    const QColor textColor = scheme.outline;
 
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 24, 24, 24);

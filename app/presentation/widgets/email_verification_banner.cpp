@@ -64,7 +64,7 @@ EmailVerificationBanner::EmailVerificationBanner(QWidget *parent)
     m_link->setText(l10n.confirmEmail());
     m_link->setFlat(true);
     m_link->setCursor(Qt::PointingHandCursor);
-    m_link->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 13px; font-weight: 600; border: none;"
+    m_link->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; font-size: 13px; font-weight: 600; border: none;"
                                          " padding: 4px 8px; text-decoration: underline; }")
                               .arg(foreground.name()));
     layout->addWidget(m_link);

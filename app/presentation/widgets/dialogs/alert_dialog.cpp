@@ -32,23 +32,6 @@ protected:
     }
 };
 
-QString buttonStyle(AlertAction::Kind kind, const QPalette &palette)
-{
-    const QColor accent = palette.color(QPalette::Highlight);
-    if (kind == AlertAction::Kind::Raised) {
-        return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px;"
-                              " padding: 0 24px; min-height: 40px; font-size: 14px; font-weight: 600; }"
-                              "QPushButton:hover { background: %3; }")
-            .arg(accent.name(), palette.color(QPalette::HighlightedText).name(), accent.lighter(112).name());
-    }
-    QColor hover = accent;
-    hover.setAlpha(24);
-    return QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 20px;"
-                          " padding: 0 12px; min-height: 40px; font-size: 14px; font-weight: 600; }"
-                          "QPushButton:hover { background: %2; }")
-        .arg(accent.name(), hover.name(QColor::HexArgb));
-}
-
 } // namespace
 
 ModalOverlay *showAlertDialog(QWidget *context, const QString &objectName, const QString &title,
@@ -91,7 +74,9 @@ ModalOverlay *showAlertDialog(QWidget *context, const QString &objectName, const
         auto *button = new QPushButton(action.label, card);
         button->setObjectName(action.objectName);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(buttonStyle(action.kind, context->palette()));
+        // The theme's filled button, or its text button.
+        if (action.kind == AlertAction::Kind::Text)
+            button->setProperty("variant", QStringLiteral("text"));
         buttons->addWidget(button);
         QObject::connect(button, &QPushButton::clicked, overlay, [guard, onPressed = std::move(action.onPressed)] {
             if (!guard || guard->isDismissed())

@@ -38,12 +38,13 @@ QFont sizedFont(const QFont &base, qreal pixelSize, bool bold = false)
     return font;
 }
 
-// A paragraph with a line height given as a factor of the font size.
+// A paragraph with a line height given as a factor of the font size. Qt's proportional line height scales
+// the font's own line spacing, which is already about 1.2 times its size.
 QString paragraph(const QString &text, qreal lineHeight)
 {
     QString html = text.toHtmlEscaped();
     html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    return QStringLiteral("<p style=\"line-height:%1%; margin:0;\">%2</p>").arg(qRound(lineHeight * 100)).arg(html);
+    return QStringLiteral("<p style=\"line-height:%1%; margin:0;\">%2</p>").arg(qRound(lineHeight / 1.2 * 100)).arg(html);
 }
 
 // An icon on a tinted circle: `padding` pixels of circle around the icon.
@@ -308,12 +309,7 @@ void showHelpDialog(QWidget *context, const QColor &accentColor, const QString &
     auto *gotIt = new QPushButton(l10n.gotIt(), footer);
     gotIt->setObjectName(QStringLiteral("helpDialogGotIt"));
     gotIt->setCursor(Qt::PointingHandCursor);
-    QColor hover = accentColor;
-    hover.setAlpha(24);
-    gotIt->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                        " border-radius: 20px; padding: 0 16px; min-height: 40px; font-size: 14px;"
-                                        " font-weight: 600; } QPushButton:hover { background: %2; }")
-                             .arg(accentColor.name(), hover.name(QColor::HexArgb)));
+    gotIt->setProperty("variant", QStringLiteral("text"));
     QObject::connect(gotIt, &QPushButton::clicked, overlay, close);
     footerLayout->addWidget(gotIt);
 
