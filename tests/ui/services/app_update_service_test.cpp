@@ -16,6 +16,9 @@
 #include <QHttpServerResponse>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -73,6 +76,12 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(server.origin(), QStringLiteral("http://127.0.0.1:0"));
+        // Test programs run in parallel: each test gets its own cache folder and preferences.
+        ASSERT_TRUE(isolated.isValid());
+        savedCacheHome = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(isolated.path() + QStringLiteral("/cache")));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, isolated.path() + QStringLiteral("/config"));
+        ASSERT_TRUE(AppUpdateService::installerFolder().startsWith(isolated.path()));
         savedBaseUrl = qgetenv("MOXIL_API_BASE_URL");
         qputenv("MOXIL_API_BASE_URL", (server.origin() + QStringLiteral("/api")).toUtf8());
         savedLanguage = moxil::LocaleService::currentLanguageCode();
@@ -99,6 +108,12 @@ protected:
             qunsetenv("MOXIL_API_BASE_URL");
         else
             qputenv("MOXIL_API_BASE_URL", savedBaseUrl);
+        if (savedCacheHome.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", savedCacheHome);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
 
     json entry(qint64 build, const QString &version = QStringLiteral("1.0.9"), bool required = false) const
@@ -128,6 +143,8 @@ protected:
         return AppUpdateService::installerFolder() + QLatin1Char('/') + version + QStringLiteral("-MoxilSetup.exe");
     }
 
+    QTemporaryDir isolated;
+    QByteArray savedCacheHome;
     UpdateServer server;
     AppUpdateService service;
     QWidget window;
@@ -417,6 +434,7 @@ TEST_F(AppUpdateServiceTest, SkipRemembersTheVersionAndLaterDoesNot)
     QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("skipButton")), Qt::LeftButton);
     QTRY_VERIFY(dialog() == nullptr || !dialog()->isVisible());
     EXPECT_EQ(moxil::Preferences::getString(AppUpdateService::skippedVersionKey), QStringLiteral("1.0.9"));
+    EXPECT_TRUE(QFile::exists(isolated.path() + QStringLiteral("/config/Moxil/Moxil.conf")));
 
     // An optional update that was escaped closes like "Later".
     AppUpdateService third;
