@@ -53,7 +53,7 @@ protected:
     {
         port = 0;
         server.setProgram(QStringLiteral(MOXIL_DEVSERVER_PATH));
-        server.setArguments({QStringLiteral("--port"), QString::number(requested)});
+        server.setArguments({ QStringLiteral("--port"), QString::number(requested) });
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start();
         ASSERT_TRUE(server.waitForStarted(10000)) << server.errorString().toStdString();
@@ -101,13 +101,13 @@ protected:
         const QByteArray body = reply->readAll();
         contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
         reply->deleteLater();
-        return {status, body};
+        return { status, body };
     }
 
     QProcess server;
     quint16 port = 0;
     QString contentType;
-    ApiDataSource api{std::make_shared<HttpClient>()};
+    ApiDataSource api { std::make_shared<HttpClient>() };
 };
 
 TEST_F(DevServerTest, DemoAccountSignsInWithATokenAndTheDemoUser)
@@ -124,7 +124,7 @@ TEST_F(DevServerTest, DemoAccountSignsInWithATokenAndTheDemoUser)
     EXPECT_TRUE(user.emailVerified); // no "confirm your e-mail" dialogs in the demo
 
     EXPECT_THROW(awaitTask(ApiDataSource(std::make_shared<HttpClient>()).login(demoEmail, QStringLiteral("wrong"))),
-                 InvalidCredentialsException);
+        InvalidCredentialsException);
 }
 
 TEST_F(DevServerTest, RequestsWithoutATokenAreRefused)
@@ -141,7 +141,8 @@ TEST_F(DevServerTest, ChatListHoldsGroupChatsAndADirectChatWithTheirLook)
 {
     signIn();
     const QList<Chat> chats = awaitTask(api.getUserChats());
-    const auto groups = std::count_if(chats.cbegin(), chats.cend(), [](const Chat &c) { return c.type == Chat::mapType; });
+    const auto groups
+        = std::count_if(chats.cbegin(), chats.cend(), [](const Chat &c) { return c.type == Chat::mapType; });
     const auto directs = std::count_if(chats.cbegin(), chats.cend(), [](const Chat &c) { return c.type == 4; });
     EXPECT_GE(groups, 3);
     EXPECT_LE(groups, 5);
@@ -281,11 +282,11 @@ TEST_F(DevServerTest, MapTerritoryPointsWalletAndNotificationsAnswer)
 
     // Everything around the chat's first square: the square itself is among the map's squares and chats.
     const ChatSquare &square = group->squares.first();
-    const GeoPoint northeast{square.latitude + 0.05, square.longitude + 0.05};
-    const GeoPoint southwest{square.latitude - 0.05, square.longitude - 0.05};
+    const GeoPoint northeast { square.latitude + 0.05, square.longitude + 0.05 };
+    const GeoPoint southwest { square.latitude - 0.05, square.longitude - 0.05 };
     const nlohmann::json squares = awaitTask(api.getSquaresInBounds(northeast, southwest));
-    EXPECT_TRUE(std::any_of(squares.begin(), squares.end(),
-                            [&](const nlohmann::json &s) { return s["id"] == square.id; }));
+    EXPECT_TRUE(
+        std::any_of(squares.begin(), squares.end(), [&](const nlohmann::json &s) { return s["id"] == square.id; }));
     const QList<Chat> nearby = awaitTask(api.getChatsInBounds(northeast, southwest));
     EXPECT_TRUE(std::any_of(nearby.cbegin(), nearby.cend(), [&](const Chat &c) { return c.id == group->id; }));
     const QList<Point> points = awaitTask(api.getPointsInBounds(northeast, southwest));
@@ -295,7 +296,7 @@ TEST_F(DevServerTest, MapTerritoryPointsWalletAndNotificationsAnswer)
         EXPECT_LE(point.latitude, northeast.latitude);
     }
     // Far away there is nothing.
-    EXPECT_TRUE(awaitTask(api.getPointsInBounds(GeoPoint{1.0, 1.0}, GeoPoint{0.0, 0.0})).isEmpty());
+    EXPECT_TRUE(awaitTask(api.getPointsInBounds(GeoPoint { 1.0, 1.0 }, GeoPoint { 0.0, 0.0 })).isEmpty());
 
     // Favourites toggle and read back.
     const QList<Point> favourites = awaitTask(api.getFavoritePoints());
@@ -317,8 +318,8 @@ TEST_F(DevServerTest, MapTerritoryPointsWalletAndNotificationsAnswer)
 
     const QList<AppNotification> notifications = awaitTask(api.getNotifications());
     ASSERT_FALSE(notifications.isEmpty());
-    const auto unread = std::count_if(notifications.cbegin(), notifications.cend(),
-                                      [](const AppNotification &n) { return !n.isRead; });
+    const auto unread = std::count_if(
+        notifications.cbegin(), notifications.cend(), [](const AppNotification &n) { return !n.isRead; });
     EXPECT_GT(unread, 0);
     EXPECT_EQ(awaitTask(api.getNotificationUnreadCount()), unread);
     for (const AppNotification &notification : notifications)

@@ -25,22 +25,22 @@ using UserHandler = std::function<Reply(const RecordedRequest &, const QRegularE
 
 Reply ok(const json &data)
 {
-    return Reply::json(200, {{"data", data}});
+    return Reply::json(200, { { "data", data } });
 }
 
 Reply done()
 {
-    return Reply::json(200, {{"message", "OK"}});
+    return Reply::json(200, { { "message", "OK" } });
 }
 
 Reply notFound(const char *what)
 {
-    return Reply::json(404, {{"error", what}});
+    return Reply::json(404, { { "error", what } });
 }
 
 Reply badRequest(const char *what)
 {
-    return Reply::json(400, {{"error", what}});
+    return Reply::json(400, { { "error", what } });
 }
 
 QString queryValue(const RecordedRequest &request, const char *key)
@@ -81,7 +81,7 @@ std::optional<Bounds> boundsOf(const RecordedRequest &request)
     const auto neLng = queryNumber(request, "ne_lng");
     if (!swLat || !swLng || !neLat || !neLng || *swLat > *neLat || *swLng > *neLng)
         return std::nullopt;
-    return Bounds{*swLat, *swLng, *neLat, *neLng};
+    return Bounds { *swLat, *swLng, *neLat, *neLng };
 }
 
 // A member of the JSON body, null when absent.
@@ -107,7 +107,11 @@ qint64 micros(const QDateTime &at)
 // Every handler holds the routes object, so it lives exactly as long as the backend's route table.
 class Routes : public std::enable_shared_from_this<Routes> {
 public:
-    Routes(FakeBackend &backend, DemoWorld &world) : m_backend(backend), m_world(world) {}
+    Routes(FakeBackend &backend, DemoWorld &world)
+        : m_backend(backend)
+        , m_world(world)
+    {
+    }
 
     void install()
     {
@@ -123,11 +127,12 @@ public:
 private:
     void on(const QByteArray &method, const QString &pattern, UserHandler handler)
     {
-        m_backend.route(method, pattern, [self = shared_from_this(), handler = std::move(handler)](
-                                             const RecordedRequest &request, const QRegularExpressionMatch &match) {
-            const FakeBackend::Account *account = self->m_backend.authenticated(request);
-            return account ? handler(request, match, account->id) : FakeBackend::unauthorized();
-        });
+        m_backend.route(method, pattern,
+            [self = shared_from_this(), handler = std::move(handler)](
+                const RecordedRequest &request, const QRegularExpressionMatch &match) {
+                const FakeBackend::Account *account = self->m_backend.authenticated(request);
+                return account ? handler(request, match, account->id) : FakeBackend::unauthorized();
+            });
     }
 
     // The chats the user belongs to, the most recently active first.
@@ -143,13 +148,13 @@ private:
             return messages.isEmpty() ? chat->createdAt : messages.constLast().sentAt;
         };
         std::stable_sort(result.begin(), result.end(),
-                         [&](const DemoChat *a, const DemoChat *b) { return lastActivity(a) > lastActivity(b); });
+            [&](const DemoChat *a, const DemoChat *b) { return lastActivity(a) > lastActivity(b); });
         return result;
     }
 
     json chatWithActions(const DemoChat &chat, qint64 userId)
     {
-        return {{"chat", m_world.chatJson(chat, userId)}, {"actions", m_world.actionsJson(chat, userId)}};
+        return { { "chat", m_world.chatJson(chat, userId) }, { "actions", m_world.actionsJson(chat, userId) } };
     }
 
     // ---- Chats ----
@@ -180,66 +185,67 @@ private:
             return ok(list);
         });
 
-        on("GET", QStringLiteral("/chats/([^/]+)/leaderboard"), [this](const RecordedRequest &, const auto &match, qint64) {
-            const DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
-            if (!chat)
-                return notFound("Chat not found");
-            json list = json::array();
-            for (const DemoMember &member : chat->members) {
-                const json user = m_world.userJson(member.userId);
-                list.push_back({{"user_id", member.userId},
-                                {"username", user.value("username", json())},
-                                {"name", user.value("name", json())},
-                                {"avatar_emoji", user.value("avatar_emoji", json())},
-                                {"avatar_color", user.value("avatar_color", json())},
-                                {"score", user.value("reputation_score", 0) / 4}});
-            }
-            std::stable_sort(list.begin(), list.end(),
-                             [](const json &a, const json &b) { return a["score"].get<int>() > b["score"].get<int>(); });
-            return ok(list);
-        });
+        on("GET", QStringLiteral("/chats/([^/]+)/leaderboard"),
+            [this](const RecordedRequest &, const auto &match, qint64) {
+                const DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
+                if (!chat)
+                    return notFound("Chat not found");
+                json list = json::array();
+                for (const DemoMember &member : chat->members) {
+                    const json user = m_world.userJson(member.userId);
+                    list.push_back({ { "user_id", member.userId }, { "username", user.value("username", json()) },
+                        { "name", user.value("name", json()) }, { "avatar_emoji", user.value("avatar_emoji", json()) },
+                        { "avatar_color", user.value("avatar_color", json()) },
+                        { "score", user.value("reputation_score", 0) / 4 } });
+                }
+                std::stable_sort(list.begin(), list.end(),
+                    [](const json &a, const json &b) { return a["score"].get<int>() > b["score"].get<int>(); });
+                return ok(list);
+            });
 
-        on("POST", QStringLiteral("/chats/direct"), [this](const RecordedRequest &request, const auto &, qint64 userId) {
-            const auto peer = bodyValue(request, "user_id");
-            if (!peer.is_number_integer())
-                return badRequest("user_id is required");
-            const qint64 peerId = peer.get<qint64>();
-            if (peerId == userId || m_world.userJson(peerId).is_null())
-                return notFound("User not found");
-            for (const DemoChat &chat : m_world.chats()) {
-                if (chat.isDirect() && chat.member(userId) && chat.member(peerId))
-                    return ok(m_world.chatJson(chat, userId));
-            }
-            DemoChat chat;
-            qint64 id = 100;
-            for (const DemoChat &existing : m_world.chats())
-                id = std::max(id, existing.id + 1);
-            chat.id = id;
-            chat.name = QString::fromStdString(m_world.userJson(peerId).value("name", std::string()));
-            chat.icon = QStringLiteral("person");
-            chat.color = QStringLiteral("#007AFF");
-            chat.type = 4;
-            chat.ownerId = userId;
-            chat.createdAt = QDateTime::currentDateTimeUtc();
-            chat.peerId = peerId;
-            chat.members = {DemoMember{userId, QStringLiteral("member"), chat.createdAt},
-                            DemoMember{peerId, QStringLiteral("member"), chat.createdAt}};
-            m_world.chats().append(chat);
-            return ok(m_world.chatJson(m_world.chats().constLast(), userId));
-        });
+        on("POST", QStringLiteral("/chats/direct"),
+            [this](const RecordedRequest &request, const auto &, qint64 userId) {
+                const auto peer = bodyValue(request, "user_id");
+                if (!peer.is_number_integer())
+                    return badRequest("user_id is required");
+                const qint64 peerId = peer.get<qint64>();
+                if (peerId == userId || m_world.userJson(peerId).is_null())
+                    return notFound("User not found");
+                for (const DemoChat &chat : m_world.chats()) {
+                    if (chat.isDirect() && chat.member(userId) && chat.member(peerId))
+                        return ok(m_world.chatJson(chat, userId));
+                }
+                DemoChat chat;
+                qint64 id = 100;
+                for (const DemoChat &existing : m_world.chats())
+                    id = std::max(id, existing.id + 1);
+                chat.id = id;
+                chat.name = QString::fromStdString(m_world.userJson(peerId).value("name", std::string()));
+                chat.icon = QStringLiteral("person");
+                chat.color = QStringLiteral("#007AFF");
+                chat.type = 4;
+                chat.ownerId = userId;
+                chat.createdAt = QDateTime::currentDateTimeUtc();
+                chat.peerId = peerId;
+                chat.members = { DemoMember { userId, QStringLiteral("member"), chat.createdAt },
+                    DemoMember { peerId, QStringLiteral("member"), chat.createdAt } };
+                m_world.chats().append(chat);
+                return ok(m_world.chatJson(m_world.chats().constLast(), userId));
+            });
 
-        on("DELETE", QStringLiteral("/chats/([^/]+)/leave"), [this](const RecordedRequest &, const auto &match, qint64 userId) {
-            DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
-            if (!chat)
-                return notFound("Chat not found");
-            if (chat->ownerId == userId)
-                return badRequest("The owner cannot leave the chat");
-            chat->members.removeIf([userId](const DemoMember &member) { return member.userId == userId; });
-            return done();
-        });
+        on("DELETE", QStringLiteral("/chats/([^/]+)/leave"),
+            [this](const RecordedRequest &, const auto &match, qint64 userId) {
+                DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
+                if (!chat)
+                    return notFound("Chat not found");
+                if (chat->ownerId == userId)
+                    return badRequest("The owner cannot leave the chat");
+                chat->members.removeIf([userId](const DemoMember &member) { return member.userId == userId; });
+                return done();
+            });
 
         on("PUT", QStringLiteral("/chats/([^/]+)/member-settings"),
-           [](const RecordedRequest &, const auto &, qint64) { return done(); });
+            [](const RecordedRequest &, const auto &, qint64) { return done(); });
     }
 
     // ---- Territory and the map ----
@@ -263,13 +269,13 @@ private:
             QSet<QPair<int, int>> seen;
             for (const DemoSquare &square : chat->squares) {
                 own.push_back(territorySquare(*chat, square, userId, chat));
-                seen.insert({square.latCell, square.lngCell});
+                seen.insert({ square.latCell, square.lngCell });
             }
             // The eight neighbours of every own square: free ones can be added, foreign ones attacked.
             for (const DemoSquare &square : chat->squares) {
                 for (int dLat = -1; dLat <= 1; ++dLat) {
                     for (int dLng = -1; dLng <= 1; ++dLng) {
-                        const QPair<int, int> cell{square.latCell + dLat, square.lngCell + dLng};
+                        const QPair<int, int> cell { square.latCell + dLat, square.lngCell + dLng };
                         if (seen.contains(cell))
                             continue;
                         seen.insert(cell);
@@ -283,21 +289,15 @@ private:
                         DemoSquare free;
                         free.latCell = cell.first;
                         free.lngCell = cell.second;
-                        adjacent.push_back({{"id", json()},
-                                            {"latitude", free.latitude()},
-                                            {"longitude", free.longitude()},
-                                            {"level", 1},
-                                            {"chat_id", json()},
-                                            {"vertices", free.vertices()},
-                                            {"is_owned", false},
-                                            {"is_adjacent", true},
-                                            {"is_attackable", false},
-                                            {"is_under_attack", false},
-                                            {"checkin_count", 0}});
+                        adjacent.push_back({ { "id", json() }, { "latitude", free.latitude() },
+                            { "longitude", free.longitude() }, { "level", 1 }, { "chat_id", json() },
+                            { "vertices", free.vertices() }, { "is_owned", false }, { "is_adjacent", true },
+                            { "is_attackable", false }, { "is_under_attack", false }, { "checkin_count", 0 } });
                     }
                 }
             }
-            return ok({{"chat", m_world.chatJson(*chat, userId)}, {"squares", own}, {"adjacentSquares", adjacent}});
+            return ok(
+                { { "chat", m_world.chatJson(*chat, userId) }, { "squares", own }, { "adjacentSquares", adjacent } });
         };
         on("GET", QStringLiteral("/chats/(\\d+)/territory"), territory);
         on("GET", QStringLiteral("/routing/chat/([^/]+)/territory"), territory);
@@ -315,12 +315,12 @@ private:
                     DemoSquare cell;
                     cell.latCell = latCell + dLat;
                     cell.lngCell = lngCell + dLng;
-                    squares.push_back({{"vertices", cell.vertices()},
-                                       {"occupied", m_world.squareAt(cell.latCell, cell.lngCell).first != nullptr},
-                                       {"is_central", dLat == 0 && dLng == 0}});
+                    squares.push_back({ { "vertices", cell.vertices() },
+                        { "occupied", m_world.squareAt(cell.latCell, cell.lngCell).first != nullptr },
+                        { "is_central", dLat == 0 && dLng == 0 } });
                 }
             }
-            return ok({{"squares", squares}});
+            return ok({ { "squares", squares } });
         });
 
         on("GET", QStringLiteral("/maps/chats"), [this](const RecordedRequest &request, const auto &, qint64 userId) {
@@ -330,7 +330,7 @@ private:
             json list = json::array();
             for (const DemoChat &chat : m_world.chats()) {
                 if (std::any_of(chat.squares.cbegin(), chat.squares.cend(),
-                                [&](const DemoSquare &square) { return bounds->overlaps(square); }))
+                        [&](const DemoSquare &square) { return bounds->overlaps(square); }))
                     list.push_back(m_world.chatJson(chat, userId));
             }
             return ok(list);
@@ -386,7 +386,7 @@ private:
         if (!chat)
             return notFound("Chat not found");
         if (!chat->member(userId))
-            return Reply::json(403, {{"error", "Join the chat to write in it"}});
+            return Reply::json(403, { { "error", "Join the chat to write in it" } });
         const QString content = bodyText(request, "content");
         if (content.trimmed().isEmpty())
             return badRequest("content is required");
@@ -404,98 +404,108 @@ private:
     void pushToMembers(const DemoChat &chat, const char *type, const json &data)
     {
         for (const DemoMember &member : chat.members)
-            m_backend.pushJsonTo(member.userId, {{"type", type}, {"data", data}});
+            m_backend.pushJsonTo(member.userId, { { "type", type }, { "data", data } });
     }
 
-    DemoMessage *messageOf(const QRegularExpressionMatch &match) { return m_world.messageById(match.captured(1).toLongLong()); }
+    DemoMessage *messageOf(const QRegularExpressionMatch &match)
+    {
+        return m_world.messageById(match.captured(1).toLongLong());
+    }
 
     void installMessages()
     {
-        on("GET", QStringLiteral("/messages/chat/(\\d+)"), [this](const RecordedRequest &request, const auto &match, qint64) {
-            const DemoChat *chat = m_world.chatById(match.captured(1).toLongLong());
-            return chat ? page(*chat, request) : notFound("Chat not found");
-        });
+        on("GET", QStringLiteral("/messages/chat/(\\d+)"),
+            [this](const RecordedRequest &request, const auto &match, qint64) {
+                const DemoChat *chat = m_world.chatById(match.captured(1).toLongLong());
+                return chat ? page(*chat, request) : notFound("Chat not found");
+            });
         on("GET", QStringLiteral("/routing/chat/([^/]+)/messages"),
-           [this](const RecordedRequest &request, const auto &match, qint64) {
-               const DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
-               return chat ? page(*chat, request) : notFound("Chat not found");
-           });
+            [this](const RecordedRequest &request, const auto &match, qint64) {
+                const DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
+                return chat ? page(*chat, request) : notFound("Chat not found");
+            });
 
         on("POST", QStringLiteral("/messages"), [this](const RecordedRequest &request, const auto &, qint64 userId) {
             const auto chatId = bodyValue(request, "chat_id");
             const QString key = chatId.is_string() ? QString::fromStdString(chatId.get<std::string>())
-                              : chatId.is_number_integer() ? QString::number(chatId.get<qint64>()) : QString();
+                : chatId.is_number_integer()       ? QString::number(chatId.get<qint64>())
+                                                   : QString();
             return send(m_world.chatByKey(key), request, userId);
         });
         on("POST", QStringLiteral("/routing/chat/([^/]+)/messages"),
-           [this](const RecordedRequest &request, const auto &match, qint64 userId) {
-               return send(m_world.chatByKey(decoded(match.captured(1))), request, userId);
-           });
+            [this](const RecordedRequest &request, const auto &match, qint64 userId) {
+                return send(m_world.chatByKey(decoded(match.captured(1))), request, userId);
+            });
 
-        on("GET", QStringLiteral("/messages/(\\d+)/context"), [this](const RecordedRequest &, const auto &match, qint64) {
-            const DemoMessage *message = messageOf(match);
-            if (!message)
+        on("GET", QStringLiteral("/messages/(\\d+)/context"),
+            [this](const RecordedRequest &, const auto &match, qint64) {
+                const DemoMessage *message = messageOf(match);
+                if (!message)
+                    return notFound("Message not found");
+                const QList<DemoMessage> &messages = m_world.messages(message->chatId);
+                for (qsizetype i = 0; i < messages.size(); ++i) {
+                    if (messages[i].id == message->id)
+                        return ok({ { "offset", messages.size() - 1 - i } });
+                }
                 return notFound("Message not found");
-            const QList<DemoMessage> &messages = m_world.messages(message->chatId);
-            for (qsizetype i = 0; i < messages.size(); ++i) {
-                if (messages[i].id == message->id)
-                    return ok({{"offset", messages.size() - 1 - i}});
-            }
-            return notFound("Message not found");
-        });
+            });
 
         on("POST", QStringLiteral("/messages/(\\d+)/reactions"),
-           [this](const RecordedRequest &request, const auto &match, qint64 userId) {
-               DemoMessage *message = messageOf(match);
-               if (!message)
-                   return notFound("Message not found");
-               const QString emoji = bodyText(request, "emoji");
-               if (emoji.isEmpty())
-                   return badRequest("emoji is required");
-               message->reactions.removeIf(
-                   [&](const DemoReaction &r) { return r.userId == userId && r.emoji == emoji; });
-               message->reactions.append(DemoReaction{userId, emoji, QDateTime::currentDateTimeUtc()});
-               return done();
-           });
+            [this](const RecordedRequest &request, const auto &match, qint64 userId) {
+                DemoMessage *message = messageOf(match);
+                if (!message)
+                    return notFound("Message not found");
+                const QString emoji = bodyText(request, "emoji");
+                if (emoji.isEmpty())
+                    return badRequest("emoji is required");
+                message->reactions.removeIf(
+                    [&](const DemoReaction &r) { return r.userId == userId && r.emoji == emoji; });
+                message->reactions.append(DemoReaction { userId, emoji, QDateTime::currentDateTimeUtc() });
+                return done();
+            });
         on("DELETE", QStringLiteral("/messages/(\\d+)/reactions/([^/]+)"),
-           [this](const RecordedRequest &, const auto &match, qint64 userId) {
-               DemoMessage *message = messageOf(match);
-               if (!message)
-                   return notFound("Message not found");
-               const QString emoji = decoded(match.captured(2));
-               message->reactions.removeIf(
-                   [&](const DemoReaction &r) { return r.userId == userId && r.emoji == emoji; });
-               return done();
-           });
+            [this](const RecordedRequest &, const auto &match, qint64 userId) {
+                DemoMessage *message = messageOf(match);
+                if (!message)
+                    return notFound("Message not found");
+                const QString emoji = decoded(match.captured(2));
+                message->reactions.removeIf(
+                    [&](const DemoReaction &r) { return r.userId == userId && r.emoji == emoji; });
+                return done();
+            });
 
-        on("POST", QStringLiteral("/messages/(\\d+)/pin"), [this](const RecordedRequest &request, const auto &match, qint64) {
-            DemoMessage *message = messageOf(match);
-            if (!message)
-                return notFound("Message not found");
-            const auto pinned = bodyValue(request, "is_pinned");
-            if (!pinned.is_boolean())
-                return badRequest("is_pinned is required");
-            message->isPinned = pinned.get<bool>();
-            return done();
-        });
+        on("POST", QStringLiteral("/messages/(\\d+)/pin"),
+            [this](const RecordedRequest &request, const auto &match, qint64) {
+                DemoMessage *message = messageOf(match);
+                if (!message)
+                    return notFound("Message not found");
+                const auto pinned = bodyValue(request, "is_pinned");
+                if (!pinned.is_boolean())
+                    return badRequest("is_pinned is required");
+                message->isPinned = pinned.get<bool>();
+                return done();
+            });
 
-        on("DELETE", QStringLiteral("/messages/(\\d+)"), [this](const RecordedRequest &, const auto &match, qint64 userId) {
-            DemoMessage *message = messageOf(match);
-            if (!message)
-                return notFound("Message not found");
-            const DemoChat *chat = m_world.chatById(message->chatId);
-            const DemoMember *member = chat ? chat->member(userId) : nullptr;
-            const bool manages = member && (member->role == QLatin1String("owner") || member->role == QLatin1String("admin"));
-            if (message->senderId != userId && !manages)
-                return Reply::json(403, {{"error", "You cannot delete this message"}});
-            const qint64 id = message->id;
-            const qint64 chatId = message->chatId;
-            m_world.messages(chatId).removeIf([id](const DemoMessage &m) { return m.id == id; });
-            m_world.deletedMessageIds().append(id);
-            if (chat)
-                pushToMembers(*chat, "delete_message", {{"message_id", std::to_string(id)}, {"chat_id", chatId}});
-            return done();
-        });
+        on("DELETE", QStringLiteral("/messages/(\\d+)"),
+            [this](const RecordedRequest &, const auto &match, qint64 userId) {
+                DemoMessage *message = messageOf(match);
+                if (!message)
+                    return notFound("Message not found");
+                const DemoChat *chat = m_world.chatById(message->chatId);
+                const DemoMember *member = chat ? chat->member(userId) : nullptr;
+                const bool manages
+                    = member && (member->role == QLatin1String("owner") || member->role == QLatin1String("admin"));
+                if (message->senderId != userId && !manages)
+                    return Reply::json(403, { { "error", "You cannot delete this message" } });
+                const qint64 id = message->id;
+                const qint64 chatId = message->chatId;
+                m_world.messages(chatId).removeIf([id](const DemoMessage &m) { return m.id == id; });
+                m_world.deletedMessageIds().append(id);
+                if (chat)
+                    pushToMembers(
+                        *chat, "delete_message", { { "message_id", std::to_string(id) }, { "chat_id", chatId } });
+                return done();
+            });
     }
 
     // ---- Points, events and check-ins ----
@@ -512,32 +522,35 @@ private:
 
     void installPoints()
     {
-        on("GET", QStringLiteral("/chats/([^/]+)/points"), [this](const RecordedRequest &, const auto &match, qint64 userId) {
-            const DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
-            if (!chat)
-                return notFound("Chat not found");
-            const qint64 chatId = chat->id;
-            // This one answers with the bare list.
-            return Reply::json(200, pointList(userId, [chatId](const DemoPoint &p) {
-                                   return p.fields["chat_id"].get<qint64>() == chatId;
-                               }));
-        });
+        on("GET", QStringLiteral("/chats/([^/]+)/points"),
+            [this](const RecordedRequest &, const auto &match, qint64 userId) {
+                const DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
+                if (!chat)
+                    return notFound("Chat not found");
+                const qint64 chatId = chat->id;
+                // This one answers with the bare list.
+                return Reply::json(200, pointList(userId, [chatId](const DemoPoint &p) {
+                    return p.fields["chat_id"].get<qint64>() == chatId;
+                }));
+            });
 
         on("GET", QStringLiteral("/points/(\\d+)"), [this](const RecordedRequest &, const auto &match, qint64 userId) {
             const DemoPoint *point = m_world.pointById(match.captured(1).toLongLong());
             return point ? ok(m_world.pointJson(*point, userId)) : notFound("Point not found");
         });
-        on("GET", QStringLiteral("/routing/point/([^/]+)"), [this](const RecordedRequest &, const auto &match, qint64 userId) {
-            const QString name = decoded(match.captured(1));
-            for (const DemoPoint &point : m_world.points()) {
-                if (QString::fromStdString(point.fields.value("username", json("")).is_string()
-                                               ? point.fields["username"].get<std::string>()
-                                               : std::string())
-                        .compare(name, Qt::CaseInsensitive) == 0)
-                    return ok(m_world.pointJson(point, userId));
-            }
-            return notFound("Point not found");
-        });
+        on("GET", QStringLiteral("/routing/point/([^/]+)"),
+            [this](const RecordedRequest &, const auto &match, qint64 userId) {
+                const QString name = decoded(match.captured(1));
+                for (const DemoPoint &point : m_world.points()) {
+                    if (QString::fromStdString(point.fields.value("username", json("")).is_string()
+                                ? point.fields["username"].get<std::string>()
+                                : std::string())
+                            .compare(name, Qt::CaseInsensitive)
+                        == 0)
+                        return ok(m_world.pointJson(point, userId));
+                }
+                return notFound("Point not found");
+            });
 
         on("GET", QStringLiteral("/points/favorites"), [this](const RecordedRequest &, const auto &, qint64 userId) {
             return ok(pointList(userId, [this, userId](const DemoPoint &p) {
@@ -545,21 +558,24 @@ private:
             }));
         });
         on("GET", QStringLiteral("/points/my"), [this](const RecordedRequest &, const auto &, qint64 userId) {
-            return ok(pointList(userId, [userId](const DemoPoint &p) { return p.fields["owner_id"].get<qint64>() == userId; }));
+            return ok(pointList(
+                userId, [userId](const DemoPoint &p) { return p.fields["owner_id"].get<qint64>() == userId; }));
         });
 
-        on("POST", QStringLiteral("/points/(\\d+)/favorite"), [this](const RecordedRequest &, const auto &match, qint64 userId) {
-            const DemoPoint *point = m_world.pointById(match.captured(1).toLongLong());
-            if (!point)
-                return notFound("Point not found");
-            if (userId != m_world.demoUserId())
-                return Reply::json(403, {{"error", "Favourites are kept for the demo account only"}});
-            const qint64 id = point->fields["id"].get<qint64>();
-            if (!m_world.favorites().remove(id))
-                m_world.favorites().insert(id);
-            const json current = m_world.pointJson(*point, userId);
-            return ok({{"is_favorited", current["is_favorited"]}, {"favorites_count", current["favorites_count"]}});
-        });
+        on("POST", QStringLiteral("/points/(\\d+)/favorite"),
+            [this](const RecordedRequest &, const auto &match, qint64 userId) {
+                const DemoPoint *point = m_world.pointById(match.captured(1).toLongLong());
+                if (!point)
+                    return notFound("Point not found");
+                if (userId != m_world.demoUserId())
+                    return Reply::json(403, { { "error", "Favourites are kept for the demo account only" } });
+                const qint64 id = point->fields["id"].get<qint64>();
+                if (!m_world.favorites().remove(id))
+                    m_world.favorites().insert(id);
+                const json current = m_world.pointJson(*point, userId);
+                return ok(
+                    { { "is_favorited", current["is_favorited"] }, { "favorites_count", current["favorites_count"] } });
+            });
 
         on("GET", QStringLiteral("/events/point/(\\d+)"), [this](const RecordedRequest &, const auto &match, qint64) {
             const qint64 pointId = match.captured(1).toLongLong();
@@ -572,7 +588,7 @@ private:
         });
 
         on("GET", QStringLiteral("/checkins/today"), [](const RecordedRequest &, const auto &, qint64) {
-            return ok({{"daily_count", 1}, {"remaining_free", 4}, {"daily_free_limit", 5}});
+            return ok({ { "daily_count", 1 }, { "remaining_free", 4 }, { "daily_free_limit", 5 } });
         });
     }
 
@@ -582,26 +598,28 @@ private:
     {
         on("GET", QStringLiteral("/wallet"), [this](const RecordedRequest &, const auto &, qint64 userId) {
             const qint64 balance = userId == m_world.demoUserId() ? m_world.balance() : 0;
-            return ok({{"user_id", userId}, {"balance", balance}, {"updated_at", isoUtc(QDateTime::currentDateTimeUtc())}});
+            return ok({ { "user_id", userId }, { "balance", balance },
+                { "updated_at", isoUtc(QDateTime::currentDateTimeUtc()) } });
         });
 
-        on("GET", QStringLiteral("/wallet/transactions"), [this](const RecordedRequest &request, const auto &, qint64 userId) {
-            bool yearOk = false;
-            bool monthOk = false;
-            const int year = queryValue(request, "year").toInt(&yearOk);
-            const int month = queryValue(request, "month").toInt(&monthOk);
-            if (!yearOk || !monthOk || month < 1 || month > 12)
-                return badRequest("year and month are required");
-            json list = json::array();
-            for (const json &transaction : m_world.transactions()) {
-                const QDateTime at = QDateTime::fromString(
-                    QString::fromStdString(transaction["timestamp"].get<std::string>()), Qt::ISODateWithMs);
-                if (transaction["user_id"].get<qint64>() == userId && at.date().year() == year
-                    && at.date().month() == month)
-                    list.push_back(transaction);
-            }
-            return ok(list);
-        });
+        on("GET", QStringLiteral("/wallet/transactions"),
+            [this](const RecordedRequest &request, const auto &, qint64 userId) {
+                bool yearOk = false;
+                bool monthOk = false;
+                const int year = queryValue(request, "year").toInt(&yearOk);
+                const int month = queryValue(request, "month").toInt(&monthOk);
+                if (!yearOk || !monthOk || month < 1 || month > 12)
+                    return badRequest("year and month are required");
+                json list = json::array();
+                for (const json &transaction : m_world.transactions()) {
+                    const QDateTime at = QDateTime::fromString(
+                        QString::fromStdString(transaction["timestamp"].get<std::string>()), Qt::ISODateWithMs);
+                    if (transaction["user_id"].get<qint64>() == userId && at.date().year() == year
+                        && at.date().month() == month)
+                        list.push_back(transaction);
+                }
+                return ok(list);
+            });
 
         on("GET", QStringLiteral("/notifications"), [this](const RecordedRequest &, const auto &, qint64 userId) {
             json list = json::array();
@@ -611,43 +629,45 @@ private:
             }
             return ok(list);
         });
-        on("GET", QStringLiteral("/notifications/unread-count"), [this](const RecordedRequest &, const auto &, qint64 userId) {
-            qint64 count = 0;
-            if (userId == m_world.demoUserId()) {
-                for (const json &notification : m_world.notifications())
-                    count += notification["is_read"].get<bool>() ? 0 : 1;
-            }
-            return ok({{"count", count}});
-        });
-        on("PUT", QStringLiteral("/notifications/(\\d+)/read"), [this](const RecordedRequest &, const auto &match, qint64) {
-            const qint64 id = match.captured(1).toLongLong();
-            for (json &notification : m_world.notifications()) {
-                if (notification["id"].get<qint64>() == id) {
-                    notification["is_read"] = true;
-                    return done();
+        on("GET", QStringLiteral("/notifications/unread-count"),
+            [this](const RecordedRequest &, const auto &, qint64 userId) {
+                qint64 count = 0;
+                if (userId == m_world.demoUserId()) {
+                    for (const json &notification : m_world.notifications())
+                        count += notification["is_read"].get<bool>() ? 0 : 1;
                 }
-            }
-            return notFound("Notification not found");
-        });
+                return ok({ { "count", count } });
+            });
+        on("PUT", QStringLiteral("/notifications/(\\d+)/read"),
+            [this](const RecordedRequest &, const auto &match, qint64) {
+                const qint64 id = match.captured(1).toLongLong();
+                for (json &notification : m_world.notifications()) {
+                    if (notification["id"].get<qint64>() == id) {
+                        notification["is_read"] = true;
+                        return done();
+                    }
+                }
+                return notFound("Notification not found");
+            });
         on("PUT", QStringLiteral("/notifications/read"), [this](const RecordedRequest &, const auto &, qint64) {
             for (json &notification : m_world.notifications())
                 notification["is_read"] = true;
             return done();
         });
-        on("DELETE", QStringLiteral("/notifications/(\\d+)"), [this](const RecordedRequest &, const auto &match, qint64) {
-            const qint64 id = match.captured(1).toLongLong();
-            const auto removed = m_world.notifications().removeIf(
-                [id](const json &notification) { return notification["id"].get<qint64>() == id; });
-            return removed ? done() : notFound("Notification not found");
-        });
+        on("DELETE", QStringLiteral("/notifications/(\\d+)"),
+            [this](const RecordedRequest &, const auto &match, qint64) {
+                const qint64 id = match.captured(1).toLongLong();
+                const auto removed = m_world.notifications().removeIf(
+                    [id](const json &notification) { return notification["id"].get<qint64>() == id; });
+                return removed ? done() : notFound("Notification not found");
+            });
         on("DELETE", QStringLiteral("/notifications"), [this](const RecordedRequest &, const auto &, qint64) {
             m_world.notifications().clear();
             return done();
         });
 
-        on("GET", QStringLiteral("/users/me/blocks"), [](const RecordedRequest &, const auto &, qint64) {
-            return ok(json::array());
-        });
+        on("GET", QStringLiteral("/users/me/blocks"),
+            [](const RecordedRequest &, const auto &, qint64) { return ok(json::array()); });
     }
 
     // ---- Search and name routing ----
@@ -658,7 +678,8 @@ private:
             for (const DemoMember &member : chat.members) {
                 const json user = m_world.userJson(member.userId);
                 if (user.value("username", json()).is_string()
-                    && QString::fromStdString(user["username"].get<std::string>()).compare(name, Qt::CaseInsensitive) == 0)
+                    && QString::fromStdString(user["username"].get<std::string>()).compare(name, Qt::CaseInsensitive)
+                        == 0)
                     return member.userId;
             }
         }
@@ -667,24 +688,29 @@ private:
 
     static bool matches(const json &value, const QString &query)
     {
-        return value.is_string() && QString::fromStdString(value.get<std::string>()).contains(query, Qt::CaseInsensitive);
+        return value.is_string()
+            && QString::fromStdString(value.get<std::string>()).contains(query, Qt::CaseInsensitive);
     }
 
     void installLookups()
     {
-        on("GET", QStringLiteral("/routing/resolve/([^/]+)"), [this](const RecordedRequest &, const auto &match, qint64) {
-            const QString name = decoded(match.captured(1));
-            if (const DemoChat *chat = m_world.chatByKey(name); chat && !chat->username.isEmpty())
-                return ok({{"entity_type", "chat"}, {"id", chat->id}, {"username", chat->username.toStdString()}});
-            for (const DemoPoint &point : m_world.points()) {
-                const json &username = point.fields["username"];
-                if (username.is_string() && QString::fromStdString(username.get<std::string>()).compare(name, Qt::CaseInsensitive) == 0)
-                    return ok({{"entity_type", "point"}, {"id", point.fields["id"]}, {"username", username}});
-            }
-            if (const auto userId = userIdByUsername(name))
-                return ok({{"entity_type", "user"}, {"id", *userId}, {"username", name.toStdString()}});
-            return notFound("Not found");
-        });
+        on("GET", QStringLiteral("/routing/resolve/([^/]+)"),
+            [this](const RecordedRequest &, const auto &match, qint64) {
+                const QString name = decoded(match.captured(1));
+                if (const DemoChat *chat = m_world.chatByKey(name); chat && !chat->username.isEmpty())
+                    return ok({ { "entity_type", "chat" }, { "id", chat->id },
+                        { "username", chat->username.toStdString() } });
+                for (const DemoPoint &point : m_world.points()) {
+                    const json &username = point.fields["username"];
+                    if (username.is_string()
+                        && QString::fromStdString(username.get<std::string>()).compare(name, Qt::CaseInsensitive) == 0)
+                        return ok(
+                            { { "entity_type", "point" }, { "id", point.fields["id"] }, { "username", username } });
+                }
+                if (const auto userId = userIdByUsername(name))
+                    return ok({ { "entity_type", "user" }, { "id", *userId }, { "username", name.toStdString() } });
+                return notFound("Not found");
+            });
 
         on("GET", QStringLiteral("/routing/user/([^/]+)"), [this](const RecordedRequest &, const auto &match, qint64) {
             const auto userId = userIdByUsername(decoded(match.captured(1)));
@@ -718,28 +744,30 @@ private:
             if (!query.isEmpty()) {
                 QSet<qint64> seen;
                 for (const DemoChat &chat : m_world.chats()) {
-                    if (!chat.isDirect() && (chat.name.contains(query, Qt::CaseInsensitive)
-                                             || chat.username.contains(query, Qt::CaseInsensitive)))
-                        chats.push_back({{"id", chat.id}, {"name", chat.name.toStdString()},
-                                         {"username", chat.username.toStdString()}, {"type", chat.type}});
+                    if (!chat.isDirect()
+                        && (chat.name.contains(query, Qt::CaseInsensitive)
+                            || chat.username.contains(query, Qt::CaseInsensitive)))
+                        chats.push_back({ { "id", chat.id }, { "name", chat.name.toStdString() },
+                            { "username", chat.username.toStdString() }, { "type", chat.type } });
                     for (const DemoMember &member : chat.members) {
                         const json user = m_world.userJson(member.userId);
                         if (!seen.contains(member.userId)
-                            && (matches(user.value("name", json()), query) || matches(user.value("username", json()), query))) {
+                            && (matches(user.value("name", json()), query)
+                                || matches(user.value("username", json()), query))) {
                             seen.insert(member.userId);
-                            users.push_back({{"id", member.userId}, {"username", user.value("username", json(""))},
-                                             {"reputation_score", user.value("reputation_score", 0)}});
+                            users.push_back({ { "id", member.userId }, { "username", user.value("username", json("")) },
+                                { "reputation_score", user.value("reputation_score", 0) } });
                         }
                     }
                 }
                 for (const DemoPoint &point : m_world.points()) {
                     if (matches(point.fields["name"], query) || matches(point.fields["description"], query))
-                        points.push_back({{"id", point.fields["id"]}, {"name", point.fields["name"]},
-                                          {"description", point.fields["description"]},
-                                          {"lat", point.fields["latitude"]}, {"lon", point.fields["longitude"]}});
+                        points.push_back({ { "id", point.fields["id"] }, { "name", point.fields["name"] },
+                            { "description", point.fields["description"] }, { "lat", point.fields["latitude"] },
+                            { "lon", point.fields["longitude"] } });
                 }
             }
-            return Reply::json(200, {{"chats", chats}, {"users", users}, {"points", points}});
+            return Reply::json(200, { { "chats", chats }, { "users", users }, { "points", points } });
         });
     }
 
@@ -763,11 +791,9 @@ private:
             json deleted = json::array();
             for (const qint64 id : m_world.deletedMessageIds())
                 deleted.push_back(std::to_string(id));
-            return ok({{"chats", chats},
-                       {"messages", messages},
-                       {"deleted_message_ids", deleted},
-                       {"balance", userId == m_world.demoUserId() ? m_world.balance() : 0},
-                       {"sync_at", isoUtc(QDateTime::currentDateTimeUtc())}});
+            return ok({ { "chats", chats }, { "messages", messages }, { "deleted_message_ids", deleted },
+                { "balance", userId == m_world.demoUserId() ? m_world.balance() : 0 },
+                { "sync_at", isoUtc(QDateTime::currentDateTimeUtc()) } });
         });
     }
 
@@ -785,15 +811,15 @@ void installDemoRoutes(FakeBackend &backend, DemoWorld &world)
 void installTileRoute(FakeBackend &backend, TileRenderer &renderer)
 {
     backend.route("GET", QStringLiteral("/tiles/(\\d{1,2})/(\\d{1,8})/(\\d{1,8})\\.png"),
-                  [&renderer](const RecordedRequest &, const QRegularExpressionMatch &match) {
-                      const auto png = renderer.tile(match.captured(1).toInt(), match.captured(2).toLongLong(),
-                                                     match.captured(3).toLongLong());
-                      if (!png)
-                          return Reply::json(404, {{"error", "No such tile"}});
-                      Reply reply = Reply::raw(200, *png, "image/png");
-                      reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("public, max-age=86400")));
-                      return reply;
-                  });
+        [&renderer](const RecordedRequest &, const QRegularExpressionMatch &match) {
+            const auto png = renderer.tile(
+                match.captured(1).toInt(), match.captured(2).toLongLong(), match.captured(3).toLongLong());
+            if (!png)
+                return Reply::json(404, { { "error", "No such tile" } });
+            Reply reply = Reply::raw(200, *png, "image/png");
+            reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("public, max-age=86400")));
+            return reply;
+        });
 }
 
 } // namespace moxil::devserver

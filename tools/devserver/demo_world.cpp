@@ -48,8 +48,8 @@ json DemoSquare::vertices() const
 {
     const double lat = latitude();
     const double lng = longitude();
-    return json::array({json::array({lat - 0.005, lng - 0.005}), json::array({lat - 0.005, lng + 0.005}),
-                        json::array({lat + 0.005, lng + 0.005}), json::array({lat + 0.005, lng - 0.005})});
+    return json::array({ json::array({ lat - 0.005, lng - 0.005 }), json::array({ lat - 0.005, lng + 0.005 }),
+        json::array({ lat + 0.005, lng + 0.005 }), json::array({ lat + 0.005, lng - 0.005 }) });
 }
 
 int DemoSquare::cellOf(double degrees)
@@ -115,10 +115,10 @@ std::pair<DemoChat *, DemoSquare *> DemoWorld::squareAt(int latCell, int lngCell
     for (DemoChat &chat : m_chats) {
         for (DemoSquare &square : chat.squares) {
             if (square.latCell == latCell && square.lngCell == lngCell)
-                return {&chat, &square};
+                return { &chat, &square };
         }
     }
-    return {nullptr, nullptr};
+    return { nullptr, nullptr };
 }
 
 DemoMessage &DemoWorld::addMessage(qint64 chatId, qint64 senderId, const QString &content, const QString &type)
@@ -147,10 +147,10 @@ json DemoWorld::senderJson(qint64 userId) const
 {
     const json user = userJson(userId);
     if (user.is_null())
-        return {{"id", userId}};
+        return { { "id", userId } };
     json sender = json::object();
-    for (const char *key : {"id", "name", "username", "avatar_url", "avatar_emoji", "avatar_color", "bio",
-                            "reputation_score", "trust_level", "is_verified", "is_local"}) {
+    for (const char *key : { "id", "name", "username", "avatar_url", "avatar_emoji", "avatar_color", "bio",
+             "reputation_score", "trust_level", "is_verified", "is_local" }) {
         sender[key] = user.value(key, json());
     }
     return sender;
@@ -164,14 +164,10 @@ json DemoWorld::chatJson(const DemoChat &chat, qint64 viewerId) const
 
     json squares = json::array();
     for (const DemoSquare &square : chat.squares) {
-        squares.push_back({{"id", square.id},
-                           {"latitude", square.latitude()},
-                           {"longitude", square.longitude()},
-                           {"level", square.level},
-                           {"chat_id", chat.id},
-                           {"created_at", isoUtc(square.createdAt)},
-                           {"last_checkin", square.lastCheckin ? json(isoUtc(*square.lastCheckin)) : json()},
-                           {"vertices", square.vertices()}});
+        squares.push_back({ { "id", square.id }, { "latitude", square.latitude() }, { "longitude", square.longitude() },
+            { "level", square.level }, { "chat_id", chat.id }, { "created_at", isoUtc(square.createdAt) },
+            { "last_checkin", square.lastCheckin ? json(isoUtc(*square.lastCheckin)) : json() },
+            { "vertices", square.vertices() } });
     }
     json pinned = json::array();
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
@@ -180,33 +176,18 @@ json DemoWorld::chatJson(const DemoChat &chat, qint64 viewerId) const
     }
     const QDateTime updatedAt = messages.isEmpty() ? chat.createdAt : messages.constLast().sentAt;
 
-    json result = {{"id", chat.id},
-                   {"name", utf8(chat.name)},
-                   {"description", textOrNull(chat.description)},
-                   {"icon", utf8(chat.icon)},
-                   {"color", utf8(chat.color)},
-                   {"level", chat.level},
-                   {"type", chat.type},
-                   {"owner_id", chat.ownerId},
-                   {"message_ttl_days", chat.messageTtlDays},
-                   {"username", textOrNull(chat.username)},
-                   {"address", json()},
-                   {"unread_count", viewerId == m_demoUserId ? chat.unreadCount : 0},
-                   {"last_message", messages.isEmpty() ? json() : json(utf8(preview(messages.constLast())))},
-                   {"owner", userJson(chat.ownerId)},
-                   {"squares", std::move(squares)},
-                   {"polygon", json::array()},
-                   {"holes", json::array()},
-                   {"member_count", chat.members.size()},
-                   {"pinned_messages", std::move(pinned)},
-                   {"created_at", isoUtc(chat.createdAt)},
-                   {"updated_at", isoUtc(updatedAt)},
-                   {"allow_points", !chat.isDirect()},
-                   {"allow_messages", true},
-                   {"point_creation_fee", chat.pointCreationFee},
-                   {"background", chat.background},
-                   {"notifications_enabled", true},
-                   {"autoban_enabled", false}};
+    json result = { { "id", chat.id }, { "name", utf8(chat.name) }, { "description", textOrNull(chat.description) },
+        { "icon", utf8(chat.icon) }, { "color", utf8(chat.color) }, { "level", chat.level }, { "type", chat.type },
+        { "owner_id", chat.ownerId }, { "message_ttl_days", chat.messageTtlDays },
+        { "username", textOrNull(chat.username) }, { "address", json() },
+        { "unread_count", viewerId == m_demoUserId ? chat.unreadCount : 0 },
+        { "last_message", messages.isEmpty() ? json() : json(utf8(preview(messages.constLast()))) },
+        { "owner", userJson(chat.ownerId) }, { "squares", std::move(squares) }, { "polygon", json::array() },
+        { "holes", json::array() }, { "member_count", chat.members.size() }, { "pinned_messages", std::move(pinned) },
+        { "created_at", isoUtc(chat.createdAt) }, { "updated_at", isoUtc(updatedAt) },
+        { "allow_points", !chat.isDirect() }, { "allow_messages", true },
+        { "point_creation_fee", chat.pointCreationFee }, { "background", chat.background },
+        { "notifications_enabled", true }, { "autoban_enabled", false } };
     if (chat.isDirect()) {
         // The peer is the other side as the viewer sees it.
         qint64 peerId = chat.peerId;
@@ -216,14 +197,10 @@ json DemoWorld::chatJson(const DemoChat &chat, qint64 viewerId) const
         }
         const json user = userJson(peerId);
         result["name"] = user.value("name", json(""));
-        result["peer"] = {{"id", peerId},
-                          {"username", user.value("username", json())},
-                          {"name", user.value("name", json())},
-                          {"avatar_emoji", user.value("avatar_emoji", json())},
-                          {"avatar_color", user.value("avatar_color", json())},
-                          {"avatar_url", json()},
-                          {"bio", user.value("bio", json())},
-                          {"reputation_score", user.value("reputation_score", 100)}};
+        result["peer"] = { { "id", peerId }, { "username", user.value("username", json()) },
+            { "name", user.value("name", json()) }, { "avatar_emoji", user.value("avatar_emoji", json()) },
+            { "avatar_color", user.value("avatar_color", json()) }, { "avatar_url", json() },
+            { "bio", user.value("bio", json()) }, { "reputation_score", user.value("reputation_score", 100) } };
     }
     return result;
 }
@@ -232,47 +209,30 @@ json DemoWorld::actionsJson(const DemoChat &chat, qint64 viewerId) const
 {
     const DemoMember *member = chat.member(viewerId);
     if (!member) {
-        return {{"role", "guest"}, {"can_write", false}, {"can_join", !chat.isDirect()}, {"is_banned", false},
-                {"user_id", viewerId}};
+        return { { "role", "guest" }, { "can_write", false }, { "can_join", !chat.isDirect() }, { "is_banned", false },
+            { "user_id", viewerId } };
     }
     const bool manages = member->role == QLatin1String("owner") || member->role == QLatin1String("admin");
-    return {{"role", utf8(member->role)},
-            {"can_write", true},
-            {"can_join", false},
-            {"is_banned", false},
-            {"ban_reason", json()},
-            {"ban_expires", json()},
-            {"user_id", viewerId},
-            {"can_delete_messages", manages},
-            {"can_pin_messages", manages},
-            {"can_manage_roles", member->role == QLatin1String("owner")},
-            {"can_manage_territory", manages},
-            {"can_create_map_points", !chat.isDirect()},
-            {"can_block_users", manages},
-            {"can_remove_users", manages},
-            {"can_manage_banned", manages}};
+    return { { "role", utf8(member->role) }, { "can_write", true }, { "can_join", false }, { "is_banned", false },
+        { "ban_reason", json() }, { "ban_expires", json() }, { "user_id", viewerId },
+        { "can_delete_messages", manages }, { "can_pin_messages", manages },
+        { "can_manage_roles", member->role == QLatin1String("owner") }, { "can_manage_territory", manages },
+        { "can_create_map_points", !chat.isDirect() }, { "can_block_users", manages }, { "can_remove_users", manages },
+        { "can_manage_banned", manages } };
 }
 
 json DemoWorld::messageJson(const DemoMessage &message) const
 {
     json reactions = json::array();
     for (const DemoReaction &reaction : message.reactions) {
-        reactions.push_back({{"message_id", message.id},
-                             {"user_id", reaction.userId},
-                             {"emoji", utf8(reaction.emoji)},
-                             {"created_at", isoUtc(reaction.createdAt)}});
+        reactions.push_back({ { "message_id", message.id }, { "user_id", reaction.userId },
+            { "emoji", utf8(reaction.emoji) }, { "created_at", isoUtc(reaction.createdAt) } });
     }
-    return {{"id", message.id},
-            {"chat_id", message.chatId},
-            {"sender_id", message.senderId},
-            {"content", utf8(message.content)},
-            {"type", utf8(message.type)},
-            {"is_pinned", message.isPinned},
-            {"sent_at", isoUtc(message.sentAt)},
-            {"expires_at", json()},
-            {"sender", senderJson(message.senderId)},
-            {"reactions", std::move(reactions)},
-            {"metadata", message.metadata ? json(message.metadata->dump()) : json()}};
+    return { { "id", message.id }, { "chat_id", message.chatId }, { "sender_id", message.senderId },
+        { "content", utf8(message.content) }, { "type", utf8(message.type) }, { "is_pinned", message.isPinned },
+        { "sent_at", isoUtc(message.sentAt) }, { "expires_at", json() }, { "sender", senderJson(message.senderId) },
+        { "reactions", std::move(reactions) },
+        { "metadata", message.metadata ? json(message.metadata->dump()) : json() } };
 }
 
 json DemoWorld::pointJson(const DemoPoint &point, qint64 viewerId) const
@@ -284,10 +244,8 @@ json DemoWorld::pointJson(const DemoPoint &point, qint64 viewerId) const
     const qint64 chatId = point.fields.value("chat_id", qint64(0));
     for (const DemoChat &chat : m_chats) {
         if (chat.id == chatId) {
-            result["chat"] = {{"name", utf8(chat.name)},
-                              {"icon", utf8(chat.icon)},
-                              {"color", utf8(chat.color)},
-                              {"username", textOrNull(chat.username)}};
+            result["chat"] = { { "name", utf8(chat.name) }, { "icon", utf8(chat.icon) }, { "color", utf8(chat.color) },
+                { "username", textOrNull(chat.username) } };
         }
     }
     return result;
@@ -295,40 +253,23 @@ json DemoWorld::pointJson(const DemoPoint &point, qint64 viewerId) const
 
 json DemoWorld::squareJson(const DemoChat &chat, const DemoSquare &square, qint64 viewerId) const
 {
-    return {{"id", square.id},
-            {"latitude", square.latitude()},
-            {"longitude", square.longitude()},
-            {"level", square.level},
-            {"chat_id", chat.id},
-            {"chat_name", utf8(chat.name)},
-            {"chat_color", utf8(chat.color)},
-            {"chat_icon", utf8(chat.icon)},
-            {"vertices", square.vertices()},
-            {"is_owned", chat.member(viewerId) != nullptr},
-            {"is_adjacent", false},
-            {"is_attackable", false},
-            {"is_under_attack", false},
-            {"last_checkin", square.lastCheckin ? json(isoUtc(*square.lastCheckin)) : json()},
-            {"checkin_count", square.checkinCount},
-            {"created_at", isoUtc(square.createdAt)}};
+    return { { "id", square.id }, { "latitude", square.latitude() }, { "longitude", square.longitude() },
+        { "level", square.level }, { "chat_id", chat.id }, { "chat_name", utf8(chat.name) },
+        { "chat_color", utf8(chat.color) }, { "chat_icon", utf8(chat.icon) }, { "vertices", square.vertices() },
+        { "is_owned", chat.member(viewerId) != nullptr }, { "is_adjacent", false }, { "is_attackable", false },
+        { "is_under_attack", false },
+        { "last_checkin", square.lastCheckin ? json(isoUtc(*square.lastCheckin)) : json() },
+        { "checkin_count", square.checkinCount }, { "created_at", isoUtc(square.createdAt) } };
 }
 
 json DemoWorld::memberJson(const DemoChat &chat, const DemoMember &member) const
 {
     const bool manages = member.role == QLatin1String("owner") || member.role == QLatin1String("admin");
-    return {{"id", chat.id * 1000 + member.userId},
-            {"chat_id", chat.id},
-            {"user_id", member.userId},
-            {"role", utf8(member.role)},
-            {"joined_at", isoUtc(member.joinedAt)},
-            {"user", userJson(member.userId)},
-            {"can_delete_messages", manages},
-            {"can_pin_messages", manages},
-            {"can_manage_roles", member.role == QLatin1String("owner")},
-            {"can_create_map_points", true},
-            {"can_block_users", manages},
-            {"can_remove_users", manages},
-            {"can_manage_banned", manages}};
+    return { { "id", chat.id * 1000 + member.userId }, { "chat_id", chat.id }, { "user_id", member.userId },
+        { "role", utf8(member.role) }, { "joined_at", isoUtc(member.joinedAt) }, { "user", userJson(member.userId) },
+        { "can_delete_messages", manages }, { "can_pin_messages", manages },
+        { "can_manage_roles", member.role == QLatin1String("owner") }, { "can_create_map_points", true },
+        { "can_block_users", manages }, { "can_remove_users", manages }, { "can_manage_banned", manages } };
 }
 
 } // namespace moxil::devserver

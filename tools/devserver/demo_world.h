@@ -93,7 +93,7 @@ struct DemoMessage {
 };
 
 struct DemoPoint {
-    json fields;             // the point as stored, without the viewer's favourite state
+    json fields; // the point as stored, without the viewer's favourite state
     qint64 favoritesCount = 0; // by other users
 };
 

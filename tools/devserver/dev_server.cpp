@@ -17,7 +17,9 @@
 namespace moxil::devserver {
 
 DevServer::DevServer(quint16 port, QObject *parent)
-    : QObject(parent), m_backend(std::make_unique<moxil::test::FakeBackend>()), m_tiles(std::make_unique<TileRenderer>())
+    : QObject(parent)
+    , m_backend(std::make_unique<moxil::test::FakeBackend>())
+    , m_tiles(std::make_unique<TileRenderer>())
 {
     // The backend starts on an ephemeral port, which tests want. A fixed port is one more listener on the same
     // server; the ephemeral one is then closed, so the server answers on the chosen port only.

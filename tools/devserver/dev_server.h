@@ -25,7 +25,7 @@ public:
     ~DevServer() override;
 
     quint16 port() const { return m_port; }
-    QString apiBaseUrl() const;     // "http://127.0.0.1:<port>/api"
+    QString apiBaseUrl() const; // "http://127.0.0.1:<port>/api"
     QString tileUrlTemplate() const; // "http://127.0.0.1:<port>/tiles/{z}/{x}/{y}.png"
 
     moxil::test::FakeBackend &backend() { return *m_backend; }

@@ -26,8 +26,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("The Moxil backend stand-in with a demo account and demo data."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Port on 127.0.0.1 (default 8787; 0 takes a free port)."),
-                                        QStringLiteral("N"), QStringLiteral("8787"));
+        QStringLiteral("Port on 127.0.0.1 (default 8787; 0 takes a free port)."), QStringLiteral("N"),
+        QStringLiteral("8787"));
     parser.addOption(portOption);
     parser.process(app);
 

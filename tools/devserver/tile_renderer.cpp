@@ -19,7 +19,7 @@ std::pair<double, double> northWest(int z, qint64 x, qint64 y)
     const double n = std::ldexp(1.0, z);
     const double longitude = x / n * 360.0 - 180.0;
     const double latitude = std::atan(std::sinh(std::numbers::pi * (1.0 - 2.0 * y / n))) * 180.0 / std::numbers::pi;
-    return {latitude, longitude};
+    return { latitude, longitude };
 }
 
 } // namespace
@@ -65,7 +65,7 @@ QByteArray TileRenderer::render(int z, qint64 x, qint64 y)
     font.setBold(false);
     painter.setFont(font);
     painter.drawText(QRect(6, 4, tileSize - 12, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("%1, %2").arg(latitude, 0, 'f', 4).arg(longitude, 0, 'f', 4));
+        QStringLiteral("%1, %2").arg(latitude, 0, 'f', 4).arg(longitude, 0, 'f', 4));
     painter.end();
 
     QByteArray png;

@@ -24,7 +24,7 @@ public:
     static QByteArray render(int z, qint64 x, qint64 y);
 
 private:
-    QCache<QString, QByteArray> m_cache{512};
+    QCache<QString, QByteArray> m_cache { 512 };
 };
 
 } // namespace moxil::devserver
