@@ -1,0 +1,117 @@
+#include "presentation/app/my_app.h"
+
+#include "core/di/provider.h"
+#include "core/di/service_locator.h"
+#include "core/locale/locale_service.h"
+#include "core/navigation/app_router.h"
+#include "core/navigation/deep_link_handler.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/emoji_font_loader.h"
+#include "core/utils/background_task.h"
+#include "data/datasources/socket/socket_data_source.h"
+#include "data/sync/sync_service.h"
+#include "domain/usecases/auth_usecase.h"
+#include "platform/deep_links.h"
+#include "presentation/app/locale_resolution.h"
+#include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/bloc/notification/notification_bloc.h"
+#include "presentation/bloc/wallet/wallet_bloc.h"
+#include "services/app_update_service.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace moxil {
+
+MyApp::MyApp(std::optional<QUrl> initialLink, QWidget *parent)
+    : QWidget(parent)
+    , m_initialLink(std::move(initialLink))
+{
+    setObjectName(QStringLiteral("myApp"));
+    setWindowTitle(QStringLiteral("Moxil"));
+
+    // The two app-wide holders belong to the registry; the root only hands them on.
+    m_notificationBloc = sl.get<NotificationBloc>();
+    m_walletBloc = sl.get<WalletBloc>();
+    provide(this, m_notificationBloc.get());
+    provide(this, m_walletBloc.get());
+
+    m_authBloc = std::make_unique<AuthBloc>(*sl.get<AuthUsecase>(), *sl.get<SocketDataSource>());
+    provide(this, m_authBloc.get());
+    connect(m_authBloc.get(), &BlocBase::stateChanged, this, &MyApp::onAuthStateChanged);
+
+    applyTheme();
+    applyLanguage(LocaleService::currentLanguageCode());
+    connect(LocaleService::localeNotifier(), &LocaleService::localeChanged, this, &MyApp::applyLanguage);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(appRouter().rootNavigator());
+
+    m_deepLinks = std::make_unique<DeepLinkHandler>();
+    connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
+            [this](const QUrl &link) { startDetached(m_deepLinks->handle(link), QStringLiteral("Deep link")); });
+
+    // Queued behind the first paint of the window: start link, update check, emoji font, in that order.
+    QTimer::singleShot(0, this, &MyApp::afterFirstFrame);
+
+    m_authBloc->add(AppStarted{});
+}
+
+MyApp::~MyApp()
+{
+    // The router's navigator is process-wide; take it out before this widget deletes its children.
+    if (QWidget *navigator = appRouter().existingRootNavigator(); navigator && navigator->parent() == this)
+        navigator->setParent(nullptr);
+    if (m_authBloc)
+        m_authBloc->close();
+}
+
+void MyApp::onAuthStateChanged()
+{
+    const AuthState &state = m_authBloc->state();
+    if (const auto *signedIn = std::get_if<Authenticated>(&state)) {
+        auto sync = sl.get<SyncService>();
+        startDetached(sync->initialize(signedIn->user.id), QStringLiteral("[SyncService] initialize"));
+        m_notificationBloc->add(RefreshUnreadCountEvent{});
+        m_walletBloc->add(LoadWalletEvent{});
+    } else if (std::holds_alternative<AuthNotAuthenticated>(state)) {
+        auto sync = sl.get<SyncService>();
+        startDetached(sync->reset(), QStringLiteral("[SyncService] reset"));
+    }
+}
+
+void MyApp::afterFirstFrame()
+{
+    if (m_initialLink)
+        startDetached(m_deepLinks->handle(*m_initialLink), QStringLiteral("Deep link"));
+    if (QWidget *navigator = appRouter().existingRootNavigator())
+        startDetached(AppUpdateService::instance()->checkForUpdate(navigator), QStringLiteral("Update check"));
+    EmojiFontLoader::scheduleLoad();
+}
+
+void MyApp::applyLanguage(const QString &languageCode)
+{
+    const QString resolved = resolveLocale(languageCode, LocaleService::supportedLanguageCodes());
+    setLayoutDirection(LocaleService::layoutDirection(resolved));
+}
+
+void MyApp::applyTheme()
+{
+    m_applyingTheme = true;
+    AppTheme::apply(*qApp, AppTheme::systemPrefersDark());
+    m_applyingTheme = false;
+}
+
+void MyApp::changeEvent(QEvent *event)
+{
+    // The system switched between light and dark: follow it.
+    if (event->type() == QEvent::ThemeChange && !m_applyingTheme)
+        applyTheme();
+    QWidget::changeEvent(event);
+}
+
+} // namespace moxil
