@@ -150,9 +150,9 @@ void AppUpdateService::setProcessExit(ProcessExit exit)
 
 QString AppUpdateService::manifestUrl()
 {
-    const QUrl origin = QUrl(ApiConfig::baseUrl())
-                            .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
-                                      | QUrl::RemoveUserInfo);
+    const QUrl origin
+        = QUrl(ApiConfig::baseUrl())
+              .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     return origin.toString() + QStringLiteral("/downloads/versions.json");
 }
 
@@ -207,8 +207,8 @@ QCoro::Task<void> AppUpdateService::checkForUpdate(QWidget *context)
             co_return;
 
         QString notes = _resolveNotes(*manifest, LocaleService::currentLanguageCode());
-        QCoro::Task<void> flow = _runDesktopUpdateFlow(target, std::move(notes), entry->required, entry->version,
-                                                       entry->url);
+        QCoro::Task<void> flow
+            = _runDesktopUpdateFlow(target, std::move(notes), entry->required, entry->version, entry->url);
         co_await std::move(flow);
     } catch (...) {
         // Silent by design: the next start tries again.
@@ -219,7 +219,7 @@ QCoro::Task<std::optional<json>> AppUpdateService::_fetchManifest()
 {
     // A client of its own: no bearer token, no sign-out on 401.
     QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(manifestUrl())};
+    QNetworkRequest request { QUrl(manifestUrl()) };
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(kManifestTimeoutMs);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
@@ -252,8 +252,8 @@ QString AppUpdateService::_resolveNotes(const json &manifest, const QString &lan
     return QString::fromStdString(entry->get<std::string>());
 }
 
-QCoro::Task<void> AppUpdateService::_runDesktopUpdateFlow(QWidget *context, QString notes, bool required,
-                                                          QString version, QString url)
+QCoro::Task<void> AppUpdateService::_runDesktopUpdateFlow(
+    QWidget *context, QString notes, bool required, QString version, QString url)
 {
     QPointer<AppUpdateService> self(this);
     QPointer<QWidget> target(context);
@@ -272,8 +272,8 @@ QCoro::Task<void> AppUpdateService::_runDesktopUpdateFlow(QWidget *context, QStr
     std::function<void()> onSkip;
     if (!required)
         onSkip = [version] { _persistSkip(version); };
-    auto *dialog = new InstallDialog(version, notes, *installer, required, std::move(onSkip), m_actions,
-                                     target->window());
+    auto *dialog
+        = new InstallDialog(version, notes, *installer, required, std::move(onSkip), m_actions, target->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -283,7 +283,8 @@ QCoro::Task<std::optional<QString>> AppUpdateService::_downloadInstaller(QString
     try {
         const QUrl address(url, QUrl::StrictMode);
         // Only web addresses: a manifest must not make the program copy local files around.
-        if (!address.isValid() || (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http"))
+        if (!address.isValid()
+            || (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http"))
             || address.host().isEmpty())
             co_return std::nullopt;
         const QString segment = address.fileName(QUrl::FullyDecoded);
@@ -333,8 +334,8 @@ QCoro::Task<std::optional<QString>> AppUpdateService::_downloadInstaller(QString
         if (file->write(rest) != rest.size())
             writeFailed = true;
         const bool complete = raw->error() == QNetworkReply::NoError
-            && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 && !writeFailed
-            && file->flush() && file->size() > 0;
+            && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 && !writeFailed && file->flush()
+            && file->size() > 0;
         file->close();
         if (!complete) {
             QFile::remove(partPath);

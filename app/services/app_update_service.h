@@ -27,8 +27,8 @@ class AppUpdateService : public QObject {
 
 public:
     enum class Verification {
-        Verified,    // signed by the expected publisher
-        Refused,     // missing, unsigned, tampered or signed by someone else
+        Verified, // signed by the expected publisher
+        Refused, // missing, unsigned, tampered or signed by someone else
         Unavailable, // the system has no check: the file cannot be trusted, but is kept
     };
     using InstallerVerifier = std::function<Verification(const QString &path, const QString &publisher)>;
@@ -67,8 +67,8 @@ public:
 private:
     QCoro::Task<std::optional<nlohmann::json>> _fetchManifest();
     static QString _resolveNotes(const nlohmann::json &manifest, const QString &languageCode);
-    QCoro::Task<void> _runDesktopUpdateFlow(QWidget *context, QString notes, bool required, QString version,
-                                            QString url);
+    QCoro::Task<void> _runDesktopUpdateFlow(
+        QWidget *context, QString notes, bool required, QString version, QString url);
     QCoro::Task<std::optional<QString>> _downloadInstaller(QString url, QString version);
     static void _persistSkip(const QString &version);
 

@@ -29,13 +29,13 @@ struct Texts {
 Texts texts(const QString &version)
 {
     if (LocaleService::currentLanguageCode() == QLatin1String("ru")) {
-        return {QStringLiteral("Обновление ") + version + QStringLiteral(" готово к установке"),
-                QStringLiteral("Установка займёт меньше минуты. Приложение перезапустится."),
-                QStringLiteral("Пропустить"), QStringLiteral("Позже"), QStringLiteral("Установить сейчас")};
+        return { QStringLiteral("Обновление ") + version + QStringLiteral(" готово к установке"),
+            QStringLiteral("Установка займёт меньше минуты. Приложение перезапустится."), QStringLiteral("Пропустить"),
+            QStringLiteral("Позже"), QStringLiteral("Установить сейчас") };
     }
-    return {QStringLiteral("Update ") + version + QStringLiteral(" ready to install"),
-            QStringLiteral("Installation takes less than a minute. The app will restart."), QStringLiteral("Skip"),
-            QStringLiteral("Later"), QStringLiteral("Install now")};
+    return { QStringLiteral("Update ") + version + QStringLiteral(" ready to install"),
+        QStringLiteral("Installation takes less than a minute. The app will restart."), QStringLiteral("Skip"),
+        QStringLiteral("Later"), QStringLiteral("Install now") };
 }
 
 constexpr int kExitDelayMs = 300;
@@ -43,8 +43,7 @@ constexpr int kExitDelayMs = 300;
 } // namespace
 
 InstallDialog::InstallDialog(QString version, QString releaseNotes, QString installerPath, bool required,
-                             std::function<void()> onSkip, AppUpdateService::InstallerActions actions,
-                             QWidget *parent)
+    std::function<void()> onSkip, AppUpdateService::InstallerActions actions, QWidget *parent)
     : QDialog(parent)
     , m_version(std::move(version))
     , m_releaseNotes(std::move(releaseNotes))

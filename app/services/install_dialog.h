@@ -16,7 +16,7 @@ class InstallDialog : public QDialog {
 
 public:
     InstallDialog(QString version, QString releaseNotes, QString installerPath, bool required,
-                  std::function<void()> onSkip, AppUpdateService::InstallerActions actions, QWidget *parent = nullptr);
+        std::function<void()> onSkip, AppUpdateService::InstallerActions actions, QWidget *parent = nullptr);
 
     const QString &version() const { return m_version; }
     const QString &releaseNotes() const { return m_releaseNotes; }

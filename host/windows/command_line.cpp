@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 std::string WideToUtf8(const wchar_t *text)
@@ -14,8 +15,8 @@ std::string WideToUtf8(const wchar_t *text)
         return {};
     std::string utf8(static_cast<size_t>(length), '\0');
     const int wideLength = static_cast<int>(wcslen(text));
-    const int written = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, wideLength, utf8.data(), length,
-                                            nullptr, nullptr);
+    const int written
+        = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, wideLength, utf8.data(), length, nullptr, nullptr);
     if (written == 0)
         return {};
     utf8.resize(static_cast<size_t>(written));

@@ -1,6 +1,7 @@
 #include "installer_signature.h"
 
 #include <windows.h>
+
 #include <softpub.h>
 #include <wincrypt.h>
 #include <wintrust.h>

@@ -11,8 +11,8 @@ std::optional<bool> ReadDarkAppMode(const wchar_t *subKey)
 {
     DWORD value = 0;
     DWORD size = sizeof(value);
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, subKey, L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr,
-                                        &value, &size);
+    const LSTATUS status
+        = RegGetValueW(HKEY_CURRENT_USER, subKey, L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
     if (status != ERROR_SUCCESS)
         return std::nullopt;
     return value == 0;

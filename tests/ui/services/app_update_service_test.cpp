@@ -113,17 +113,17 @@ protected:
         else
             qputenv("XDG_CACHE_HOME", savedCacheHome);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
 
     json entry(qint64 build, const QString &version = QStringLiteral("1.0.9"), bool required = false) const
     {
-        return {{"build", build}, {"version", version.toStdString()}, {"required", required},
-                {"url", server.installerUrl().toStdString()}};
+        return { { "build", build }, { "version", version.toStdString() }, { "required", required },
+            { "url", server.installerUrl().toStdString() } };
     }
     json manifestWith(const json &systemEntry) const
     {
-        return {{"platforms", {{AppUpdateService::platformKey().toStdString(), systemEntry}}}};
+        return { { "platforms", { { AppUpdateService::platformKey().toStdString(), systemEntry } } } };
     }
 
     void check() { moxil::test::awaitTask(service.checkForUpdate(&window)); }
@@ -181,13 +181,13 @@ TEST_F(AppUpdateServiceTest, NewerBuildShowsTheBarAndOffersTheDownloadedInstalle
     EXPECT_FALSE(QFile::exists(offered->installerPath() + QStringLiteral(".part")));
 
     EXPECT_EQ(offered->findChild<QLabel *>(QStringLiteral("installDialogTitle"))->text(),
-              QStringLiteral("Update 1.0.9 ready to install"));
+        QStringLiteral("Update 1.0.9 ready to install"));
     EXPECT_EQ(offered->findChild<QLabel *>(QStringLiteral("installDialogFirstLine"))->text(),
-              QStringLiteral("Installation takes less than a minute. The app will restart."));
+        QStringLiteral("Installation takes less than a minute. The app will restart."));
     EXPECT_EQ(offered->findChild<QPushButton *>(QStringLiteral("skipButton"))->text(), QStringLiteral("Skip"));
     EXPECT_EQ(offered->findChild<QPushButton *>(QStringLiteral("laterButton"))->text(), QStringLiteral("Later"));
-    EXPECT_EQ(offered->findChild<QPushButton *>(QStringLiteral("installButton"))->text(),
-              QStringLiteral("Install now"));
+    EXPECT_EQ(
+        offered->findChild<QPushButton *>(QStringLiteral("installButton"))->text(), QStringLiteral("Install now"));
 }
 
 TEST_F(AppUpdateServiceTest, RussianTexts)
@@ -200,20 +200,20 @@ TEST_F(AppUpdateServiceTest, RussianTexts)
     InstallDialog *offered = dialog();
     ASSERT_NE(offered, nullptr);
     EXPECT_EQ(offered->findChild<QLabel *>(QStringLiteral("installDialogTitle"))->text(),
-              QStringLiteral("Обновление 2.0.0 готово к установке"));
+        QStringLiteral("Обновление 2.0.0 готово к установке"));
     EXPECT_EQ(offered->findChild<QLabel *>(QStringLiteral("installDialogFirstLine"))->text(),
-              QStringLiteral("Установка займёт меньше минуты. Приложение перезапустится."));
+        QStringLiteral("Установка займёт меньше минуты. Приложение перезапустится."));
     EXPECT_EQ(offered->findChild<QPushButton *>(QStringLiteral("skipButton"))->text(), QStringLiteral("Пропустить"));
     EXPECT_EQ(offered->findChild<QPushButton *>(QStringLiteral("laterButton"))->text(), QStringLiteral("Позже"));
     EXPECT_EQ(offered->findChild<QPushButton *>(QStringLiteral("installButton"))->text(),
-              QStringLiteral("Установить сейчас"));
+        QStringLiteral("Установить сейчас"));
 }
 
 // Manifests after which the check ends without a word and without a download.
 TEST_F(AppUpdateServiceTest, EndsSilently)
 {
     const QString other = AppUpdateService::platformKey() == QLatin1String("windows") ? QStringLiteral("linux")
-                                                                                        : QStringLiteral("windows");
+                                                                                      : QStringLiteral("windows");
     json newer = entry(runningBuild() + 1);
     auto without = [&](const char *key) {
         json e = newer;
@@ -228,30 +228,30 @@ TEST_F(AppUpdateServiceTest, EndsSilently)
     auto body = [](const json &manifest) { return QByteArray::fromStdString(manifest.dump()); };
     auto withUrl = [&](const QString &url) { return body(manifestWith(with("url", url.toStdString()))); };
     json badNotes = manifestWith(newer);
-    badNotes["release_notes"] = {{"en", 5}};
+    badNotes["release_notes"] = { { "en", 5 } };
     struct Case {
         const char *name;
         QByteArray manifest;
         bool downloadAnnounced; // the bar goes up before the installer address is looked at
     };
     const std::vector<Case> cases = {
-        {"same build", body(manifestWith(entry(runningBuild()))), false},
-        {"older build", body(manifestWith(entry(runningBuild() - 1))), false},
-        {"no build", body(manifestWith(without("build"))), false},
-        {"build as text", body(manifestWith(with("build", "99"))), false},
-        {"version not text", body(manifestWith(with("version", 109))), false},
-        {"required not a flag", body(manifestWith(with("required", "yes"))), false},
-        {"no url", body(manifestWith(without("url"))), false},
-        {"empty url", body(manifestWith(with("url", ""))), false},
-        {"only another system's entry", body(json{{"platforms", {{other.toStdString(), newer}}}}), false},
-        {"no platforms", body(json{{"windows", newer}}), false},
-        {"notes not text", body(badNotes), false},
-        {"manifest not an object", "[1, 2]", false},
-        {"manifest not JSON", "<html>", false},
-        {"url ending in /", withUrl(server.origin() + QStringLiteral("/files/")), true},
-        {"url naming the parent folder", withUrl(server.origin() + QStringLiteral("/files/..")), true},
-        {"url with an encoded separator", withUrl(server.origin() + QStringLiteral("/files/a%2F..%2Fb.exe")), true},
-        {"url of a local file", withUrl(QStringLiteral("file:///etc/hostname")), true},
+        { "same build", body(manifestWith(entry(runningBuild()))), false },
+        { "older build", body(manifestWith(entry(runningBuild() - 1))), false },
+        { "no build", body(manifestWith(without("build"))), false },
+        { "build as text", body(manifestWith(with("build", "99"))), false },
+        { "version not text", body(manifestWith(with("version", 109))), false },
+        { "required not a flag", body(manifestWith(with("required", "yes"))), false },
+        { "no url", body(manifestWith(without("url"))), false },
+        { "empty url", body(manifestWith(with("url", ""))), false },
+        { "only another system's entry", body(json { { "platforms", { { other.toStdString(), newer } } } }), false },
+        { "no platforms", body(json { { "windows", newer } }), false },
+        { "notes not text", body(badNotes), false },
+        { "manifest not an object", "[1, 2]", false },
+        { "manifest not JSON", "<html>", false },
+        { "url ending in /", withUrl(server.origin() + QStringLiteral("/files/")), true },
+        { "url naming the parent folder", withUrl(server.origin() + QStringLiteral("/files/..")), true },
+        { "url with an encoded separator", withUrl(server.origin() + QStringLiteral("/files/a%2F..%2Fb.exe")), true },
+        { "url of a local file", withUrl(QStringLiteral("file:///etc/hostname")), true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,17 +303,17 @@ TEST_F(AppUpdateServiceTest, SkippedVersionHoldsOnlyForOptionalUpdates)
 
 TEST_F(AppUpdateServiceTest, ReleaseNotesFollowTheLanguage)
 {
-    const json notes = {{"de", "Neue Karte"}, {"en", "New map"}};
+    const json notes = { { "de", "Neue Karte" }, { "en", "New map" } };
     struct Case {
         const char *language;
         json notes;
         QString shown; // empty: no notes line
     };
     const std::vector<Case> cases = {
-        {"de", notes, QStringLiteral("Neue Karte")},
-        {"fr", notes, QStringLiteral("New map")},
-        {"fr", json{{"de", "Neue Karte"}}, QString()},
-        {"de", json(), QString()},
+        { "de", notes, QStringLiteral("Neue Karte") },
+        { "fr", notes, QStringLiteral("New map") },
+        { "fr", json { { "de", "Neue Karte" } }, QString() },
+        { "de", json(), QString() },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.notes.dump());
@@ -455,8 +455,8 @@ TEST_F(AppUpdateServiceTest, AnUnverifiedInstallerIsNeverStarted)
         bool fileKept;
     };
     const std::vector<Case> cases = {
-        {"refused", AppUpdateService::Verification::Refused, false},
-        {"no check on this system", AppUpdateService::Verification::Unavailable, true},
+        { "refused", AppUpdateService::Verification::Refused, false },
+        { "no check on this system", AppUpdateService::Verification::Unavailable, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -476,7 +476,7 @@ TEST_F(AppUpdateServiceTest, AnUnverifiedInstallerIsNeverStarted)
         ASSERT_NE(offered, nullptr);
         QTest::mouseClick(offered->findChild<QPushButton *>(QStringLiteral("installButton")), Qt::LeftButton);
         QTest::qWait(400);
-        EXPECT_EQ(checked, QStringList{expectedInstaller() + QStringLiteral("|Moxil")});
+        EXPECT_EQ(checked, QStringList { expectedInstaller() + QStringLiteral("|Moxil") });
         EXPECT_TRUE(launched.isEmpty());
         EXPECT_TRUE(exitCodes.isEmpty());
         EXPECT_TRUE(offered->isVisible());
@@ -501,14 +501,15 @@ TEST_F(AppUpdateServiceTest, TheDefaultCheckStartsNothingWhereTheSystemHasNone)
 
 TEST_F(AppUpdateServiceTest, AVerifiedInstallerStartsDetachedAndTheProcessEnds)
 {
-    service.setInstallerVerifier([](const QString &, const QString &) { return AppUpdateService::Verification::Verified; });
+    service.setInstallerVerifier(
+        [](const QString &, const QString &) { return AppUpdateService::Verification::Verified; });
     server.setManifest(manifestWith(entry(runningBuild() + 1)));
     check();
     ASSERT_NE(dialog(), nullptr);
     QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("installButton")), Qt::LeftButton);
-    EXPECT_EQ(launched, QStringList{expectedInstaller()});
+    EXPECT_EQ(launched, QStringList { expectedInstaller() });
     EXPECT_TRUE(exitCodes.isEmpty()); // not before the delay
-    QTRY_COMPARE(exitCodes, QList<int>{0});
+    QTRY_COMPARE(exitCodes, QList<int> { 0 });
 }
 
 TEST_F(AppUpdateServiceTest, AFailedStartFallsBackToTheSystemsDefaultAction)
@@ -519,14 +520,15 @@ TEST_F(AppUpdateServiceTest, AFailedStartFallsBackToTheSystemsDefaultAction)
         opened.append(url);
         return true;
     });
-    service.setInstallerVerifier([](const QString &, const QString &) { return AppUpdateService::Verification::Verified; });
+    service.setInstallerVerifier(
+        [](const QString &, const QString &) { return AppUpdateService::Verification::Verified; });
     server.setManifest(manifestWith(entry(runningBuild() + 1)));
     check();
     ASSERT_NE(dialog(), nullptr);
     EXPECT_FALSE(dialog()->_runInstaller());
     QTest::qWait(400);
-    EXPECT_EQ(launched, QStringList{expectedInstaller()});
-    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(expectedInstaller())});
+    EXPECT_EQ(launched, QStringList { expectedInstaller() });
+    EXPECT_EQ(opened, QList<QUrl> { QUrl::fromLocalFile(expectedInstaller()) });
     EXPECT_TRUE(exitCodes.isEmpty());
     EXPECT_TRUE(dialog()->isVisible());
 }

@@ -1,0 +1,94 @@
+// The hand-over of deep links from a second start to the running instance, in one process.
+#include "single_instance.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using moxil::SingleInstance;
+
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    QString name() const { return folder.path() + QStringLiteral("/moxil-instance"); }
+    QTemporaryDir folder;
+};
+
+TEST_F(SingleInstanceTest, ASecondStartHandsItsLinkToTheRunningOne)
+{
+    SingleInstance running(name());
+    ASSERT_TRUE(running.listen());
+    QSignalSpy links(&running, &SingleInstance::linkReceived);
+    QSignalSpy activations(&running, &SingleInstance::activationRequested);
+
+    SingleInstance second(name());
+    EXPECT_TRUE(second.handOver(QUrl(QStringLiteral("moxil://alice/42"))));
+    QTRY_COMPARE(links.size(), 1);
+    EXPECT_EQ(links.front().front().toUrl(), QUrl(QStringLiteral("moxil://alice/42")));
+
+    // A link with characters that need encoding arrives unchanged.
+    const QUrl spaced(QStringLiteral("https://moxil.app/l/caf\u00e9 bar/7"));
+    EXPECT_TRUE(second.handOver(spaced));
+    QTRY_COMPARE(links.size(), 2);
+    EXPECT_EQ(links.at(1).front().toUrl(), spaced);
+
+    // Without a link the running instance is only asked to come forward.
+    EXPECT_TRUE(second.handOver(std::nullopt));
+    QTRY_COMPARE(activations.size(), 1);
+    EXPECT_EQ(links.size(), 2);
+}
+
+TEST_F(SingleInstanceTest, WithoutARunningInstanceNothingIsHandedOver)
+{
+    SingleInstance first(name());
+    EXPECT_FALSE(first.handOver(QUrl(QStringLiteral("moxil://alice"))));
+    EXPECT_TRUE(first.listen());
+}
+
+TEST_F(SingleInstanceTest, ASocketLeftByACrashedInstanceIsTakenOver)
+{
+    {
+        QFile stale(name());
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    }
+    SingleInstance running(name());
+    ASSERT_TRUE(running.listen());
+    QSignalSpy links(&running, &SingleInstance::linkReceived);
+    EXPECT_TRUE(SingleInstance(name()).handOver(QUrl(QStringLiteral("moxil://bob"))));
+    QTRY_COMPARE(links.size(), 1);
+}
+
+TEST_F(SingleInstanceTest, MessagesThatAreNoLinksAreDropped)
+{
+    SingleInstance running(name());
+    ASSERT_TRUE(running.listen());
+    QSignalSpy links(&running, &SingleInstance::linkReceived);
+    QSignalSpy activations(&running, &SingleInstance::activationRequested);
+
+    const QList<QByteArray> messages = {
+        "no scheme here\n", "http://[broken\n",
+        QByteArray(20 * 1024, 'a'), // far longer than a link, never ends its line
+    };
+    for (const QByteArray &message : messages) {
+        QLocalSocket socket;
+        socket.connectToServer(name());
+        ASSERT_TRUE(socket.waitForConnected(1000));
+        socket.write(message);
+        ASSERT_TRUE(socket.waitForBytesWritten(1000));
+        socket.disconnectFromServer();
+    }
+    // A proper link afterwards still arrives, and it is the only one.
+    EXPECT_TRUE(SingleInstance(name()).handOver(QUrl(QStringLiteral("moxil://carol"))));
+    QTRY_COMPARE(links.size(), 1);
+    EXPECT_EQ(links.front().front().toUrl(), QUrl(QStringLiteral("moxil://carol")));
+    QTest::qWait(50);
+    EXPECT_EQ(links.size(), 1);
+    EXPECT_EQ(activations.size(), 0);
+}
+
+} // namespace
