@@ -1,0 +1,253 @@
+#include "presentation/pages/auth/auth_form.h"
+
+#include "core/theme/material_icons.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace moxil {
+
+namespace {
+
+const QColor errorColor(0xB3, 0x26, 0x1E);
+
+QColor greyText(const QPalette &palette)
+{
+    return palette.color(QPalette::PlaceholderText);
+}
+
+} // namespace
+
+// ---- AuthFormLayout
+
+AuthFormLayout::AuthFormLayout(QWidget *parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("authFormLayout"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("authFormContent"));
+    content->setAutoFillBackground(false);
+    m_outer = new QVBoxLayout(content);
+    m_column = new QVBoxLayout;
+    m_column->setSpacing(16);
+    m_outer->addLayout(m_column);
+    // The column keeps its natural height at the top; the rest of the height stays empty.
+    m_outer->addStretch(1);
+    setWidget(content);
+    viewport()->setAutoFillBackground(false);
+    applyPadding();
+}
+
+void AuthFormLayout::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    applyPadding();
+}
+
+void AuthFormLayout::applyPadding()
+{
+    m_sidePadding = sidePaddingFor(viewport()->width());
+    m_outer->setContentsMargins(m_sidePadding, verticalPadding, m_sidePadding, verticalPadding);
+}
+
+// ---- MoxilLogo
+
+MoxilLogo::MoxilLogo(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("moxilLogo"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_dark = isDark(palette());
+}
+
+bool MoxilLogo::isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QSize MoxilLogo::sizeHint() const
+{
+    return {176, 56};
+}
+
+void MoxilLogo::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange) {
+        m_dark = isDark(palette());
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+void MoxilLogo::paintEvent(QPaintEvent *)
+{
+    QSvgRenderer renderer(m_dark ? QStringLiteral(":/assets/logo_dark.svg") : QStringLiteral(":/assets/logo_light.svg"));
+    if (!renderer.isValid())
+        return;
+    QSizeF size = renderer.defaultSize();
+    size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((width() - size.width()) / 2.0, (height() - size.height()) / 2.0), size);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, target);
+}
+
+// ---- AuthTextField
+
+AuthTextField::AuthTextField(const QString &name, const QString &caption, const QString &iconName, QWidget *parent)
+    : QWidget(parent)
+    , m_iconName(iconName)
+{
+    setObjectName(name + QStringLiteral("Box"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    m_caption = new QLabel(caption, this);
+    m_caption->setObjectName(name + QStringLiteral("Caption"));
+    QFont captionFont = m_caption->font();
+    captionFont.setPixelSize(13);
+    captionFont.setWeight(QFont::Medium);
+    m_caption->setFont(captionFont);
+
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(name);
+    m_edit->setMinimumHeight(44);
+    m_edit->setAccessibleName(caption);
+    QFont editFont = m_edit->font();
+    editFont.setPixelSize(15);
+    m_edit->setFont(editFont);
+    m_caption->setBuddy(m_edit);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(name + QStringLiteral("Error"));
+    m_error->setWordWrap(true);
+    QFont errorFont = m_error->font();
+    errorFont.setPixelSize(12);
+    m_error->setFont(errorFont);
+    QPalette errorPalette = m_error->palette();
+    errorPalette.setColor(QPalette::WindowText, errorColor);
+    m_error->setPalette(errorPalette);
+    m_error->hide();
+
+    layout->addWidget(m_caption);
+    layout->addWidget(m_edit);
+    layout->addWidget(m_error);
+    updateIcon();
+}
+
+QString AuthTextField::text() const
+{
+    return m_edit->text();
+}
+
+void AuthTextField::setPasswordEntry()
+{
+    m_edit->setEchoMode(QLineEdit::Password);
+    m_edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+}
+
+void AuthTextField::setEmailEntry()
+{
+    m_edit->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+}
+
+bool AuthTextField::validate()
+{
+    const std::optional<QString> message = m_validator ? m_validator(m_edit->text()) : std::nullopt;
+    m_error->setText(message.value_or(QString()));
+    m_error->setVisible(message.has_value());
+    return !message;
+}
+
+QString AuthTextField::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void AuthTextField::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        updateIcon();
+    QWidget::changeEvent(event);
+}
+
+void AuthTextField::updateIcon()
+{
+    const QIcon icon = materialIcon(m_iconName, greyText(palette()), 20);
+    if (!m_iconAction)
+        m_iconAction = m_edit->addAction(icon, QLineEdit::LeadingPosition);
+    else
+        m_iconAction->setIcon(icon);
+    m_iconAction->setObjectName(objectName().chopped(3) + QStringLiteral("Icon"));
+}
+
+// ---- Headings and buttons
+
+void addAuthHeading(QVBoxLayout *column, const QString &title, const QString &subtitle)
+{
+    auto *titleLabel = new QLabel(title);
+    titleLabel->setObjectName(QStringLiteral("authTitle"));
+    titleLabel->setAlignment(Qt::AlignHCenter);
+    titleLabel->setWordWrap(true);
+    QFont titleFont = titleLabel->font();
+    titleFont.setPixelSize(28);
+    titleFont.setBold(true);
+    titleLabel->setFont(titleFont);
+
+    auto *subtitleLabel = new QLabel(subtitle);
+    subtitleLabel->setObjectName(QStringLiteral("authSubtitle"));
+    subtitleLabel->setAlignment(Qt::AlignHCenter);
+    subtitleLabel->setWordWrap(true);
+    QFont subtitleFont = subtitleLabel->font();
+    subtitleFont.setPixelSize(16);
+    subtitleLabel->setFont(subtitleFont);
+    QPalette grey = subtitleLabel->palette();
+    grey.setColor(QPalette::WindowText, greyText(grey));
+    subtitleLabel->setPalette(grey);
+
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(titleLabel);
+    heading->addWidget(subtitleLabel);
+    column->addLayout(heading);
+}
+
+QPushButton *makeAuthMainButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setMinimumHeight(48);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setDefault(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QFont font = button->font();
+    font.setPixelSize(16);
+    font.setWeight(QFont::DemiBold);
+    button->setFont(font);
+    return button;
+}
+
+QPushButton *makeAuthTextButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Highlight));
+    button->setPalette(palette);
+    return button;
+}
+
+} // namespace moxil

@@ -1,0 +1,66 @@
+#include "presentation/pages/auth/forgot_password_screen.h"
+
+#include "core/navigation/app_router.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/pages/auth/auth_form.h"
+#include "presentation/pages/auth/auth_validators.h"
+#include "presentation/widgets/transient_bar.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace moxil {
+
+ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent) : AuthScreen(parent)
+{
+    setObjectName(QStringLiteral("forgotPasswordScreen"));
+    const AppLocalizations l10n = AppLocalizations::of();
+    QVBoxLayout *column = formLayout()->column();
+
+    column->addWidget(new MoxilLogo);
+    addAuthHeading(column, l10n.resetPassword(), l10n.resetPasswordSubtitle());
+    column->addSpacing(8);
+
+    m_email = new AuthTextField(QStringLiteral("emailField"), l10n.emailLabel(), QStringLiteral("email"));
+    m_email->setEmailEntry();
+    m_email->setValidator(&authvalidators::email);
+    column->addWidget(m_email);
+
+    column->addSpacing(8);
+    auto *send = makeAuthMainButton(QStringLiteral("sendResetLinkButton"), l10n.sendResetLink(), this);
+    column->addWidget(send);
+    auto *remember = makeAuthTextButton(QStringLiteral("rememberPasswordButton"), l10n.rememberPassword(), this);
+    column->addWidget(remember);
+
+    connect(send, &QPushButton::clicked, this, &ForgotPasswordScreen::submit);
+    connect(m_email->edit(), &QLineEdit::returnPressed, this, &ForgotPasswordScreen::submit);
+    connect(remember, &QPushButton::clicked, this, [] { appRouter().pop(); });
+}
+
+void ForgotPasswordScreen::submit()
+{
+    if (!m_email->validate())
+        return;
+    if (AuthBloc *holder = bloc())
+        holder->add(PasswordResetRequestedEvent{m_email->text()});
+}
+
+void ForgotPasswordScreen::onAuthState(const AuthState &state)
+{
+    if (std::holds_alternative<PasswordResetRequested>(state)) {
+        showTransientBar(this, AppLocalizations::of().resetLinkSent());
+        // The timer dies with the screen; a screen still alive but no longer shown does not pop either, so
+        // leaving early never pops the page below.
+        QTimer::singleShot(popDelayMs, this, [this] {
+            if (isVisible())
+                appRouter().pop();
+        });
+    } else if (const auto *error = std::get_if<AuthError>(&state)) {
+        showTransientBar(this, error->message);
+    }
+}
+
+} // namespace moxil

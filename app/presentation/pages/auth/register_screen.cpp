@@ -1,0 +1,81 @@
+#include "presentation/pages/auth/register_screen.h"
+
+#include "core/navigation/app_router.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/pages/auth/auth_form.h"
+#include "presentation/pages/auth/auth_validators.h"
+#include "presentation/widgets/transient_bar.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace moxil {
+
+RegisterScreen::RegisterScreen(std::optional<QString> referralToken, QWidget *parent)
+    : AuthScreen(parent)
+    , m_referralToken(std::move(referralToken))
+{
+    setObjectName(QStringLiteral("registerScreen"));
+    const AppLocalizations l10n = AppLocalizations::of();
+    QVBoxLayout *column = formLayout()->column();
+
+    column->addWidget(new MoxilLogo);
+    addAuthHeading(column, l10n.createAccount(), l10n.joinToday());
+    column->addSpacing(8);
+
+    m_name = new AuthTextField(QStringLiteral("nameField"), l10n.fullName(), QStringLiteral("person"));
+    m_name->setValidator(&authvalidators::name);
+    column->addWidget(m_name);
+
+    m_email = new AuthTextField(QStringLiteral("emailField"), l10n.emailLabel(), QStringLiteral("email"));
+    m_email->setEmailEntry();
+    m_email->setValidator(&authvalidators::email);
+    column->addWidget(m_email);
+
+    m_password = new AuthTextField(QStringLiteral("passwordField"), l10n.passwordLabel(), QStringLiteral("lock"));
+    m_password->setPasswordEntry();
+    m_password->setValidator(&authvalidators::password);
+    column->addWidget(m_password);
+
+    m_confirmation = new AuthTextField(QStringLiteral("confirmPasswordField"), l10n.confirmPassword(),
+                                       QStringLiteral("lock_outline"));
+    m_confirmation->setPasswordEntry();
+    // Compared with the password as it reads when the form is checked.
+    m_confirmation->setValidator(
+        [this](const QString &text) { return authvalidators::confirmation(text, m_password->text()); });
+    column->addWidget(m_confirmation);
+
+    column->addSpacing(8);
+    auto *signUp = makeAuthMainButton(QStringLiteral("signUpButton"), l10n.signUp(), this);
+    column->addWidget(signUp);
+    auto *signIn = makeAuthTextButton(QStringLiteral("alreadyHaveAccountButton"), l10n.alreadyHaveAccount(), this);
+    column->addWidget(signIn);
+
+    connect(signUp, &QPushButton::clicked, this, &RegisterScreen::submit);
+    connect(m_confirmation->edit(), &QLineEdit::returnPressed, this, &RegisterScreen::submit);
+    connect(signIn, &QPushButton::clicked, this, [] { appRouter().pop(); });
+}
+
+void RegisterScreen::submit()
+{
+    bool valid = m_name->validate();
+    valid = m_email->validate() && valid;
+    valid = m_password->validate() && valid;
+    valid = m_confirmation->validate() && valid;
+    if (!valid)
+        return;
+    if (AuthBloc *holder = bloc())
+        holder->add(RegisterRequested{m_email->text(), m_password->text(), m_name->text(), m_referralToken});
+}
+
+void RegisterScreen::onAuthState(const AuthState &state)
+{
+    if (std::holds_alternative<Authenticated>(state))
+        appRouter().go(QStringLiteral("/chats"));
+    else if (const auto *error = std::get_if<AuthError>(&state))
+        showTransientBar(this, error->message);
+}
+
+} // namespace moxil
