@@ -211,9 +211,8 @@ void addAuthHeading(QVBoxLayout *column, const QString &title, const QString &su
     QFont subtitleFont = subtitleLabel->font();
     subtitleFont.setPixelSize(16);
     subtitleLabel->setFont(subtitleFont);
-    QPalette grey = subtitleLabel->palette();
-    grey.setColor(QPalette::WindowText, greyText(grey));
-    subtitleLabel->setPalette(grey);
+    // A role, not a colour: the grey follows the theme when it changes.
+    subtitleLabel->setForegroundRole(QPalette::PlaceholderText);
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(8);
@@ -237,16 +236,44 @@ QPushButton *makeAuthMainButton(const QString &name, const QString &text, QWidge
     return button;
 }
 
+namespace {
+
+// A flat button whose text takes the theme's accent, also after the theme changes.
+class AuthTextButton : public QPushButton {
+public:
+    AuthTextButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
+    {
+        setFlat(true);
+        followAccent();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            followAccent();
+        QPushButton::changeEvent(event);
+    }
+
+private:
+    void followAccent()
+    {
+        QPalette accent = palette();
+        if (accent.color(QPalette::ButtonText) == accent.color(QPalette::Highlight))
+            return; // also ends the change this very call causes
+        accent.setColor(QPalette::ButtonText, accent.color(QPalette::Highlight));
+        setPalette(accent);
+    }
+};
+
+} // namespace
+
 QPushButton *makeAuthTextButton(const QString &name, const QString &text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new AuthTextButton(text, parent);
     button->setObjectName(name);
-    button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Highlight));
-    button->setPalette(palette);
     return button;
 }
 

@@ -51,9 +51,7 @@ LoginScreen::LoginScreen(QWidget *parent) : AuthScreen(parent)
     QFont footerFont = footer->font();
     footerFont.setPixelSize(12);
     footer->setFont(footerFont);
-    QPalette grey = footer->palette();
-    grey.setColor(QPalette::WindowText, grey.color(QPalette::PlaceholderText));
-    footer->setPalette(grey);
+    footer->setForegroundRole(QPalette::PlaceholderText);
     column->addSpacing(16);
     column->addWidget(footer);
 
