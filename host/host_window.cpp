@@ -4,6 +4,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#ifdef Q_OS_WIN
+#include "title_bar_theme.h"
+
+#include <windows.h>
+#endif
+
 namespace moxil {
 
 HostWindow::HostWindow(QWidget *parent)
@@ -18,6 +24,9 @@ HostWindow::HostWindow(QWidget *parent)
 void HostWindow::showWhenReady()
 {
     winId(); // the native window exists from here on
+#ifdef Q_OS_WIN
+    ApplyTitleBarTheme(reinterpret_cast<HWND>(winId()));
+#endif
     QWindow *window = windowHandle();
     if (window && window->isExposed()) { // already on screen
         if (!m_framed) {
@@ -39,6 +48,16 @@ bool HostWindow::eventFilter(QObject *watched, QEvent *event)
         QTimer::singleShot(0, this, &HostWindow::firstFrame);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool HostWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+#ifdef Q_OS_WIN
+    const MSG *msg = static_cast<const MSG *>(message);
+    if (msg && msg->message == WM_DWMCOLORIZATIONCOLORCHANGED)
+        ApplyTitleBarTheme(msg->hwnd);
+#endif
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void HostWindow::closeEvent(QCloseEvent *event)

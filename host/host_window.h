@@ -28,6 +28,8 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // On Windows the title bar follows the app mode, also when the user switches it while the program runs.
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
     bool m_framed = false;
