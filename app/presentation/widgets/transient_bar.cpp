@@ -1,5 +1,7 @@
 #include "presentation/widgets/transient_bar.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -30,7 +32,13 @@ QColor background(TransientBarKind kind)
     case TransientBarKind::Default:
         break;
     }
-    return QColor(0x32, 0x32, 0x32);
+    // Material's snack bar: the inverse surface, dark on a light theme and light on a dark one.
+    return AppTheme::current().inverseSurface;
+}
+
+QColor foreground(TransientBarKind kind)
+{
+    return kind == TransientBarKind::Default ? AppTheme::current().onInverseSurface : QColor(Qt::white);
 }
 
 // A child of the top-level window, kept above its siblings and re-centred when the window resizes.
@@ -52,7 +60,8 @@ public:
         m_label->setWordWrap(true);
         m_label->setTextFormat(Qt::PlainText);
         m_label->setFocusPolicy(Qt::NoFocus);
-        m_label->setStyleSheet(QStringLiteral("color: white; font-size: 14px; background: transparent;"));
+        m_label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; background: transparent;")
+                                   .arg(foreground(kind).name()));
         layout->addWidget(m_label);
 
         m_opacity = new QGraphicsOpacityEffect(this);

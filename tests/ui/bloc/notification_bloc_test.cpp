@@ -8,6 +8,7 @@
 #include "domain/usecases/notification_usecase.h"
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "support/backend_test.h"
+#include "ui/bloc/log_capture.h"
 
 #include <QTest>
 
@@ -48,6 +49,7 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
+        states.clear();
         api = std::make_shared<ApiDataSource>(std::make_shared<HttpClient>());
         socket = std::make_unique<SocketDataSource>(*api);
         bloc = std::make_unique<NotificationBloc>(
@@ -66,12 +68,17 @@ protected:
 
     void frame(const nlohmann::json &f) { emit socket->events(f); }
 
-    // Waits until `count` requests reached the backend at method+path and their replies were handled.
-    void settle(const QByteArray &method, const QString &path, qsizetype count = 1)
+    // Waits until the holder emitted at least `count` states since `states` was last cleared.
+    void waitStates(qsizetype count = 1)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return backend->requestsTo(method, path).size() >= count; }, 5000))
-            << method.constData() << " " << path.toStdString();
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= count; }, 5000)) << "states: " << states.size();
+    }
+
+    // Waits for the handler's logged failure: a failed action emits nothing to wait for.
+    static void waitFailure(const char *what)
+    {
+        ASSERT_TRUE(test::LogCapture::waitFor(QStringLiteral("NotificationBloc: %1 failed").arg(QLatin1String(what))))
+            << what;
     }
 
     // Loads the list {1 unread, 2 read, 3 unread} and forgets the states that led there.
@@ -80,8 +87,8 @@ protected:
         backend->reply("GET", "/notifications", 200,
                        {{"data", {notificationJson(1, false), notificationJson(2, true), notificationJson(3, false)}}});
         bloc->add(LoadNotificationsEvent{});
-        settle("GET", "/notifications");
-        ASSERT_EQ(describe(bloc->state()), QStringLiteral("loaded [1* 2 3*] 2"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return describe(bloc->state()) == QStringLiteral("loaded [1* 2 3*] 2"); }, 5000))
+            << describe(bloc->state()).toStdString();
         states.clear();
         backend->clearRequests();
     }
@@ -94,18 +101,26 @@ protected:
 
 TEST_F(NotificationBlocTest, FirstLoadPassesThroughLoadingAndCountsTheUnread)
 {
-    loadThree();
+    backend->reply("GET", "/notifications", 200,
+                   {{"data", {notificationJson(1, false), notificationJson(2, true), notificationJson(3, false)}}});
+    bloc->add(LoadNotificationsEvent{});
+    waitStates(2);
+    EXPECT_EQ(states, (QStringList{"loading", "loaded [1* 2 3*] 2"}));
+
+    states.clear();
     backend->reply("GET", "/notifications", 200, {{"data", {notificationJson(4, false)}}});
     bloc->add(LoadNotificationsEvent{});
-    settle("GET", "/notifications");
+    waitStates(1);
+    QTest::qWait(20);
     EXPECT_EQ(states, QStringList{"loaded [4*] 1"}) << "a loaded list is replaced without a loading state";
 }
 
 TEST_F(NotificationBlocTest, LoadFailures)
 {
+    test::LogCapture log;
     backend->reply("GET", "/notifications", 500, {{"error", "down"}});
     bloc->add(LoadNotificationsEvent{});
-    settle("GET", "/notifications");
+    waitStates(2);
     EXPECT_EQ(states, (QStringList{"loading", "error"}));
     ASSERT_TRUE(bloc->is<NotificationError>());
     EXPECT_FALSE(std::get<NotificationError>(bloc->state()).message.isEmpty());
@@ -114,7 +129,7 @@ TEST_F(NotificationBlocTest, LoadFailures)
     loadThree();
     backend->reply("GET", "/notifications", 500, {{"error", "down"}});
     bloc->add(LoadNotificationsEvent{});
-    settle("GET", "/notifications");
+    ASSERT_TRUE(test::LogCapture::waitFor(QStringLiteral("loading the notifications failed"), 2));
     EXPECT_TRUE(states.isEmpty());
     EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [1* 2 3*] 2"));
 }
@@ -137,7 +152,7 @@ TEST_F(NotificationBlocTest, RealTimeFrames)
          false, "loaded [1* 2 3*] 2"},
         {"data not an object asks for the count", true, {{"type", "new_notification"}, {"data", "9"}}, true,
          "loaded [1* 2 3*] 7"},
-        {"no data asks for the count", false, {{"type", "new_notification"}}, true, "loaded [] 7"},
+        {"no data asks for the count", false, nlohmann::json::object({{"type", "new_notification"}}), true, "loaded [] 7"},
         {"unreadable notification asks for the count", true,
          {{"type", "new_notification"}, {"data", {{"id", "nine"}, {"created_at", "2026-03-04T05:06:07Z"}}}}, true,
          "loaded [1* 2 3*] 7"},
@@ -154,9 +169,7 @@ TEST_F(NotificationBlocTest, RealTimeFrames)
             loadThree();
         frame(c.frame);
         if (c.asksForCount)
-            settle("GET", "/notifications/unread-count");
-        else
-            QTest::qWait(30);
+            waitStates(1);
         EXPECT_EQ(backend->requestsTo("GET", "/notifications/unread-count").isEmpty(), !c.asksForCount);
         EXPECT_EQ(describe(bloc->state()), c.expected);
     }
@@ -167,26 +180,27 @@ TEST_F(NotificationBlocTest, RefreshingTheCount)
     // After sign-in with no list: an empty list with the backend's count.
     backend->reply("GET", "/notifications/unread-count", 200, {{"data", {{"count", 5}}}});
     bloc->add(RefreshUnreadCountEvent{});
-    settle("GET", "/notifications/unread-count");
+    waitStates(1);
     EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [] 5"));
     EXPECT_EQ(unreadCountOf(bloc->state()), 5);
 
     // With a list: the list stays, the count is the backend's.
     loadThree();
     bloc->add(RefreshUnreadCountEvent{});
-    settle("GET", "/notifications/unread-count");
+    waitStates(1);
     EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [1* 2 3*] 5"));
 
     // A failure changes nothing; a negative count shows as 0.
+    test::LogCapture log;
     states.clear();
     backend->reply("GET", "/notifications/unread-count", 500, {{"error", "down"}});
     bloc->add(RefreshUnreadCountEvent{});
-    settle("GET", "/notifications/unread-count", 2);
+    waitFailure("reading the unread count");
     EXPECT_TRUE(states.isEmpty());
     backend->reply("GET", "/notifications/unread-count", 200, {{"data", {{"count", -3}}}});
     bloc->add(RefreshUnreadCountEvent{});
-    settle("GET", "/notifications/unread-count", 3);
-    EXPECT_EQ(unreadCountOf(bloc->state()), 0);
+    waitStates(1);
+    EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [1* 2 3*] 0"));
 }
 
 TEST_F(NotificationBlocTest, UserActionsAfterTheBackendConfirms)
@@ -198,32 +212,40 @@ TEST_F(NotificationBlocTest, UserActionsAfterTheBackendConfirms)
         QString path;
         int status;
         QString expected;
+        const char *failure; // the logged failure when status is not 200
     };
     const QString unchanged = QStringLiteral("loaded [1* 2 3*] 2");
     const Case cases[] = {
-        {"mark one read", MarkOneReadEvent{1}, "PUT", "/notifications/1/read", 200, "loaded [1 2 3*] 1"},
-        {"mark one read fails", MarkOneReadEvent{1}, "PUT", "/notifications/1/read", 500, unchanged},
-        {"mark all read", MarkAllReadEvent{}, "PUT", "/notifications/read", 200, "loaded [1 2 3] 0"},
-        {"mark all read fails", MarkAllReadEvent{}, "PUT", "/notifications/read", 500, unchanged},
+        {"mark one read", MarkOneReadEvent{1}, "PUT", "/notifications/1/read", 200, "loaded [1 2 3*] 1", ""},
+        {"mark one read fails", MarkOneReadEvent{1}, "PUT", "/notifications/1/read", 500, unchanged, "marking a notification read"},
+        {"mark all read", MarkAllReadEvent{}, "PUT", "/notifications/read", 200, "loaded [1 2 3] 0", ""},
+        {"mark all read fails", MarkAllReadEvent{}, "PUT", "/notifications/read", 500, unchanged, "marking all read"},
         {"delete a read one keeps the count", DeleteOneNotificationEvent{2}, "DELETE", "/notifications/2", 200,
-         "loaded [1* 3*] 2"},
+         "loaded [1* 3*] 2", ""},
         {"delete an unread one lowers it", DeleteOneNotificationEvent{3}, "DELETE", "/notifications/3", 200,
-         "loaded [1* 2] 1"},
-        {"delete one fails", DeleteOneNotificationEvent{3}, "DELETE", "/notifications/3", 500, unchanged},
-        {"delete all", DeleteAllNotificationsEvent{}, "DELETE", "/notifications", 200, "loaded [] 0"},
-        {"delete all fails", DeleteAllNotificationsEvent{}, "DELETE", "/notifications", 500, unchanged},
+         "loaded [1* 2] 1", ""},
+        {"delete one fails", DeleteOneNotificationEvent{3}, "DELETE", "/notifications/3", 500, unchanged, "deleting a notification"},
+        {"delete all", DeleteAllNotificationsEvent{}, "DELETE", "/notifications", 200, "loaded [] 0", ""},
+        {"delete all fails", DeleteAllNotificationsEvent{}, "DELETE", "/notifications", 500, unchanged, "deleting all notifications"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
+        test::LogCapture log;
         loadThree();
         backend->reply(c.method, c.path, c.status, c.status == 200 ? nlohmann::json{{"data", nullptr}}
                                                                    : nlohmann::json{{"error", "down"}});
         bloc->add(c.event);
-        settle(c.method, c.path);
-        EXPECT_EQ(describe(bloc->state()), c.expected);
-        EXPECT_EQ(states.isEmpty(), c.status != 200) << "a failure emits nothing";
+        if (c.status == 200) {
+            waitStates(1);
+            EXPECT_EQ(states, QStringList{c.expected});
+        } else {
+            waitFailure(c.failure);
+            EXPECT_TRUE(states.isEmpty()) << "a failure emits nothing";
+            EXPECT_EQ(describe(bloc->state()), c.expected);
+        }
+        EXPECT_EQ(backend->requestsTo(c.method, c.path).size(), 1);
     }
 }
 
@@ -232,12 +254,12 @@ TEST_F(NotificationBlocTest, MarkingOneReadCountsTheListNotTheBackend)
     loadThree();
     backend->reply("GET", "/notifications/unread-count", 200, {{"data", {{"count", 40}}}});
     bloc->add(RefreshUnreadCountEvent{});
-    settle("GET", "/notifications/unread-count");
+    waitStates(1);
     ASSERT_EQ(unreadCountOf(bloc->state()), 40);
 
     backend->reply("PUT", "/notifications/3/read", 200, {{"data", nullptr}});
     bloc->add(MarkOneReadEvent{3});
-    settle("PUT", "/notifications/3/read");
+    waitStates(2);
     EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [1* 2 3] 1"));
 }
 
@@ -251,7 +273,7 @@ TEST_F(NotificationBlocTest, AnActionAppliesToTheListCurrentWhenItsReplyArrives)
         return test::Reply::json(200, {{"data", nullptr}});
     });
     bloc->add(MarkAllReadEvent{});
-    settle("PUT", "/notifications/read");
+    waitStates(2);
     EXPECT_EQ(states, (QStringList{"loaded [8* 1* 2 3*] 3", "loaded [8 1 2 3] 0"}));
 }
 

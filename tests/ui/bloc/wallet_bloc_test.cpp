@@ -8,6 +8,7 @@
 #include "domain/usecases/wallet_usecase.h"
 #include "presentation/bloc/wallet/wallet_bloc.h"
 #include "support/backend_test.h"
+#include "ui/bloc/log_capture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,15 +75,28 @@ protected:
         return made;
     }
 
-    // Adds a load and waits until the backend was asked and the reply was applied.
+    // Adds a load and waits until its reply was applied: a fetched wallet is emitted, a failure is logged
+    // (and may emit nothing).
     void loadAndSettle()
     {
-        const auto before = backend->requestsTo("GET", "/wallet").size();
-        const auto statesBefore = states.size();
+        test::LogCapture log;
+        const auto requestsBefore = backend->requestsTo("GET", "/wallet").size();
         bloc->add(LoadWalletEvent{});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return backend->requestsTo("GET", "/wallet").size() > before; }, 5000));
-        // The reply's state follows the request; a failure on top of a cached balance emits nothing more.
-        QTest::qWaitFor([&] { return states.size() >= statesBefore + 2; }, 300);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (test::LogCapture::count(QStringLiteral("WalletBloc: loading the wallet failed")) > 0)
+                    return true;
+                return backend->requestsTo("GET", "/wallet").size() > requestsBefore && !states.isEmpty()
+                    && states.last().endsWith(QStringLiteral("user %1").arg(lastUserId));
+            },
+            5000))
+            << states.join(QStringLiteral(", ")).toStdString();
+    }
+
+    void replyWallet(std::int64_t userId, std::int64_t balance)
+    {
+        lastUserId = userId;
+        backend->reply("GET", "/wallet", 200, walletReply(userId, balance));
     }
 
     QTemporaryDir dir;
@@ -90,6 +104,7 @@ protected:
     std::shared_ptr<ApiDataSource> api;
     std::unique_ptr<WalletBloc> bloc;
     QStringList states;
+    std::int64_t lastUserId = -1;
 };
 
 TEST_F(WalletBlocTest, LoadsFromTheCacheAndTheBackend)
@@ -111,7 +126,7 @@ TEST_F(WalletBlocTest, LoadsFromTheCacheAndTheBackend)
         SCOPED_TRACE(c.name);
         wait(database->updateBalance(c.cached));
         if (c.status == 200)
-            backend->reply("GET", "/wallet", 200, walletReply(5, 120));
+            replyWallet(5, 120);
         else
             backend->reply("GET", "/wallet", c.status, {{"error", "down"}});
         auto fresh = makeBloc(*database);
@@ -128,11 +143,11 @@ TEST_F(WalletBlocTest, LoadsFromTheCacheAndTheBackend)
 TEST_F(WalletBlocTest, AReloadOfALoadedWalletPassesThroughLoading)
 {
     wait(database->updateBalance(37));
-    backend->reply("GET", "/wallet", 200, walletReply(5, 120));
+    replyWallet(5, 120);
     loadAndSettle();
     states.clear();
 
-    backend->reply("GET", "/wallet", 200, walletReply(5, 140));
+    replyWallet(5, 140);
     loadAndSettle();
     EXPECT_EQ(states, (QStringList{"loading", "loaded 140 user 5"}));
 
@@ -144,7 +159,7 @@ TEST_F(WalletBlocTest, AReloadOfALoadedWalletPassesThroughLoading)
 
 TEST_F(WalletBlocTest, FollowsEveryBalanceTheCacheStores)
 {
-    backend->reply("GET", "/wallet", 200, walletReply(5, 120));
+    replyWallet(5, 120);
     loadAndSettle();
     const Wallet fetched = std::get<WalletLoaded>(bloc->state()).wallet;
     states.clear();
@@ -159,12 +174,12 @@ TEST_F(WalletBlocTest, FollowsEveryBalanceTheCacheStores)
 
 TEST_F(WalletBlocTest, OverlappingLoadsLeaveOneSubscription)
 {
-    backend->reply("GET", "/wallet", 200, walletReply(5, 120));
+    replyWallet(5, 120);
     bloc->add(LoadWalletEvent{});
     bloc->add(LoadWalletEvent{});
     bloc->add(LoadWalletEvent{});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend->requestsTo("GET", "/wallet").size() == 3; }, 5000));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states.count(QStringLiteral("loaded 120 user 5")) == 3; }, 5000));
+    EXPECT_EQ(backend->requestsTo("GET", "/wallet").size(), 3);
     states.clear();
 
     wait(database->updateBalance(9));
@@ -196,7 +211,7 @@ TEST_F(WalletBlocTest, ABalancePushedWhileLoadingSurvivesAFailedRequest)
 TEST_F(WalletBlocTest, SignOutShowsZeroAndTheNextSignInLoadsThroughLoading)
 {
     wait(database->updateBalance(37));
-    backend->reply("GET", "/wallet", 200, walletReply(5, 120));
+    replyWallet(5, 120);
     loadAndSettle();
     states.clear();
 
@@ -205,18 +220,19 @@ TEST_F(WalletBlocTest, SignOutShowsZeroAndTheNextSignInLoadsThroughLoading)
     EXPECT_EQ(states, QStringList{"loaded 0 user 5"});
 
     states.clear();
-    backend->reply("GET", "/wallet", 200, walletReply(6, 300));
+    replyWallet(6, 300);
     loadAndSettle();
     EXPECT_EQ(states, (QStringList{"loading", "loaded 300 user 6"}));
 }
 
 TEST_F(WalletBlocTest, AFailingCacheReadEmitsNothing)
 {
+    test::LogCapture log;
     LocalDatabase closed; // never opened: every read fails
     auto holder = makeBloc(closed);
     states.clear();
     holder->add(LoadWalletEvent{});
-    QTest::qWait(100);
+    ASSERT_TRUE(test::LogCapture::waitFor(QStringLiteral("WalletBloc: reading the cached balance failed")));
     EXPECT_TRUE(states.isEmpty());
     EXPECT_TRUE(holder->is<WalletInitial>());
     EXPECT_TRUE(backend->requestsTo("GET", "/wallet").isEmpty());
@@ -225,7 +241,7 @@ TEST_F(WalletBlocTest, AFailingCacheReadEmitsNothing)
 
 TEST_F(WalletBlocTest, CloseStopsFollowingTheCache)
 {
-    backend->reply("GET", "/wallet", 200, walletReply(5, 120));
+    replyWallet(5, 120);
     loadAndSettle();
     bloc->close();
     EXPECT_FALSE(bloc->isFollowingBalance());
