@@ -7,7 +7,10 @@
 #include "data/datasources/remote/auth_exceptions.h"
 #include "platform/preferences.h"
 
+#include "data/datasources/remote/unauthorized_notifier.h"
+
 #include <QDateTime>
+#include <QSignalSpy>
 
 namespace moxil::test {
 namespace {
@@ -217,6 +220,26 @@ TEST_F(AuthBlocTest, SignOutCleansUpInOrderThenRevokesSession)
     ASSERT_EQ(deletes.size(), 1);
     EXPECT_EQ(deletes.first().bearerToken(), token);
     EXPECT_TRUE(backend->sessions().at(*token).revoked);
+}
+
+TEST_F(AuthBlocTest, EndingAnOldSessionLeavesTheCurrentOneAlone)
+{
+    // A sign-out ends its session with the token it read before the clean-up; by then another session may
+    // be stored. A refusal of the old token must neither delete that one nor count as a refused session.
+    bloc->add(LoginRequested{aliceEmail, alicePassword});
+    ASSERT_TRUE(waitForStates(2));
+    const std::optional<QString> current = storedToken();
+    ASSERT_TRUE(current);
+    steps.clear();
+    QSignalSpy refused(&UnauthorizedNotifier::instance(), &UnauthorizedNotifier::unauthorized);
+
+    EXPECT_THROW(wait(AuthCleanup::revokeCurrentSession(QStringLiteral("stale.token.value"))), HttpError);
+    EXPECT_EQ(backend->lastRequest().bearerToken(), QStringLiteral("stale.token.value"));
+    EXPECT_EQ(storedToken(), current);
+    EXPECT_EQ(refused.size(), 0);
+    QTest::qWait(50);
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_TRUE(bloc->is<Authenticated>());
 }
 
 TEST_F(AuthBlocTest, EveryCleanUpStepRunsWhenOneFails)
