@@ -30,7 +30,7 @@ double fromLinear(double linear)
     return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
 }
 
-constexpr std::array<double, 3> whitePoint{95.047, 100.0, 108.883};
+constexpr std::array<double, 3> whitePoint { 95.047, 100.0, 108.883 };
 constexpr double epsilon = 216.0 / 24389.0;
 constexpr double kappa = 24389.0 / 27.0;
 
@@ -62,7 +62,7 @@ Lch toLch(const QColor &color)
     double h = std::atan2(bb, a) * 180.0 / M_PI;
     if (h < 0)
         h += 360.0;
-    return {l, std::hypot(a, bb), h};
+    return { l, std::hypot(a, bb), h };
 }
 
 // Linear sRGB channels; outside [0, 1] when the colour is out of gamut.
@@ -77,9 +77,9 @@ std::array<double, 3> linearRgb(double l, double c, double h)
     const double x = whitePoint[0] * labFInverse(fx) / 100.0;
     const double y = whitePoint[1] * (l > 8.0 ? fy * fy * fy : l / kappa) / 100.0;
     const double z = whitePoint[2] * labFInverse(fz) / 100.0;
-    return {3.2413774792388685 * x - 1.5376652402851851 * y - 0.49885366846268053 * z,
-            -0.9691452513005321 * x + 1.8758853451067872 * y + 0.04156585616912061 * z,
-            0.05562093689691305 * x - 0.20395524564742123 * y + 1.0571799111220335 * z};
+    return { 3.2413774792388685 * x - 1.5376652402851851 * y - 0.49885366846268053 * z,
+        -0.9691452513005321 * x + 1.8758853451067872 * y + 0.04156585616912061 * z,
+        0.05562093689691305 * x - 0.20395524564742123 * y + 1.0571799111220335 * z };
 }
 
 bool inGamut(const std::array<double, 3> &rgb)
@@ -111,7 +111,8 @@ struct TonalPalette {
             c = lo;
         }
         const auto rgb = linearRgb(t, c, hue);
-        auto channel = [](double v) { return qRound(std::clamp(fromLinear(std::clamp(v, 0.0, 1.0)), 0.0, 1.0) * 255.0); };
+        auto channel
+            = [](double v) { return qRound(std::clamp(fromLinear(std::clamp(v, 0.0, 1.0)), 0.0, 1.0) * 255.0); };
         return QColor(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
     }
 };
@@ -132,7 +133,12 @@ Palettes palettesFor(const QColor &seed)
     const Lch lch = toLch(seed);
     auto hue = [&](double turn) { return std::fmod(lch.h + turn + 360.0, 360.0); };
     return {
-        {hue(0), 43.0}, {hue(0), 11.0}, {hue(41), 22.0}, {hue(0), 2.0}, {hue(0), 4.8}, {35.9, 74.0},
+        { hue(0), 43.0 },
+        { hue(0), 11.0 },
+        { hue(41), 22.0 },
+        { hue(0), 2.0 },
+        { hue(0), 4.8 },
+        { 35.9, 74.0 },
     };
 }
 
@@ -250,7 +256,7 @@ ThemeData themeFrom(const ColorScheme &scheme)
     theme.scaffoldBackground = scheme.dark ? scheme.background : QColor(255, 255, 255);
     theme.appBarBackground = scheme.dark ? scheme.surface : QColor(255, 255, 255);
     theme.appBarForeground = scheme.onSurface;
-    theme.fontFamilies = {QApplication::font().family(), QStringLiteral("NotoColorEmoji")};
+    theme.fontFamilies = { QApplication::font().family(), QStringLiteral("NotoColorEmoji") };
     return theme;
 }
 
@@ -282,7 +288,7 @@ QPalette AppTheme::palette(const ColorScheme &s)
 {
     QPalette p;
     const QColor page = s.dark ? s.background : QColor(255, 255, 255);
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
         p.setColor(group, QPalette::Window, page);
         p.setColor(group, QPalette::WindowText, s.onSurface);
         p.setColor(group, QPalette::Base, s.surface);
@@ -306,7 +312,7 @@ QPalette AppTheme::palette(const ColorScheme &s)
     }
     // Material's disabled content: the on-surface colour at 38 %.
     const QColor disabled = withAlpha(s.onSurface, 0.38);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+    for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText })
         p.setColor(QPalette::Disabled, role, disabled);
     p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(s.onSurface, 0.12));
     return p;
@@ -381,32 +387,32 @@ QTabBar::tab:hover { background: @onSurfaceHoverLayer; }
 
     const std::initializer_list<std::pair<const char *, QColor>> roles = {
         // Longer names first: "@primaryHover" must not be cut by "@primary".
-        {"@primaryHoverLayer", withAlpha(s.primary, 0.08)},
-        {"@primaryPressedLayer", withAlpha(s.primary, 0.12)},
-        {"@primaryHover", QColor(s.primary).lighter(s.dark ? 108 : 115)},
-        {"@primaryPressed", QColor(s.primary).darker(s.dark ? 108 : 115)},
-        {"@onPrimary", s.onPrimary},
-        {"@primary", s.primary},
-        {"@secondaryContainerHover", QColor(s.secondaryContainer).darker(105)},
-        {"@onSecondaryContainer", s.onSecondaryContainer},
-        {"@secondaryContainer", s.secondaryContainer},
-        {"@errorHoverLayer", withAlpha(s.error, 0.08)},
-        {"@error", s.error},
-        {"@disabledContainer", withAlpha(s.onSurface, 0.12)},
-        {"@disabledContent", withAlpha(s.onSurface, 0.38)},
-        {"@onSurfaceHoverLayer", withAlpha(s.onSurface, 0.08)},
-        {"@onSurfacePressedLayer", withAlpha(s.onSurface, 0.12)},
-        {"@onSurfaceVariant", s.onSurfaceVariant},
-        {"@onSurface", s.onSurface},
-        {"@fieldBackground", s.surface},
-        {"@surfaceContainer", s.surfaceContainer},
-        {"@surface", s.surface},
-        {"@outlineVariant", s.outlineVariant},
-        {"@outline", s.outline},
-        {"@scrollHandleHover", withAlpha(s.onSurfaceVariant, 0.6)},
-        {"@scrollHandle", withAlpha(s.onSurfaceVariant, 0.35)},
-        {"@onInverseSurface", s.onInverseSurface},
-        {"@inverseSurface", s.inverseSurface},
+        { "@primaryHoverLayer", withAlpha(s.primary, 0.08) },
+        { "@primaryPressedLayer", withAlpha(s.primary, 0.12) },
+        { "@primaryHover", QColor(s.primary).lighter(s.dark ? 108 : 115) },
+        { "@primaryPressed", QColor(s.primary).darker(s.dark ? 108 : 115) },
+        { "@onPrimary", s.onPrimary },
+        { "@primary", s.primary },
+        { "@secondaryContainerHover", QColor(s.secondaryContainer).darker(105) },
+        { "@onSecondaryContainer", s.onSecondaryContainer },
+        { "@secondaryContainer", s.secondaryContainer },
+        { "@errorHoverLayer", withAlpha(s.error, 0.08) },
+        { "@error", s.error },
+        { "@disabledContainer", withAlpha(s.onSurface, 0.12) },
+        { "@disabledContent", withAlpha(s.onSurface, 0.38) },
+        { "@onSurfaceHoverLayer", withAlpha(s.onSurface, 0.08) },
+        { "@onSurfacePressedLayer", withAlpha(s.onSurface, 0.12) },
+        { "@onSurfaceVariant", s.onSurfaceVariant },
+        { "@onSurface", s.onSurface },
+        { "@fieldBackground", s.surface },
+        { "@surfaceContainer", s.surfaceContainer },
+        { "@surface", s.surface },
+        { "@outlineVariant", s.outlineVariant },
+        { "@outline", s.outline },
+        { "@scrollHandleHover", withAlpha(s.onSurfaceVariant, 0.6) },
+        { "@scrollHandle", withAlpha(s.onSurfaceVariant, 0.35) },
+        { "@onInverseSurface", s.onInverseSurface },
+        { "@inverseSurface", s.inverseSurface },
     };
     for (const auto &[name, color] : roles)
         sheet.replace(QLatin1String(name), css(color));

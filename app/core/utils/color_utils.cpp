@@ -13,9 +13,8 @@ QColor hexToColor(const QString &text)
     if (hash >= 0)
         digits.remove(hash, 1);
     // Other lengths would read as some unrelated colour (three digits, an empty text), so they are refused.
-    const bool hexOnly = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    });
+    const bool hexOnly = std::all_of(digits.cbegin(), digits.cend(),
+        [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); });
     if (!hexOnly || (digits.size() != 6 && digits.size() != 8))
         throw FormatError(QStringLiteral("Invalid colour text: \"%1\"").arg(text));
     const quint32 value = digits.toUInt(nullptr, 16);

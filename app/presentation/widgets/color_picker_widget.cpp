@@ -61,8 +61,8 @@ private:
 
 } // namespace
 
-ColorPickerWidget::ColorPickerWidget(QStringList colors, std::optional<QString> selectedColor, Callback onColorChanged,
-                                     QWidget *parent)
+ColorPickerWidget::ColorPickerWidget(
+    QStringList colors, std::optional<QString> selectedColor, Callback onColorChanged, QWidget *parent)
     : QWidget(parent)
     , m_colors(std::move(colors))
     , m_selectedColor(std::move(selectedColor))
@@ -118,12 +118,12 @@ QSize ColorPickerWidget::sizeHint() const
     // Six circles a row unless the owner gives more or less room.
     const int perRow = qMin<int>(6, qMax<int>(1, int(m_circles.size())));
     const int width = perRow * circleSize + (perRow - 1) * spacing;
-    return {width, heightForWidth(width)};
+    return { width, heightForWidth(width) };
 }
 
 QSize ColorPickerWidget::minimumSizeHint() const
 {
-    return {circleSize, heightForWidth(circleSize)};
+    return { circleSize, heightForWidth(circleSize) };
 }
 
 void ColorPickerWidget::resizeEvent(QResizeEvent *event)

@@ -22,7 +22,7 @@ public:
     static constexpr int spacing = 8;
 
     explicit ColorPickerWidget(QStringList colors, std::optional<QString> selectedColor = std::nullopt,
-                               Callback onColorChanged = {}, QWidget *parent = nullptr);
+        Callback onColorChanged = {}, QWidget *parent = nullptr);
 
     const QStringList &colors() const { return m_colors; }
     const std::optional<QString> &selectedColor() const { return m_selectedColor; }

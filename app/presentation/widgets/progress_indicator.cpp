@@ -40,7 +40,7 @@ bool ProgressIndicator::isAnimating() const
 
 QSize ProgressIndicator::sizeHint() const
 {
-    return {m_diameter, m_diameter};
+    return { m_diameter, m_diameter };
 }
 
 QSize ProgressIndicator::minimumSizeHint() const

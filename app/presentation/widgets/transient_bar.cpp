@@ -60,8 +60,8 @@ public:
         m_label->setWordWrap(true);
         m_label->setTextFormat(Qt::PlainText);
         m_label->setFocusPolicy(Qt::NoFocus);
-        m_label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; background: transparent;")
-                                   .arg(foreground(kind).name()));
+        m_label->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 14px; background: transparent;").arg(foreground(kind).name()));
         layout->addWidget(m_label);
 
         m_opacity = new QGraphicsOpacityEffect(this);
@@ -108,7 +108,8 @@ private:
         const QMargins m = layout()->contentsMargins();
         const int textWidth = m_label->fontMetrics().horizontalAdvance(m_label->text());
         const int width = qMin(qMin(maxWidth, available), textWidth + m.left() + m.right() + 2);
-        const int height = qMax(48, layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height());
+        const int height
+            = qMax(48, layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height());
         setGeometry((m_window->width() - width) / 2, m_window->height() - height - bottomMargin, width, height);
     }
 

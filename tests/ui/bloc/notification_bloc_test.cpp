@@ -19,7 +19,8 @@ namespace {
 
 nlohmann::json notificationJson(std::int64_t id, bool read)
 {
-    return {{"id", id}, {"type", "new_message"}, {"is_read", read}, {"created_at", "2026-03-04T05:06:07.123456789Z"}};
+    return { { "id", id }, { "type", "new_message" }, { "is_read", read },
+        { "created_at", "2026-03-04T05:06:07.123456789Z" } };
 }
 
 // "loaded [ids, '*' marks unread] count", "loading", "error: <text>", "initial".
@@ -54,7 +55,8 @@ protected:
         socket = std::make_unique<SocketDataSource>(*api);
         bloc = std::make_unique<NotificationBloc>(
             std::make_shared<NotificationUsecase>(std::make_shared<NotificationRepositoryImpl>(api)), *socket);
-        QObject::connect(bloc.get(), &BlocBase::stateChanged, bloc.get(), [this] { states << describe(bloc->state()); });
+        QObject::connect(
+            bloc.get(), &BlocBase::stateChanged, bloc.get(), [this] { states << describe(bloc->state()); });
     }
 
     void TearDown() override
@@ -85,9 +87,10 @@ protected:
     void loadThree()
     {
         backend->reply("GET", "/notifications", 200,
-                       {{"data", {notificationJson(1, false), notificationJson(2, true), notificationJson(3, false)}}});
-        bloc->add(LoadNotificationsEvent{});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return describe(bloc->state()) == QStringLiteral("loaded [1* 2 3*] 2"); }, 5000))
+            { { "data", { notificationJson(1, false), notificationJson(2, true), notificationJson(3, false) } } });
+        bloc->add(LoadNotificationsEvent {});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return describe(bloc->state()) == QStringLiteral("loaded [1* 2 3*] 2"); }, 5000))
             << describe(bloc->state()).toStdString();
         states.clear();
         backend->clearRequests();
@@ -102,33 +105,33 @@ protected:
 TEST_F(NotificationBlocTest, FirstLoadPassesThroughLoadingAndCountsTheUnread)
 {
     backend->reply("GET", "/notifications", 200,
-                   {{"data", {notificationJson(1, false), notificationJson(2, true), notificationJson(3, false)}}});
-    bloc->add(LoadNotificationsEvent{});
+        { { "data", { notificationJson(1, false), notificationJson(2, true), notificationJson(3, false) } } });
+    bloc->add(LoadNotificationsEvent {});
     waitStates(2);
-    EXPECT_EQ(states, (QStringList{"loading", "loaded [1* 2 3*] 2"}));
+    EXPECT_EQ(states, (QStringList { "loading", "loaded [1* 2 3*] 2" }));
 
     states.clear();
-    backend->reply("GET", "/notifications", 200, {{"data", {notificationJson(4, false)}}});
-    bloc->add(LoadNotificationsEvent{});
+    backend->reply("GET", "/notifications", 200, { { "data", { notificationJson(4, false) } } });
+    bloc->add(LoadNotificationsEvent {});
     waitStates(1);
     QTest::qWait(20);
-    EXPECT_EQ(states, QStringList{"loaded [4*] 1"}) << "a loaded list is replaced without a loading state";
+    EXPECT_EQ(states, QStringList { "loaded [4*] 1" }) << "a loaded list is replaced without a loading state";
 }
 
 TEST_F(NotificationBlocTest, LoadFailures)
 {
     test::LogCapture log;
-    backend->reply("GET", "/notifications", 500, {{"error", "down"}});
-    bloc->add(LoadNotificationsEvent{});
+    backend->reply("GET", "/notifications", 500, { { "error", "down" } });
+    bloc->add(LoadNotificationsEvent {});
     waitStates(2);
-    EXPECT_EQ(states, (QStringList{"loading", "error"}));
+    EXPECT_EQ(states, (QStringList { "loading", "error" }));
     ASSERT_TRUE(bloc->is<NotificationError>());
     EXPECT_FALSE(std::get<NotificationError>(bloc->state()).message.isEmpty());
 
     // A failed reload of a loaded list changes nothing.
     loadThree();
-    backend->reply("GET", "/notifications", 500, {{"error", "down"}});
-    bloc->add(LoadNotificationsEvent{});
+    backend->reply("GET", "/notifications", 500, { { "error", "down" } });
+    bloc->add(LoadNotificationsEvent {});
     ASSERT_TRUE(test::LogCapture::waitFor(QStringLiteral("loading the notifications failed"), 2));
     EXPECT_TRUE(states.isEmpty());
     EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [1* 2 3*] 2"));
@@ -144,27 +147,29 @@ TEST_F(NotificationBlocTest, RealTimeFrames)
         QString expected;
     };
     const Case cases[] = {
-        {"first notification before any load", false, {{"type", "new_notification"}, {"data", notificationJson(9, false)}},
-         false, "loaded [9*] 1"},
-        {"put at the head, count up even when read", true,
-         {{"type", "new_notification"}, {"data", notificationJson(9, true)}}, false, "loaded [9 1* 2 3*] 3"},
-        {"a known id is not added again", true, {{"type", "new_notification"}, {"data", notificationJson(2, false)}},
-         false, "loaded [1* 2 3*] 2"},
-        {"data not an object asks for the count", true, {{"type", "new_notification"}, {"data", "9"}}, true,
-         "loaded [1* 2 3*] 7"},
-        {"no data asks for the count", false, nlohmann::json::object({{"type", "new_notification"}}), true, "loaded [] 7"},
-        {"unreadable notification asks for the count", true,
-         {{"type", "new_notification"}, {"data", {{"id", "nine"}, {"created_at", "2026-03-04T05:06:07Z"}}}}, true,
-         "loaded [1* 2 3*] 7"},
-        {"other frames are ignored", true, {{"type", "new_message"}, {"data", notificationJson(9, false)}}, false,
-         "loaded [1* 2 3*] 2"},
-        {"a frame that is not an object is ignored", false, nlohmann::json::array({1, 2}), false, "initial"},
+        { "first notification before any load", false,
+            { { "type", "new_notification" }, { "data", notificationJson(9, false) } }, false, "loaded [9*] 1" },
+        { "put at the head, count up even when read", true,
+            { { "type", "new_notification" }, { "data", notificationJson(9, true) } }, false, "loaded [9 1* 2 3*] 3" },
+        { "a known id is not added again", true,
+            { { "type", "new_notification" }, { "data", notificationJson(2, false) } }, false, "loaded [1* 2 3*] 2" },
+        { "data not an object asks for the count", true, { { "type", "new_notification" }, { "data", "9" } }, true,
+            "loaded [1* 2 3*] 7" },
+        { "no data asks for the count", false, nlohmann::json::object({ { "type", "new_notification" } }), true,
+            "loaded [] 7" },
+        { "unreadable notification asks for the count", true,
+            { { "type", "new_notification" },
+                { "data", { { "id", "nine" }, { "created_at", "2026-03-04T05:06:07Z" } } } },
+            true, "loaded [1* 2 3*] 7" },
+        { "other frames are ignored", true, { { "type", "new_message" }, { "data", notificationJson(9, false) } },
+            false, "loaded [1* 2 3*] 2" },
+        { "a frame that is not an object is ignored", false, nlohmann::json::array({ 1, 2 }), false, "initial" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        backend->reply("GET", "/notifications/unread-count", 200, {{"data", {{"count", 7}}}});
+        backend->reply("GET", "/notifications/unread-count", 200, { { "data", { { "count", 7 } } } });
         if (c.loadFirst)
             loadThree();
         frame(c.frame);
@@ -178,27 +183,27 @@ TEST_F(NotificationBlocTest, RealTimeFrames)
 TEST_F(NotificationBlocTest, RefreshingTheCount)
 {
     // After sign-in with no list: an empty list with the backend's count.
-    backend->reply("GET", "/notifications/unread-count", 200, {{"data", {{"count", 5}}}});
-    bloc->add(RefreshUnreadCountEvent{});
+    backend->reply("GET", "/notifications/unread-count", 200, { { "data", { { "count", 5 } } } });
+    bloc->add(RefreshUnreadCountEvent {});
     waitStates(1);
     EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [] 5"));
     EXPECT_EQ(unreadCountOf(bloc->state()), 5);
 
     // With a list: the list stays, the count is the backend's.
     loadThree();
-    bloc->add(RefreshUnreadCountEvent{});
+    bloc->add(RefreshUnreadCountEvent {});
     waitStates(1);
     EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [1* 2 3*] 5"));
 
     // A failure changes nothing; a negative count shows as 0.
     test::LogCapture log;
     states.clear();
-    backend->reply("GET", "/notifications/unread-count", 500, {{"error", "down"}});
-    bloc->add(RefreshUnreadCountEvent{});
+    backend->reply("GET", "/notifications/unread-count", 500, { { "error", "down" } });
+    bloc->add(RefreshUnreadCountEvent {});
     waitFailure("reading the unread count");
     EXPECT_TRUE(states.isEmpty());
-    backend->reply("GET", "/notifications/unread-count", 200, {{"data", {{"count", -3}}}});
-    bloc->add(RefreshUnreadCountEvent{});
+    backend->reply("GET", "/notifications/unread-count", 200, { { "data", { { "count", -3 } } } });
+    bloc->add(RefreshUnreadCountEvent {});
     waitStates(1);
     EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [1* 2 3*] 0"));
 }
@@ -216,17 +221,21 @@ TEST_F(NotificationBlocTest, UserActionsAfterTheBackendConfirms)
     };
     const QString unchanged = QStringLiteral("loaded [1* 2 3*] 2");
     const Case cases[] = {
-        {"mark one read", MarkOneReadEvent{1}, "PUT", "/notifications/1/read", 200, "loaded [1 2 3*] 1", ""},
-        {"mark one read fails", MarkOneReadEvent{1}, "PUT", "/notifications/1/read", 500, unchanged, "marking a notification read"},
-        {"mark all read", MarkAllReadEvent{}, "PUT", "/notifications/read", 200, "loaded [1 2 3] 0", ""},
-        {"mark all read fails", MarkAllReadEvent{}, "PUT", "/notifications/read", 500, unchanged, "marking all read"},
-        {"delete a read one keeps the count", DeleteOneNotificationEvent{2}, "DELETE", "/notifications/2", 200,
-         "loaded [1* 3*] 2", ""},
-        {"delete an unread one lowers it", DeleteOneNotificationEvent{3}, "DELETE", "/notifications/3", 200,
-         "loaded [1* 2] 1", ""},
-        {"delete one fails", DeleteOneNotificationEvent{3}, "DELETE", "/notifications/3", 500, unchanged, "deleting a notification"},
-        {"delete all", DeleteAllNotificationsEvent{}, "DELETE", "/notifications", 200, "loaded [] 0", ""},
-        {"delete all fails", DeleteAllNotificationsEvent{}, "DELETE", "/notifications", 500, unchanged, "deleting all notifications"},
+        { "mark one read", MarkOneReadEvent { 1 }, "PUT", "/notifications/1/read", 200, "loaded [1 2 3*] 1", "" },
+        { "mark one read fails", MarkOneReadEvent { 1 }, "PUT", "/notifications/1/read", 500, unchanged,
+            "marking a notification read" },
+        { "mark all read", MarkAllReadEvent {}, "PUT", "/notifications/read", 200, "loaded [1 2 3] 0", "" },
+        { "mark all read fails", MarkAllReadEvent {}, "PUT", "/notifications/read", 500, unchanged,
+            "marking all read" },
+        { "delete a read one keeps the count", DeleteOneNotificationEvent { 2 }, "DELETE", "/notifications/2", 200,
+            "loaded [1* 3*] 2", "" },
+        { "delete an unread one lowers it", DeleteOneNotificationEvent { 3 }, "DELETE", "/notifications/3", 200,
+            "loaded [1* 2] 1", "" },
+        { "delete one fails", DeleteOneNotificationEvent { 3 }, "DELETE", "/notifications/3", 500, unchanged,
+            "deleting a notification" },
+        { "delete all", DeleteAllNotificationsEvent {}, "DELETE", "/notifications", 200, "loaded [] 0", "" },
+        { "delete all fails", DeleteAllNotificationsEvent {}, "DELETE", "/notifications", 500, unchanged,
+            "deleting all notifications" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,12 +243,12 @@ TEST_F(NotificationBlocTest, UserActionsAfterTheBackendConfirms)
         SetUp();
         test::LogCapture log;
         loadThree();
-        backend->reply(c.method, c.path, c.status, c.status == 200 ? nlohmann::json{{"data", nullptr}}
-                                                                   : nlohmann::json{{"error", "down"}});
+        backend->reply(c.method, c.path, c.status,
+            c.status == 200 ? nlohmann::json { { "data", nullptr } } : nlohmann::json { { "error", "down" } });
         bloc->add(c.event);
         if (c.status == 200) {
             waitStates(1);
-            EXPECT_EQ(states, QStringList{c.expected});
+            EXPECT_EQ(states, QStringList { c.expected });
         } else {
             waitFailure(c.failure);
             EXPECT_TRUE(states.isEmpty()) << "a failure emits nothing";
@@ -252,13 +261,13 @@ TEST_F(NotificationBlocTest, UserActionsAfterTheBackendConfirms)
 TEST_F(NotificationBlocTest, MarkingOneReadCountsTheListNotTheBackend)
 {
     loadThree();
-    backend->reply("GET", "/notifications/unread-count", 200, {{"data", {{"count", 40}}}});
-    bloc->add(RefreshUnreadCountEvent{});
+    backend->reply("GET", "/notifications/unread-count", 200, { { "data", { { "count", 40 } } } });
+    bloc->add(RefreshUnreadCountEvent {});
     waitStates(1);
     ASSERT_EQ(unreadCountOf(bloc->state()), 40);
 
-    backend->reply("PUT", "/notifications/3/read", 200, {{"data", nullptr}});
-    bloc->add(MarkOneReadEvent{3});
+    backend->reply("PUT", "/notifications/3/read", 200, { { "data", nullptr } });
+    bloc->add(MarkOneReadEvent { 3 });
     waitStates(2);
     EXPECT_EQ(describe(bloc->state()), QStringLiteral("loaded [1* 2 3] 1"));
 }
@@ -267,20 +276,20 @@ TEST_F(NotificationBlocTest, AnActionAppliesToTheListCurrentWhenItsReplyArrives)
 {
     loadThree();
     // A notification arrives while the mark-all request waits for the backend.
-    backend->route("PUT", QStringLiteral("/notifications/read"), [this](const test::RecordedRequest &,
-                                                                         const QRegularExpressionMatch &) {
-        frame({{"type", "new_notification"}, {"data", notificationJson(8, false)}});
-        return test::Reply::json(200, {{"data", nullptr}});
-    });
-    bloc->add(MarkAllReadEvent{});
+    backend->route("PUT", QStringLiteral("/notifications/read"),
+        [this](const test::RecordedRequest &, const QRegularExpressionMatch &) {
+            frame({ { "type", "new_notification" }, { "data", notificationJson(8, false) } });
+            return test::Reply::json(200, { { "data", nullptr } });
+        });
+    bloc->add(MarkAllReadEvent {});
     waitStates(2);
-    EXPECT_EQ(states, (QStringList{"loaded [8* 1* 2 3*] 3", "loaded [8 1 2 3] 0"}));
+    EXPECT_EQ(states, (QStringList { "loaded [8* 1* 2 3*] 3", "loaded [8 1 2 3] 0" }));
 }
 
 TEST_F(NotificationBlocTest, ActionsOutsideALoadedListAreIgnored)
 {
-    const NotificationEvent actions[] = {MarkOneReadEvent{1}, MarkAllReadEvent{}, DeleteOneNotificationEvent{1},
-                                         DeleteAllNotificationsEvent{}};
+    const NotificationEvent actions[] = { MarkOneReadEvent { 1 }, MarkAllReadEvent {}, DeleteOneNotificationEvent { 1 },
+        DeleteAllNotificationsEvent {} };
     for (const NotificationEvent &event : actions)
         bloc->add(event);
     QTest::qWait(50);
@@ -291,7 +300,7 @@ TEST_F(NotificationBlocTest, ActionsOutsideALoadedListAreIgnored)
 TEST_F(NotificationBlocTest, CloseStopsFollowingTheLink)
 {
     bloc->close();
-    frame({{"type", "new_notification"}, {"data", notificationJson(9, false)}});
+    frame({ { "type", "new_notification" }, { "data", notificationJson(9, false) } });
     QTest::qWait(20);
     EXPECT_TRUE(states.isEmpty());
     EXPECT_TRUE(bloc->is<NotificationInitial>());

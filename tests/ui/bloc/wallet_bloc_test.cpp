@@ -20,7 +20,7 @@ namespace {
 
 nlohmann::json walletReply(std::int64_t userId, std::int64_t balance)
 {
-    return {{"data", {{"user_id", userId}, {"balance", balance}, {"updated_at", "2026-03-04T05:06:07Z"}}}};
+    return { { "data", { { "user_id", userId }, { "balance", balance }, { "updated_at", "2026-03-04T05:06:07Z" } } } };
 }
 
 // One line per emitted state: "loading", "error", "loaded <balance> user <id>".
@@ -71,7 +71,7 @@ protected:
         auto made = std::make_unique<WalletBloc>(
             db, std::make_shared<WalletUsecase>(std::make_shared<WalletRepositoryImpl>(api)));
         QObject::connect(made.get(), &BlocBase::stateChanged, made.get(),
-                         [this, b = made.get()] { states << describe(b->state()); });
+            [this, b = made.get()] { states << describe(b->state()); });
         return made;
     }
 
@@ -81,7 +81,7 @@ protected:
     {
         test::LogCapture log;
         const auto requestsBefore = backend->requestsTo("GET", "/wallet").size();
-        bloc->add(LoadWalletEvent{});
+        bloc->add(LoadWalletEvent {});
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 if (test::LogCapture::count(QStringLiteral("WalletBloc: loading the wallet failed")) > 0)
@@ -116,11 +116,11 @@ TEST_F(WalletBlocTest, LoadsFromTheCacheAndTheBackend)
         QStringList expected;
     };
     const Case cases[] = {
-        {"cached 0 waits for the backend", 0, 200, {"loading", "loaded 120 user 5"}},
-        {"cached 37 shows at once", 37, 200, {"loaded 37 user 0", "loaded 120 user 5"}},
-        {"failure keeps the cached balance", 37, 500, {"loaded 37 user 0"}},
-        {"failure without a cached balance", 0, 500, {"loading", "error"}},
-        {"negative cache counts as unknown", -4, 200, {"loading", "loaded 120 user 5"}},
+        { "cached 0 waits for the backend", 0, 200, { "loading", "loaded 120 user 5" } },
+        { "cached 37 shows at once", 37, 200, { "loaded 37 user 0", "loaded 120 user 5" } },
+        { "failure keeps the cached balance", 37, 500, { "loaded 37 user 0" } },
+        { "failure without a cached balance", 0, 500, { "loading", "error" } },
+        { "negative cache counts as unknown", -4, 200, { "loading", "loaded 120 user 5" } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +128,7 @@ TEST_F(WalletBlocTest, LoadsFromTheCacheAndTheBackend)
         if (c.status == 200)
             replyWallet(5, 120);
         else
-            backend->reply("GET", "/wallet", c.status, {{"error", "down"}});
+            backend->reply("GET", "/wallet", c.status, { { "error", "down" } });
         auto fresh = makeBloc(*database);
         std::swap(fresh, bloc);
         fresh->close();
@@ -149,12 +149,12 @@ TEST_F(WalletBlocTest, AReloadOfALoadedWalletPassesThroughLoading)
 
     replyWallet(5, 140);
     loadAndSettle();
-    EXPECT_EQ(states, (QStringList{"loading", "loaded 140 user 5"}));
+    EXPECT_EQ(states, (QStringList { "loading", "loaded 140 user 5" }));
 
     states.clear();
-    backend->reply("GET", "/wallet", 503, {{"error", "busy"}});
+    backend->reply("GET", "/wallet", 503, { { "error", "busy" } });
     loadAndSettle();
-    EXPECT_EQ(states, (QStringList{"loading", "error"}));
+    EXPECT_EQ(states, (QStringList { "loading", "error" }));
 }
 
 TEST_F(WalletBlocTest, FollowsEveryBalanceTheCacheStores)
@@ -166,7 +166,7 @@ TEST_F(WalletBlocTest, FollowsEveryBalanceTheCacheStores)
 
     wait(database->updateBalance(80));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !states.isEmpty(); }, 2000));
-    EXPECT_EQ(states, QStringList{"loaded 80 user 5"});
+    EXPECT_EQ(states, QStringList { "loaded 80 user 5" });
     const Wallet pushed = std::get<WalletLoaded>(bloc->state()).wallet;
     EXPECT_EQ(pushed.updatedAt, fetched.updatedAt) << "only the balance changes";
     EXPECT_EQ(pushed.userId, fetched.userId);
@@ -175,21 +175,21 @@ TEST_F(WalletBlocTest, FollowsEveryBalanceTheCacheStores)
 TEST_F(WalletBlocTest, OverlappingLoadsLeaveOneSubscription)
 {
     replyWallet(5, 120);
-    bloc->add(LoadWalletEvent{});
-    bloc->add(LoadWalletEvent{});
-    bloc->add(LoadWalletEvent{});
+    bloc->add(LoadWalletEvent {});
+    bloc->add(LoadWalletEvent {});
+    bloc->add(LoadWalletEvent {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return states.count(QStringLiteral("loaded 120 user 5")) == 3; }, 5000));
     EXPECT_EQ(backend->requestsTo("GET", "/wallet").size(), 3);
     states.clear();
 
     wait(database->updateBalance(9));
     QTest::qWait(50);
-    EXPECT_EQ(states, QStringList{"loaded 9 user 5"}) << "one push, one state";
+    EXPECT_EQ(states, QStringList { "loaded 9 user 5" }) << "one push, one state";
 }
 
 TEST_F(WalletBlocTest, APushedBalanceBeforeAnyLoadMakesAWalletOfItsOwn)
 {
-    bloc->add(_BalanceDbUpdatedEvent{12});
+    bloc->add(_BalanceDbUpdatedEvent { 12 });
     ASSERT_TRUE(bloc->is<WalletLoaded>());
     const Wallet wallet = std::get<WalletLoaded>(bloc->state()).wallet;
     EXPECT_EQ(wallet.userId, 0);
@@ -200,12 +200,13 @@ TEST_F(WalletBlocTest, APushedBalanceBeforeAnyLoadMakesAWalletOfItsOwn)
 TEST_F(WalletBlocTest, ABalancePushedWhileLoadingSurvivesAFailedRequest)
 {
     // The push arrives while the request waits for the backend, which then fails.
-    backend->route("GET", QStringLiteral("/wallet"), [this](const test::RecordedRequest &, const QRegularExpressionMatch &) {
-        bloc->add(_BalanceDbUpdatedEvent{55});
-        return test::Reply::json(500, {{"error", "down"}});
-    });
+    backend->route(
+        "GET", QStringLiteral("/wallet"), [this](const test::RecordedRequest &, const QRegularExpressionMatch &) {
+            bloc->add(_BalanceDbUpdatedEvent { 55 });
+            return test::Reply::json(500, { { "error", "down" } });
+        });
     loadAndSettle();
-    EXPECT_EQ(states, (QStringList{"loading", "loaded 55 user 0"}));
+    EXPECT_EQ(states, (QStringList { "loading", "loaded 55 user 0" }));
 }
 
 TEST_F(WalletBlocTest, SignOutShowsZeroAndTheNextSignInLoadsThroughLoading)
@@ -217,12 +218,12 @@ TEST_F(WalletBlocTest, SignOutShowsZeroAndTheNextSignInLoadsThroughLoading)
 
     wait(database->clearAll());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !states.isEmpty(); }, 2000));
-    EXPECT_EQ(states, QStringList{"loaded 0 user 5"});
+    EXPECT_EQ(states, QStringList { "loaded 0 user 5" });
 
     states.clear();
     replyWallet(6, 300);
     loadAndSettle();
-    EXPECT_EQ(states, (QStringList{"loading", "loaded 300 user 6"}));
+    EXPECT_EQ(states, (QStringList { "loading", "loaded 300 user 6" }));
 }
 
 TEST_F(WalletBlocTest, AFailingCacheReadEmitsNothing)
@@ -231,7 +232,7 @@ TEST_F(WalletBlocTest, AFailingCacheReadEmitsNothing)
     LocalDatabase closed; // never opened: every read fails
     auto holder = makeBloc(closed);
     states.clear();
-    holder->add(LoadWalletEvent{});
+    holder->add(LoadWalletEvent {});
     ASSERT_TRUE(test::LogCapture::waitFor(QStringLiteral("WalletBloc: reading the cached balance failed")));
     EXPECT_TRUE(states.isEmpty());
     EXPECT_TRUE(holder->is<WalletInitial>());
@@ -249,7 +250,7 @@ TEST_F(WalletBlocTest, CloseStopsFollowingTheCache)
     wait(database->updateBalance(70));
     QTest::qWait(50);
     EXPECT_TRUE(states.isEmpty());
-    bloc->add(LoadWalletEvent{});
+    bloc->add(LoadWalletEvent {});
     QTest::qWait(50);
     EXPECT_TRUE(states.isEmpty());
 }

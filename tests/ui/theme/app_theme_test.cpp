@@ -41,7 +41,7 @@ TEST(AppThemeTest, LightIsWhiteAndDarkIsItsSchemeSurface)
 TEST(AppThemeTest, SchemesFollowTheSeedBlue)
 {
     const QColor seed = QColor::fromRgb(AppTheme::seedColor);
-    for (const ColorScheme *scheme : {&AppTheme::lightScheme(), &AppTheme::darkScheme()}) {
+    for (const ColorScheme *scheme : { &AppTheme::lightScheme(), &AppTheme::darkScheme() }) {
         SCOPED_TRACE(scheme->dark ? "dark" : "light");
         // The primary colour keeps the seed's hue (blue), within a few degrees.
         EXPECT_NEAR(scheme->primary.hslHue(), seed.hslHue(), 12);
@@ -73,7 +73,7 @@ TEST(AppThemeTest, ApplySetsPaletteStyleAndSheet)
         QApplication::setPalette(savedPalette);
         QApplication::setFont(savedFont);
     });
-    for (bool dark : {true, false}) {
+    for (bool dark : { true, false }) {
         SCOPED_TRACE(dark ? "dark" : "light");
         AppTheme::apply(*app, dark);
         const ColorScheme &scheme = dark ? AppTheme::darkScheme() : AppTheme::lightScheme();

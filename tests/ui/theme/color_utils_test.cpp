@@ -13,12 +13,12 @@ TEST(ColorUtilsTest, HexToColor)
         QRgb argb;
     };
     const Case cases[] = {
-        {"#4ECDC4", 0xFF4ECDC4},
-        {"4ECDC4", 0xFF4ECDC4},
-        {"#ff6b6b", 0xFFFF6B6B},
-        {"#80FF0000", 0x80FF0000},
-        {"00000000", 0x00000000},
-        {"#FFFFFF", 0xFFFFFFFF},
+        { "#4ECDC4", 0xFF4ECDC4 },
+        { "4ECDC4", 0xFF4ECDC4 },
+        { "#ff6b6b", 0xFFFF6B6B },
+        { "#80FF0000", 0x80FF0000 },
+        { "00000000", 0x00000000 },
+        { "#FFFFFF", 0xFFFFFFFF },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -30,8 +30,8 @@ TEST(ColorUtilsTest, HexToColor)
 
 TEST(ColorUtilsTest, HexToColorRefusesWhatIsNotAColourText)
 {
-    for (const char *text : {"#GGGGGG", "GGGGGG", "", "#", "#FFF", "#12345", "#1234567", "#123456789", "#12 456",
-                             "-12345", "#+12345", "red"}) {
+    for (const char *text : { "#GGGGGG", "GGGGGG", "", "#", "#FFF", "#12345", "#1234567", "#123456789", "#12 456",
+             "-12345", "#+12345", "red" }) {
         SCOPED_TRACE(text);
         EXPECT_THROW(hexToColor(QString::fromLatin1(text)), FormatError);
     }
@@ -42,7 +42,7 @@ TEST(ColorUtilsTest, ColorToHexWritesSixUpperCaseDigits)
     EXPECT_EQ(colorToHex(hexToColor(QStringLiteral("#ff6b6b"))), QStringLiteral("#FF6B6B"));
     EXPECT_EQ(colorToHex(QColor::fromRgba(0x40010203)), QStringLiteral("#010203")) << "alpha is dropped";
     EXPECT_EQ(colorToHex(Qt::black), QStringLiteral("#000000"));
-    for (const char *text : {"#4ECDC4", "#000000", "#FFFFFF", "#0A0B0C"})
+    for (const char *text : { "#4ECDC4", "#000000", "#FFFFFF", "#0A0B0C" })
         EXPECT_EQ(colorToHex(hexToColor(QString::fromLatin1(text))), QString::fromLatin1(text));
 }
 
@@ -53,13 +53,13 @@ TEST(ColorUtilsTest, IsEmoji)
         bool expected;
     };
     const Case cases[] = {
-        {QString(), false},
-        {QStringLiteral("hello"), false},
-        {QStringLiteral("~!@ 127\x7f"), false},
-        {QStringLiteral("🚀"), true},
-        {QStringLiteral("привет"), true},
-        {QStringLiteral("café"), true},
-        {QStringLiteral("a👍"), true},
+        { QString(), false },
+        { QStringLiteral("hello"), false },
+        { QStringLiteral("~!@ 127\x7f"), false },
+        { QStringLiteral("🚀"), true },
+        { QStringLiteral("привет"), true },
+        { QStringLiteral("café"), true },
+        { QStringLiteral("a👍"), true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -8,8 +8,8 @@
 namespace moxil {
 namespace {
 
-const QStringList chatColors = {"#FF6B6B", "#4ECDC4", "#45B7D1", "#96CEB4", "#FFEAA7", "#DDA0DD",
-                                "#98D8C8", "#F7DC6F", "#BB8FCE", "#85C1E9", "#F8C471", "#82E0AA"};
+const QStringList chatColors = { "#FF6B6B", "#4ECDC4", "#45B7D1", "#96CEB4", "#FFEAA7", "#DDA0DD", "#98D8C8", "#F7DC6F",
+    "#BB8FCE", "#85C1E9", "#F8C471", "#82E0AA" };
 
 TEST(ColorPickerWidgetTest, MarksOnlyTheExactSelectedText)
 {
@@ -19,11 +19,11 @@ TEST(ColorPickerWidgetTest, MarksOnlyTheExactSelectedText)
         int expectedIndex; // -1: none
     };
     const Case cases[] = {
-        {"upper case matches", QStringLiteral("#45B7D1"), 2},
-        {"lower case does not", QStringLiteral("#45b7d1"), -1},
-        {"without # does not", QStringLiteral("45B7D1"), -1},
-        {"no selection", std::nullopt, -1},
-        {"last one", QStringLiteral("#82E0AA"), 11},
+        { "upper case matches", QStringLiteral("#45B7D1"), 2 },
+        { "lower case does not", QStringLiteral("#45b7d1"), -1 },
+        { "without # does not", QStringLiteral("45B7D1"), -1 },
+        { "no selection", std::nullopt, -1 },
+        { "last one", QStringLiteral("#82E0AA"), 11 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,7 +62,7 @@ TEST(ColorPickerWidgetTest, ATapReportsTheCircleTextAndKeepsNoSelection)
     picker.show();
 
     QTest::mouseClick(picker.circleAt(3), Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_EQ(reported, QStringList{"#96CEB4"});
+    EXPECT_EQ(reported, QStringList { "#96CEB4" });
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(spy.first().first().toString(), QStringLiteral("#96CEB4"));
     EXPECT_TRUE(picker.isCircleSelected(0)) << "the owner decides the selection";

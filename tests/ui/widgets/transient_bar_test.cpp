@@ -51,9 +51,9 @@ TEST(TransientBarTest, ANewBarReplacesTheOneShown)
     window.resize(800, 600);
     window.show();
 
-    showTransientBar(&window, QStringLiteral("first"), {TransientBarKind::Error});
+    showTransientBar(&window, QStringLiteral("first"), { TransientBarKind::Error });
     QPointer<QWidget> first = currentTransientBar(&window);
-    showTransientBar(&window, QStringLiteral("second"), {TransientBarKind::Success});
+    showTransientBar(&window, QStringLiteral("second"), { TransientBarKind::Success });
     QWidget *second = currentTransientBar(&window);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first.data());
@@ -70,7 +70,7 @@ TEST(TransientBarTest, DisappearsAfterItsDuration)
     window.resize(600, 400);
     window.show();
 
-    showTransientBar(&window, QStringLiteral("brief"), {TransientBarKind::Default, 50});
+    showTransientBar(&window, QStringLiteral("brief"), { TransientBarKind::Default, 50 });
     QPointer<QWidget> bar = currentTransientBar(&window);
     ASSERT_FALSE(bar.isNull());
     QTRY_VERIFY_WITH_TIMEOUT(bar.isNull(), 5000);

@@ -11,23 +11,21 @@
 namespace moxil {
 
 namespace {
-template<class... F>
-struct Overloaded : F... {
+template<class... F> struct Overloaded : F... {
     using F::operator()...;
 };
-template<class... F>
-Overloaded(F...) -> Overloaded<F...>;
+template<class... F> Overloaded(F...) -> Overloaded<F...>;
 
 std::int64_t unreadIn(const QList<AppNotification> &notifications)
 {
-    return std::count_if(notifications.cbegin(), notifications.cend(),
-                         [](const AppNotification &n) { return !n.isRead; });
+    return std::count_if(
+        notifications.cbegin(), notifications.cend(), [](const AppNotification &n) { return !n.isRead; });
 }
 } // namespace
 
-NotificationBloc::NotificationBloc(std::shared_ptr<NotificationUsecase> notificationUsecase, SocketDataSource &socket,
-                                   QObject *parent)
-    : Bloc<NotificationState>(NotificationInitial{}, parent)
+NotificationBloc::NotificationBloc(
+    std::shared_ptr<NotificationUsecase> notificationUsecase, SocketDataSource &socket, QObject *parent)
+    : Bloc<NotificationState>(NotificationInitial {}, parent)
     , m_notificationUsecase(std::move(notificationUsecase))
 {
     m_socketSubscription = connect(&socket, &SocketDataSource::events, this, &NotificationBloc::onSocketEvent);
@@ -46,7 +44,7 @@ void NotificationBloc::add(Event event)
 {
     if (isClosed())
         return;
-    std::visit(Overloaded{
+    std::visit(Overloaded {
                    [this](const LoadNotificationsEvent &) { run(_onLoad()); },
                    [this](const RefreshUnreadCountEvent &) { run(_onRefreshUnreadCount()); },
                    [this](const NewNotificationReceivedEvent &e) { _onNewNotification(e.data); },
@@ -55,7 +53,7 @@ void NotificationBloc::add(Event event)
                    [this](const DeleteOneNotificationEvent &e) { run(_onDeleteOne(e.id)); },
                    [this](const DeleteAllNotificationsEvent &) { run(_onDeleteAll()); },
                },
-               event);
+        event);
 }
 
 void NotificationBloc::onSocketEvent(const nlohmann::json &frame)
@@ -67,9 +65,9 @@ void NotificationBloc::onSocketEvent(const nlohmann::json &frame)
         return;
     const auto data = frame.find("data");
     if (data != frame.end() && data->is_object())
-        add(NewNotificationReceivedEvent{*data});
+        add(NewNotificationReceivedEvent { *data });
     else
-        add(RefreshUnreadCountEvent{});
+        add(RefreshUnreadCountEvent {});
 }
 
 QCoro::Task<void> NotificationBloc::_onLoad()
@@ -77,7 +75,7 @@ QCoro::Task<void> NotificationBloc::_onLoad()
     QPointer<NotificationBloc> alive(this);
     const bool wasLoaded = is<NotificationLoaded>();
     if (!wasLoaded)
-        emitState(NotificationLoading{});
+        emitState(NotificationLoading {});
 
     const std::shared_ptr<NotificationUsecase> usecase = m_notificationUsecase;
     try {
@@ -85,14 +83,14 @@ QCoro::Task<void> NotificationBloc::_onLoad()
         if (!alive)
             co_return;
         const std::int64_t unread = unreadIn(notifications);
-        emitState(NotificationLoaded{std::move(notifications), unread});
+        emitState(NotificationLoaded { std::move(notifications), unread });
     } catch (const std::exception &e) {
         if (!alive)
             co_return;
         qDebug().noquote() << "NotificationBloc: loading the notifications failed:" << e.what();
         // A list already shown stays; only a first load reports its failure.
         if (!wasLoaded)
-            emitState(NotificationError{QString::fromUtf8(e.what())});
+            emitState(NotificationError { QString::fromUtf8(e.what()) });
     }
 }
 
@@ -114,7 +112,7 @@ QCoro::Task<void> NotificationBloc::_onRefreshUnreadCount()
     if (const auto *loaded = std::get_if<NotificationLoaded>(&state()))
         emitState(loaded->copyWith(count));
     else
-        emitState(NotificationLoaded{{}, count});
+        emitState(NotificationLoaded { {}, count });
 }
 
 void NotificationBloc::_onNewNotification(const nlohmann::json &data)
@@ -124,21 +122,21 @@ void NotificationBloc::_onNewNotification(const nlohmann::json &data)
         notification = AppNotification::fromJson(data);
     } catch (const std::exception &e) {
         qDebug().noquote() << "NotificationBloc: unreadable notification frame:" << e.what();
-        add(RefreshUnreadCountEvent{});
+        add(RefreshUnreadCountEvent {});
         return;
     }
 
     if (const auto *loaded = std::get_if<NotificationLoaded>(&state())) {
         const bool known = std::any_of(loaded->notifications.cbegin(), loaded->notifications.cend(),
-                                       [&](const AppNotification &n) { return n.id == notification.id; });
+            [&](const AppNotification &n) { return n.id == notification.id; });
         if (known)
             return;
         QList<AppNotification> notifications = loaded->notifications;
         notifications.prepend(std::move(notification));
-        emitState(NotificationLoaded{std::move(notifications), loaded->unreadCount + 1});
+        emitState(NotificationLoaded { std::move(notifications), loaded->unreadCount + 1 });
         return;
     }
-    emitState(NotificationLoaded{{std::move(notification)}, 1});
+    emitState(NotificationLoaded { { std::move(notification) }, 1 });
 }
 
 QCoro::Task<void> NotificationBloc::_onMarkOneRead(std::int64_t id)
@@ -162,7 +160,7 @@ QCoro::Task<void> NotificationBloc::_onMarkOneRead(std::int64_t id)
             n = n.copyWith();
     }
     const std::int64_t unread = unreadIn(notifications);
-    emitState(NotificationLoaded{std::move(notifications), unread});
+    emitState(NotificationLoaded { std::move(notifications), unread });
 }
 
 QCoro::Task<void> NotificationBloc::_onMarkAllRead()
@@ -182,7 +180,7 @@ QCoro::Task<void> NotificationBloc::_onMarkAllRead()
     QList<AppNotification> notifications = std::get<NotificationLoaded>(state()).notifications;
     for (AppNotification &n : notifications)
         n = n.copyWith();
-    emitState(NotificationLoaded{std::move(notifications), 0});
+    emitState(NotificationLoaded { std::move(notifications), 0 });
 }
 
 QCoro::Task<void> NotificationBloc::_onDeleteOne(std::int64_t id)
@@ -202,7 +200,7 @@ QCoro::Task<void> NotificationBloc::_onDeleteOne(std::int64_t id)
     QList<AppNotification> notifications = std::get<NotificationLoaded>(state()).notifications;
     notifications.removeIf([id](const AppNotification &n) { return n.id == id; });
     const std::int64_t unread = unreadIn(notifications);
-    emitState(NotificationLoaded{std::move(notifications), unread});
+    emitState(NotificationLoaded { std::move(notifications), unread });
 }
 
 QCoro::Task<void> NotificationBloc::_onDeleteAll()
@@ -219,7 +217,7 @@ QCoro::Task<void> NotificationBloc::_onDeleteAll()
     }
     if (!alive || !is<NotificationLoaded>())
         co_return;
-    emitState(NotificationLoaded{{}, 0});
+    emitState(NotificationLoaded { {}, 0 });
 }
 
 } // namespace moxil

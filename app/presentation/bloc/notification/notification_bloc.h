@@ -23,8 +23,8 @@ class NotificationBloc : public Bloc<NotificationState> {
 public:
     using Event = NotificationEvent;
 
-    NotificationBloc(std::shared_ptr<NotificationUsecase> notificationUsecase, SocketDataSource &socket,
-                     QObject *parent = nullptr);
+    NotificationBloc(
+        std::shared_ptr<NotificationUsecase> notificationUsecase, SocketDataSource &socket, QObject *parent = nullptr);
     ~NotificationBloc() override;
 
     void add(Event event);

@@ -16,37 +16,36 @@
 
 namespace moxil {
 
-struct LoadNotificationsEvent {};
-struct MarkAllReadEvent {};
+struct LoadNotificationsEvent { };
+struct MarkAllReadEvent { };
 struct MarkOneReadEvent {
     std::int64_t id = 0;
 };
 struct DeleteOneNotificationEvent {
     std::int64_t id = 0;
 };
-struct DeleteAllNotificationsEvent {};
-struct RefreshUnreadCountEvent {};
+struct DeleteAllNotificationsEvent { };
+struct RefreshUnreadCountEvent { };
 // The "data" object of a "new_notification" frame.
 struct NewNotificationReceivedEvent {
     nlohmann::json data;
 };
 
 using NotificationEvent = std::variant<LoadNotificationsEvent, MarkAllReadEvent, MarkOneReadEvent,
-                                       DeleteOneNotificationEvent, DeleteAllNotificationsEvent,
-                                       RefreshUnreadCountEvent, NewNotificationReceivedEvent>;
+    DeleteOneNotificationEvent, DeleteAllNotificationsEvent, RefreshUnreadCountEvent, NewNotificationReceivedEvent>;
 
-struct NotificationInitial {};
+struct NotificationInitial { };
 // A load runs while no list is held.
-struct NotificationLoading {};
+struct NotificationLoading { };
 struct NotificationLoaded {
     // In the backend's order; notifications received later come first.
     QList<AppNotification> notifications;
     std::int64_t unreadCount = 0; // never negative
 
-    NotificationLoaded copyWith(std::int64_t newUnreadCount,
-                                std::optional<QList<AppNotification>> newNotifications = std::nullopt) const
+    NotificationLoaded copyWith(
+        std::int64_t newUnreadCount, std::optional<QList<AppNotification>> newNotifications = std::nullopt) const
     {
-        return {newNotifications ? std::move(*newNotifications) : notifications, newUnreadCount};
+        return { newNotifications ? std::move(*newNotifications) : notifications, newUnreadCount };
     }
 };
 struct NotificationError {

@@ -8,21 +8,19 @@
 namespace moxil {
 
 namespace {
-template<class... F>
-struct Overloaded : F... {
+template<class... F> struct Overloaded : F... {
     using F::operator()...;
 };
-template<class... F>
-Overloaded(F...) -> Overloaded<F...>;
+template<class... F> Overloaded(F...) -> Overloaded<F...>;
 
 Wallet walletWithBalance(std::int64_t balance)
 {
-    return Wallet{0, balance, DateTime::now()};
+    return Wallet { 0, balance, DateTime::now() };
 }
 } // namespace
 
 WalletBloc::WalletBloc(LocalDatabase &database, std::shared_ptr<WalletUsecase> walletUsecase, QObject *parent)
-    : Bloc<WalletState>(WalletInitial{}, parent)
+    : Bloc<WalletState>(WalletInitial {}, parent)
     , m_database(&database)
     , m_walletUsecase(std::move(walletUsecase))
 {
@@ -34,7 +32,7 @@ void WalletBloc::add(Event event)
 {
     if (isClosed())
         return;
-    std::visit(Overloaded{
+    std::visit(Overloaded {
                    [this](const LoadWalletEvent &) { run(_onLoadWallet()); },
                    [this](const _BalanceDbUpdatedEvent &e) { _onBalanceDbUpdated(e.balance); },
                    // Declared for completeness; nothing sends them.
@@ -42,7 +40,7 @@ void WalletBloc::add(Event event)
                    [](const EarnTolvensEvent &) {},
                    [](const UpdateBalanceEvent &) {},
                },
-               event);
+        event);
 }
 
 void WalletBloc::close()
@@ -60,7 +58,7 @@ void WalletBloc::subscribeToBalance()
     if (!m_database)
         return;
     m_balanceSubscription = connect(m_database.data(), &LocalDatabase::balanceStream, this,
-                                    [this](std::int64_t balance) { add(_BalanceDbUpdatedEvent{balance}); });
+        [this](std::int64_t balance) { add(_BalanceDbUpdatedEvent { balance }); });
 }
 
 QCoro::Task<void> WalletBloc::_onLoadWallet()
@@ -83,9 +81,9 @@ QCoro::Task<void> WalletBloc::_onLoadWallet()
 
     // A cached 0 means "not known yet": show the loading state rather than a balance of 0.
     if (cached >= 1 && !is<WalletLoaded>())
-        emitState(WalletLoaded{walletWithBalance(cached)});
+        emitState(WalletLoaded { walletWithBalance(cached) });
     else
-        emitState(WalletLoading{});
+        emitState(WalletLoading {});
 
     subscribeToBalance();
 
@@ -94,23 +92,23 @@ QCoro::Task<void> WalletBloc::_onLoadWallet()
         Wallet wallet = co_await usecase->getWallet();
         if (!alive)
             co_return;
-        emitState(WalletLoaded{std::move(wallet)});
+        emitState(WalletLoaded { std::move(wallet) });
     } catch (const std::exception &e) {
         if (!alive)
             co_return;
         qDebug().noquote() << "WalletBloc: loading the wallet failed:" << e.what();
         // A balance shown meanwhile (cached or pushed) stays.
         if (!is<WalletLoaded>())
-            emitState(WalletError{});
+            emitState(WalletError {});
     }
 }
 
 void WalletBloc::_onBalanceDbUpdated(std::int64_t balance)
 {
     if (const auto *loaded = std::get_if<WalletLoaded>(&state()))
-        emitState(WalletLoaded{loaded->wallet.copyWith(balance)});
+        emitState(WalletLoaded { loaded->wallet.copyWith(balance) });
     else
-        emitState(WalletLoaded{walletWithBalance(balance)});
+        emitState(WalletLoaded { walletWithBalance(balance) });
 }
 
 } // namespace moxil

@@ -10,7 +10,7 @@
 
 namespace moxil {
 
-struct LoadWalletEvent {};
+struct LoadWalletEvent { };
 // Sent by the holder to itself for every balance the cache stores.
 struct _BalanceDbUpdatedEvent {
     std::int64_t balance = 0;
@@ -26,19 +26,19 @@ struct UpdateBalanceEvent {
     std::int64_t balance = 0;
 };
 
-using WalletEvent = std::variant<LoadWalletEvent, _BalanceDbUpdatedEvent, BuyTolvensEvent, EarnTolvensEvent,
-                                 UpdateBalanceEvent>;
+using WalletEvent
+    = std::variant<LoadWalletEvent, _BalanceDbUpdatedEvent, BuyTolvensEvent, EarnTolvensEvent, UpdateBalanceEvent>;
 
-struct WalletInitial {};
+struct WalletInitial { };
 // A load runs and no usable balance is known.
-struct WalletLoading {};
+struct WalletLoading { };
 struct WalletLoaded {
     Wallet wallet;
 };
 // Never reached: the events that would lead here are not sent.
-struct WalletProcessing {};
+struct WalletProcessing { };
 // The failure's text is not kept.
-struct WalletError {};
+struct WalletError { };
 
 using WalletState = std::variant<WalletInitial, WalletLoading, WalletLoaded, WalletProcessing, WalletError>;
 
