@@ -4,21 +4,44 @@
 // through the route table (route_table.cpp); "go" replaces the page stack with the pages a location matches,
 // "push" puts them on top. A navigation may carry an extra value, handed to the target's builder in memory.
 // The four tab routes are shown inside the main layout (the shell); every other route covers the window.
+//
+// Routes are tried in table order and the first match wins; a nested location shows the page of every
+// route on the way, the deepest on top. A redirect replaces the location before anything is built (a go
+// stays a go, a push a push). The pages of one go are popped one at a time (back from "/chats/7/info" leads to
+// "/chats/7"); the pages of one push are popped together, back to the page below them. A location that
+// matches nothing shows the not-found page.
+//
+// The router provides itself (provide<AppRouter>) on its root navigator, so a widget inside finds the router
+// that shows it; the rest of the application uses the global appRouter().
 
+#include "core/navigation/route_match.h"
+
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class QWidget;
 
 namespace moxil {
+
+struct Route;
 
 class AppRouter : public QObject {
     Q_OBJECT
 
 public:
     using Parameters = QMap<QString, QString>;
+
+    static constexpr const char *defaultInitialLocation = "/chats";
+
+    // A router over the application's route table.
+    explicit AppRouter(QObject *parent = nullptr);
+    AppRouter(QList<Route> routes, QObject *parent = nullptr);
+    ~AppRouter() override;
 
     void go(const QString &location, const QVariant &extra = {});
     void push(const QString &location, const QVariant &extra = {});
@@ -34,14 +57,35 @@ public:
     QString location() const;
 
     // The widget that shows the page stack (the root navigator); created at the first call, owned by the
-    // caller that places it (the root component).
+    // caller that places it (the root component). A navigator created without a navigation before shows the
+    // initial location.
     QWidget *rootNavigator();
+    // The root navigator when it exists, without creating it.
+    QWidget *existingRootNavigator() const;
+
+    // The location the first navigator starts at: "/chats", or the platform's start location when it is
+    // not "/". Takes effect only before the navigator exists.
+    void setInitialLocation(const QString &location);
+
+    // The location built from a named route: path parameters percent-encoded into its pattern, then the
+    // query. Empty when there is no such route or a path parameter is missing.
+    QString namedLocation(const QString &name, const Parameters &pathParameters = {},
+                          const Parameters &queryParameters = {}) const;
+
+    // The page stack, bottom to top: each page's widget and what its route received.
+    QList<QWidget *> pages() const;
+    QList<RouteMatch> matches() const;
+    QWidget *topPage() const;
 
 signals:
     void locationChanged(const QString &location);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
-// The one router of the process, created at its first use.
+// The one router of the process, created at its first use and kept for the life of the process.
 AppRouter &appRouter();
 
 } // namespace moxil

@@ -1,0 +1,50 @@
+#pragma once
+
+// Turns a deep link (the start link or one opened while the application runs) into one navigation of the
+// router, or, for "moxil://email-verified", into a refresh of the signed-in user. Links of any other form,
+// and parts that fail their pattern, are ignored without a message.
+//
+//   moxil://email-verified[/...]            RefreshUserEvent to the AuthBloc at the root navigator
+//   moxil://referral/<token>[/...]          go /auth/register?referralToken=<token>
+//   moxil://<name>                          push /chats/<name>
+//   moxil://<name>/<message id>[/...]       go /chats/<name>?messageId=<message id>
+//   <other>://<any>/l/<name>/<message id>[/...]  go /chats/<name>?messageId=<message id>
+//   <other>://<any>/l/<name>                push /users/<name>
+//   <other>://<any>/<name>                  push /chats/, /point/ or /users/<name>, as the backend names it
+//
+// The scheme and host are compared in lower case (as QUrl keeps them); path segments are percent-decoded.
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace moxil {
+
+class AppRouter;
+
+class DeepLinkHandler {
+public:
+    // Navigates through `router`, which must outlive the handler's pending resolutions or be a QObject
+    // that is guarded (it is: a resolution that finds the router gone does nothing).
+    explicit DeepLinkHandler(AppRouter &router);
+    // Through the global appRouter().
+    DeepLinkHandler();
+
+    // Completes once the link is handled; never fails. A later link is handled independently, even while
+    // an earlier one still waits for the backend.
+    QCoro::Task<void> handle(QUrl uri) const;
+
+    // Each matches a whole text, case-sensitively.
+    static const QRegularExpression &_messageIdRe();
+    static const QRegularExpression &_usernameRe();
+    static const QRegularExpression &_referralTokenRe();
+
+    // The path split at "/" without the leading empty segment, each segment percent-decoded.
+    static QStringList pathSegments(const QUrl &uri);
+
+private:
+    QPointer<AppRouter> m_router;
+};
+
+} // namespace moxil

@@ -1,0 +1,273 @@
+#include "core/navigation/route_table.h"
+
+#include "core/navigation/not_found_page.h"
+#include "core/navigation/route_inputs.h"
+#include "presentation/pages/pending/pending_page.h"
+
+#include <QUrl>
+
+// Pages that are not built yet show a PendingPage with the inputs their route computed. A route whose page
+// has a state holder names it in its `stateHolder` hook: the hook makes the holder from `sl`, provides it on
+// `host` and adds the first event; it stays empty until the holder exists.
+
+namespace moxil {
+
+namespace {
+
+using Arguments = PendingPage::Arguments;
+
+QString encodeSegment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString optionalText(const std::optional<QString> &value)
+{
+    return value.value_or(QString());
+}
+
+Route::PageBuilder pending(const QString &pageName)
+{
+    return [pageName](const RouteMatch &, QWidget *parent) -> QWidget * {
+        return new PendingPage(pageName, {}, parent);
+    };
+}
+
+Route::PageBuilder pendingWithChatId(const QString &pageName)
+{
+    return [pageName](const RouteMatch &match, QWidget *parent) -> QWidget * {
+        return new PendingPage(pageName, {{QStringLiteral("chatId"), match.pathParameter(QStringLiteral("chatId"))}},
+                               parent);
+    };
+}
+
+Route redirect(const QString &path, Route::Redirect target)
+{
+    Route route;
+    route.path = path;
+    route.redirect = std::move(target);
+    return route;
+}
+
+Route page(const QString &path, const QString &name, Route::PageBuilder builder, bool guarded,
+           QList<Route> nested = {})
+{
+    Route route;
+    route.path = path;
+    route.name = name;
+    route.page = std::move(builder);
+    route.guarded = guarded;
+    route.routes = std::move(nested);
+    return route;
+}
+
+Route tab(const QString &path, const QString &name, Route::PageBuilder builder)
+{
+    Route route = page(path, name, std::move(builder), true);
+    route.inShell = true;
+    return route;
+}
+
+QWidget *mapPage(const RouteMatch &match, QWidget *parent)
+{
+    const MapPageInputs in = MapPageInputs::from(match);
+    return new PendingPage(QStringLiteral("MapPage"),
+                           {{QStringLiteral("initialCenter"), in.initialCenter ? in.initialCenter->toString() : QString()},
+                            {QStringLiteral("initialTag"), optionalText(in.initialTag)}},
+                           parent);
+}
+
+QWidget *chatScreen(const RouteMatch &match, QWidget *parent)
+{
+    const ChatScreenInputs in = ChatScreenInputs::from(match);
+    return new PendingPage(QStringLiteral("ChatScreen"),
+                           {{QStringLiteral("chatId"), in.chatId},
+                            {QStringLiteral("name"), in.name},
+                            {QStringLiteral("messageId"), optionalText(in.messageId)},
+                            {QStringLiteral("mode"), QStringLiteral("regular")}},
+                           parent);
+}
+
+QWidget *chatModerationPage(const RouteMatch &match, QWidget *parent)
+{
+    const ChatModerationInputs in = ChatModerationInputs::from(match);
+    return new PendingPage(QStringLiteral("ChatModerationPage"),
+                           {{QStringLiteral("chatId"), in.chatId},
+                            {QStringLiteral("actions"), in.actions.role},
+                            {QStringLiteral("targetUsername"), optionalText(in.targetUsername)}},
+                           parent);
+}
+
+QWidget *invitePage(const RouteMatch &match, QWidget *parent)
+{
+    const InviteInputs in = InviteInputs::from(match);
+    return new PendingPage(QStringLiteral("InvitePage"),
+                           {{QStringLiteral("chatId"), in.chatId}, {QStringLiteral("chatName"), in.chatName}}, parent);
+}
+
+QWidget *editChatPage(const RouteMatch &match, QWidget *parent)
+{
+    const EditChatInputs in = EditChatInputs::from(match);
+    // The page edits the chat it is given; without one there is nothing to show.
+    if (!in.chat)
+        return new NotFoundPage(QStringLiteral("no chat given to edit"), parent);
+    return new PendingPage(QStringLiteral("EditChatPage"),
+                           {{QStringLiteral("chat"), QStringLiteral("%1 (%2)").arg(in.chat->id).arg(in.chat->name)}},
+                           parent);
+}
+
+QWidget *pointsListScreen(const RouteMatch &match, QWidget *parent)
+{
+    return new PendingPage(QStringLiteral("PointsListScreen"),
+                           {{QStringLiteral("chatId"), PointsListInputs::from(match).chatId}}, parent);
+}
+
+QWidget *pointDetailsScreen(const RouteMatch &match, QWidget *parent)
+{
+    return new PendingPage(QStringLiteral("PointDetailsScreen"),
+                           {{QStringLiteral("pointId"), match.pathParameter(QStringLiteral("pointId"))}}, parent);
+}
+
+QWidget *userProfilePage(const RouteMatch &match, QWidget *parent)
+{
+    const UserProfileInputs in = UserProfileInputs::from(match);
+    return new PendingPage(QStringLiteral("UserProfilePage"),
+                           {{QStringLiteral("username"), in.username},
+                            {QStringLiteral("name"), optionalText(in.name)},
+                            {QStringLiteral("avatarEmoji"), optionalText(in.avatarEmoji)},
+                            {QStringLiteral("avatarColor"), optionalText(in.avatarColor)},
+                            {QStringLiteral("bio"), optionalText(in.bio)},
+                            {QStringLiteral("userId"), in.userId ? QString::number(*in.userId) : QString()},
+                            {QStringLiteral("fromChatId"), optionalText(in.fromChatId)},
+                            {QStringLiteral("fromChatName"), optionalText(in.fromChatName)}},
+                           parent);
+}
+
+QWidget *loginScreen(const RouteMatch &, QWidget *parent)
+{
+    return new PendingPage(QStringLiteral("LoginScreen"), {}, parent);
+}
+
+QWidget *registerScreen(const RouteMatch &match, QWidget *parent)
+{
+    const RegisterInputs in = RegisterInputs::from(match);
+    return new PendingPage(QStringLiteral("RegisterScreen"),
+                           {{QStringLiteral("referralToken"), optionalText(in.referralToken)}}, parent);
+}
+
+QWidget *forgotPasswordScreen(const RouteMatch &, QWidget *parent)
+{
+    return new PendingPage(QStringLiteral("ForgotPasswordScreen"), {}, parent);
+}
+
+} // namespace
+
+QList<Route> routeTable()
+{
+    // Path parameters put into a redirect's target are percent-encoded again, so a decoded "/", "?" or "&"
+    // stays part of its value instead of changing the target.
+    QList<Route> routes;
+
+    // 1-3
+    routes << redirect(QStringLiteral("/"), [](const RouteMatch &) { return QStringLiteral("/chats"); });
+    routes << redirect(QStringLiteral("/l/:chatUsername/:messageId"), [](const RouteMatch &m) {
+        return QStringLiteral("/chats/") + encodeSegment(m.pathParameter(QStringLiteral("chatUsername")))
+            + QStringLiteral("?messageId=") + encodeSegment(m.pathParameter(QStringLiteral("messageId")));
+    });
+    routes << redirect(QStringLiteral("/l/:username"), [](const RouteMatch &m) {
+        return QStringLiteral("/users/") + encodeSegment(m.pathParameter(QStringLiteral("username")));
+    });
+
+    // 4-7: the tabs, inside the shell.
+    Route chats = tab(QStringLiteral("/chats"), QStringLiteral("chats"), pending(QStringLiteral("ChatsListPage")));
+    chats.stateHolder = nullptr; // ChatsListBloc from sl, LoadChatsEvent at once.
+    routes << chats;
+    Route map = tab(QStringLiteral("/map"), QStringLiteral("map"), mapPage);
+    map.stateHolder = nullptr; // MapBloc from sl, LoadMapDataEvent(initialMapArea().southwest, initialMapArea().northeast).
+    routes << map;
+    routes << tab(QStringLiteral("/notifications"), QStringLiteral("notifications"),
+                  pending(QStringLiteral("NotificationsPage")));
+    Route profile = tab(QStringLiteral("/profile"), QStringLiteral("profile"), pending(QStringLiteral("ProfilePage")));
+    profile.stateHolder = nullptr; // ProfileBloc from sl, LoadProfileEvent at once.
+    routes << profile;
+
+    // 8-15
+    Route chatCreate = page(QStringLiteral("/chats/create"), QStringLiteral("chat-create"),
+                            pending(QStringLiteral("ChatCreateScreen")), true);
+    chatCreate.stateHolder = nullptr; // ChatCreationBloc from sl, no first event.
+    routes << chatCreate;
+    routes << page(QStringLiteral("/chats/new-direct"), QStringLiteral("chat-new-direct"),
+                   pending(QStringLiteral("StartDirectChatPage")), true);
+    Route profileEdit = page(QStringLiteral("/profile/edit"), QStringLiteral("profile-edit"),
+                             pending(QStringLiteral("EditProfilePage")), true);
+    profileEdit.stateHolder = nullptr; // ProfileBloc from sl, LoadProfileEvent at once.
+    routes << profileEdit;
+    routes << page(QStringLiteral("/profile/privacy"), QStringLiteral("privacy-settings"),
+                   pending(QStringLiteral("PrivacySettingsPage")), true);
+    routes << page(QStringLiteral("/profile/notifications"), QStringLiteral("notification-settings"),
+                   pending(QStringLiteral("NotificationsSettingsPage")), true);
+    routes << page(QStringLiteral("/profile/security"), QStringLiteral("security-settings"),
+                   pending(QStringLiteral("SecuritySettingsPage")), true);
+    routes << page(QStringLiteral("/profile/account"), QStringLiteral("account-settings"),
+                   pending(QStringLiteral("AccountSettingsPage")), true);
+    Route reputation = page(QStringLiteral("/profile/reputation"), QStringLiteral("reputation"),
+                            pending(QStringLiteral("ReputationPage")), true);
+    reputation.stateHolder = nullptr; // ProfileBloc from sl, LoadProfileEvent at once.
+    routes << reputation;
+
+    // 16-25: the chat and its nested pages.
+    const QList<Route> chatInfoPages = {
+        page(QStringLiteral("edit"), QStringLiteral("chat-edit"), editChatPage, true),
+        page(QStringLiteral("map"), QStringLiteral("chat-map"), pendingWithChatId(QStringLiteral("ChatMapPage")), true),
+        redirect(QStringLiteral("territory-management"),
+                 [](const RouteMatch &m) {
+                     return QStringLiteral("/chats/") + encodeSegment(m.pathParameter(QStringLiteral("chatId")))
+                         + QStringLiteral("/info/map");
+                 }),
+        page(QStringLiteral("roles"), QStringLiteral("chat-roles"), pendingWithChatId(QStringLiteral("ChatRolesPage")),
+             true),
+        page(QStringLiteral("bans"), QStringLiteral("chat-bans"), pendingWithChatId(QStringLiteral("ChatBansPage")),
+             true),
+        page(QStringLiteral("leaderboard"), QStringLiteral("chat-leaderboard"),
+             pendingWithChatId(QStringLiteral("ChatLeaderboardPage")), true),
+    };
+    routes << page(QStringLiteral("/chats/:chatId"), QStringLiteral("chat"), chatScreen, true,
+                   {
+                       page(QStringLiteral("moderation"), QStringLiteral("chat-moderation"), chatModerationPage, true),
+                       page(QStringLiteral("invite"), QStringLiteral("chat-invite"), invitePage, true),
+                       page(QStringLiteral("info"), QStringLiteral("chat-info"),
+                            pendingWithChatId(QStringLiteral("ChatInfoScreen")), true, chatInfoPages),
+                   });
+
+    // 26-29: the wallet; its sub-routes show the wallet page again.
+    routes << page(QStringLiteral("/wallet"), QStringLiteral("wallet"), pending(QStringLiteral("WalletScreen")), true,
+                   {
+                       page(QStringLiteral("buy"), QStringLiteral("buy-tolvens"), pending(QStringLiteral("WalletScreen")),
+                            true),
+                       page(QStringLiteral("ad-rewards"), QStringLiteral("ad-rewards"),
+                            pending(QStringLiteral("WalletScreen")), true),
+                       page(QStringLiteral("referrals"), QStringLiteral("referrals"),
+                            pending(QStringLiteral("WalletScreen")), true),
+                   });
+
+    // 30-33
+    routes << page(QStringLiteral("/points/create-map"), QStringLiteral("point-create-map"),
+                   pending(QStringLiteral("PointCreateMapPage")), true);
+    routes << page(QStringLiteral("/points"), QStringLiteral("points-list"), pointsListScreen, true);
+    routes << page(QStringLiteral("/point/:pointId"), QStringLiteral("point-details"), pointDetailsScreen, true);
+    routes << page(QStringLiteral("/checkin"), QStringLiteral("checkin"), pending(QStringLiteral("CheckinScreen")),
+                   true);
+
+    // 34-38: open without signing in.
+    routes << page(QStringLiteral("/users/:username"), QStringLiteral("user-profile"), userProfilePage, false);
+    routes << page(QStringLiteral("/login"), QStringLiteral("login"), loginScreen, false);
+    routes << page(QStringLiteral("/auth/register"), QStringLiteral("register"), registerScreen, false);
+    routes << redirect(QStringLiteral("/referral/:token"), [](const RouteMatch &m) {
+        return QStringLiteral("/auth/register?referralToken=") + encodeSegment(m.pathParameter(QStringLiteral("token")));
+    });
+    routes << page(QStringLiteral("/auth/forgot-password"), QStringLiteral("forgot-password"), forgotPasswordScreen,
+                   false);
+    return routes;
+}
+
+} // namespace moxil

@@ -1,0 +1,405 @@
+// The router over the real route table: matching order, redirects, nested stacks, path, query and extra
+// inputs, the shell, go against push, named routes and the not-found page.
+
+#include "navigation_fixture.h"
+
+#include "core/layout/main_layout.h"
+#include "core/navigation/not_found_page.h"
+#include "core/navigation/route_inputs.h"
+#include "core/navigation/shell.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace moxil::test {
+namespace {
+
+const QString uuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+
+class RouterTest : public NavigationFixture {
+protected:
+    void SetUp() override
+    {
+        NavigationFixture::SetUp();
+        signIn();
+        place();
+    }
+
+    RouteMatch top() const { return router->matches().last(); }
+    PendingPage *topPending() const { return router->topPage()->findChild<PendingPage *>(); }
+};
+
+TEST_F(RouterTest, StartsAtTheChatsTab)
+{
+    EXPECT_EQ(router->location(), QStringLiteral("/chats"));
+    EXPECT_EQ(stackNames(), QStringList({"ChatsListPage"}));
+    EXPECT_FALSE(router->canPop());
+}
+
+TEST_F(RouterTest, RouteTable)
+{
+    struct Case {
+        const char *name;
+        bool push;
+        QString location;
+        QVariant extra;
+        QStringList stack;        // page names bottom to top, after the start page for a push
+        QStringList routePaths;   // the routes of the pages the navigation added
+        QString finalLocation;    // after redirects
+        QList<QPair<QString, QString>> arguments; // on the top page
+    };
+    QVariantMap mapExtra{{"lat", 55.75}, {"lng", 37}, {"tag", "coffee"}};
+    const std::vector<Case> cases = {
+        {"root redirects to the chats tab", false, "/", {}, {"ChatsListPage"}, {"/chats"}, "/chats", {}},
+        {"short message link", false, "/l/alice/" + uuid, {}, {"ChatScreen"}, {"/chats/:chatId"},
+         "/chats/alice?messageId=" + uuid,
+         {{"chatId", "alice"}, {"name", "Chat"}, {"messageId", uuid}, {"mode", "regular"}}},
+        {"short user link", false, "/l/alice", {}, {"UserProfilePage"}, {"/users/:username"}, "/users/alice",
+         {{"username", "alice"}, {"name", QString()}, {"userId", QString()}}},
+        {"referral link", false, "/referral/Tok_en-1", {}, {"RegisterScreen"}, {"/auth/register"},
+         "/auth/register?referralToken=Tok_en-1", {}},
+        {"territory management stacks chat, info and map", false, "/chats/7/info/territory-management", {},
+         {"(chat)", "(chat-info)", "ChatMapPage"},
+         {"/chats/:chatId", "/chats/:chatId/info", "/chats/:chatId/info/map"}, "/chats/7/info/map",
+         {{"chatId", "7"}}},
+        {"push chat with a text extra", true, "/chats/7", QStringLiteral("Team"), {"ChatsListPage", "ChatScreen"},
+         {"/chats/:chatId"}, "/chats/7", {{"chatId", "7"}, {"name", "Team"}, {"messageId", QString()}}},
+        {"push chat without extra", true, "/chats/7", {}, {"ChatsListPage", "ChatScreen"}, {"/chats/:chatId"},
+         "/chats/7", {{"name", "Chat"}}},
+        {"push chat with an extra that is no text", true, "/chats/7", 42, {"ChatsListPage", "ChatScreen"},
+         {"/chats/:chatId"}, "/chats/7", {{"name", "Chat"}}},
+        {"points without query", false, "/points", {}, {"PointsListScreen"}, {"/points"}, "/points",
+         {{"chatId", ""}}},
+        {"points with query", false, "/points?chatId=12", {}, {"PointsListScreen"}, {"/points"},
+         "/points?chatId=12", {{"chatId", "12"}}},
+        {"wallet buy above wallet", false, "/wallet/buy", {}, {"(wallet)", "WalletScreen"},
+         {"/wallet", "/wallet/buy"}, "/wallet/buy", {}},
+        {"chat creation before the chat key", false, "/chats/create", {}, {"ChatCreateScreen"}, {"/chats/create"},
+         "/chats/create", {}},
+        {"direct chat start before the chat key", false, "/chats/new-direct", {}, {"StartDirectChatPage"},
+         {"/chats/new-direct"}, "/chats/new-direct", {}},
+        {"point by name", false, "/point/cafe.main", {}, {"PointDetailsScreen"}, {"/point/:pointId"},
+         "/point/cafe.main", {{"pointId", "cafe.main"}}},
+        {"percent-encoded chat key", false, "/chats/al%21ce", {}, {"ChatScreen"}, {"/chats/:chatId"},
+         "/chats/al%21ce", {{"chatId", "al!ce"}}},
+        {"trailing slash", false, "/chats/7/", {}, {"ChatScreen"}, {"/chats/:chatId"}, "/chats/7/",
+         {{"chatId", "7"}}},
+        {"map tab with centre and tag", false, "/map", mapExtra, {"MapPage"}, {"/map"}, "/map",
+         {{"initialCenter", "GeoPoint(latitude: 55.75, longitude: 37)"}, {"initialTag", "coffee"}}},
+        {"invite with a name", false, "/chats/7/invite", QStringLiteral("Team"), {"(chat)", "InvitePage"},
+         {"/chats/:chatId", "/chats/:chatId/invite"}, "/chats/7/invite", {{"chatId", "7"}, {"chatName", "Team"}}},
+        {"invite without a name", false, "/chats/7/invite", {}, {"(chat)", "InvitePage"},
+         {"/chats/:chatId", "/chats/:chatId/invite"}, "/chats/7/invite", {{"chatName", "Chat"}}},
+        {"settings pages", false, "/profile/security", {}, {"SecuritySettingsPage"}, {"/profile/security"},
+         "/profile/security", {}},
+        {"unknown location", false, "/nowhere", {}, {"NotFoundPage"}, {""}, "/nowhere", {}},
+        {"unknown nested location", false, "/chats/7/nothing", {}, {"NotFoundPage"}, {""}, "/chats/7/nothing", {}},
+        {"chat key alone under an unknown root", false, "/chat/7", {}, {"NotFoundPage"}, {""}, "/chat/7", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        router->go(QStringLiteral("/chats"));
+        const qsizetype below = router->pages().size();
+        if (c.push)
+            router->push(c.location, c.extra);
+        else
+            router->go(c.location, c.extra);
+        EXPECT_EQ(stackNames(), c.stack);
+        EXPECT_EQ(router->location(), c.finalLocation);
+        const QList<RouteMatch> matches = router->matches();
+        QStringList added;
+        for (qsizetype i = c.push ? below : 0; i < matches.size(); ++i)
+            added << matches.at(i).routePath;
+        EXPECT_EQ(added, c.routePaths);
+        PendingPage *pending = topPending();
+        for (const auto &[key, value] : c.arguments) {
+            ASSERT_TRUE(pending);
+            EXPECT_TRUE(pending->hasArgument(key)) << key.toStdString();
+            EXPECT_EQ(pending->argument(key), value) << key.toStdString();
+        }
+        // Only the top page is on screen.
+        auto *navigator = qobject_cast<QStackedWidget *>(router->existingRootNavigator());
+        EXPECT_EQ(navigator->currentWidget(), router->topPage());
+        EXPECT_EQ(navigator->count(), router->pages().size());
+    }
+}
+
+TEST_F(RouterTest, QueryAndRedirectInputs)
+{
+    router->go(QStringLiteral("/referral/a%26b%3Dc"));
+    EXPECT_EQ(RegisterInputs::from(top()).referralToken, QStringLiteral("a&b=c"));
+    EXPECT_EQ(top().queryParameters.size(), 1);
+
+    router->go(QStringLiteral("/auth/register"));
+    EXPECT_EQ(RegisterInputs::from(top()).referralToken, std::nullopt);
+
+    router->go(QStringLiteral("/l/team%2Fa/") + uuid);
+    EXPECT_EQ(ChatScreenInputs::from(top()).chatId, QStringLiteral("team/a"));
+    EXPECT_EQ(ChatScreenInputs::from(top()).messageId, uuid);
+    EXPECT_EQ(router->pages().size(), 1);
+
+    router->go(QStringLiteral("/chats/7?messageId=m1&messageId=m2"));
+    EXPECT_EQ(ChatScreenInputs::from(top()).messageId, QStringLiteral("m1"));
+}
+
+TEST_F(RouterTest, ModerationExtras)
+{
+    ChatActions admin;
+    admin.role = QStringLiteral("admin");
+    admin.canBlockUsers = true;
+    struct Case {
+        const char *name;
+        QVariant extra;
+        ChatActions actions;
+        std::optional<QString> target;
+    };
+    const std::vector<Case> cases = {
+        {"actions", QVariant::fromValue(admin), admin, std::nullopt},
+        {"map with both", QVariantMap{{"actions", QVariant::fromValue(admin)}, {"targetUsername", "bob"}}, admin,
+         QStringLiteral("bob")},
+        {"map without actions", QVariantMap{{"targetUsername", "bob"}}, ChatActions::guest(), QStringLiteral("bob")},
+        {"map with a target that is no text", QVariantMap{{"actions", QVariant::fromValue(admin)}, {"targetUsername", 5}},
+         admin, std::nullopt},
+        {"text", QStringLiteral("Team"), ChatActions::guest(), std::nullopt},
+        {"none", QVariant(), ChatActions::guest(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        router->go(QStringLiteral("/chats/7/moderation"), c.extra);
+        EXPECT_EQ(stackNames(), QStringList({"(chat)", "ChatModerationPage"}));
+        const ChatModerationInputs in = ChatModerationInputs::from(top());
+        EXPECT_EQ(in.chatId, QStringLiteral("7"));
+        EXPECT_EQ(in.actions, c.actions);
+        EXPECT_EQ(in.targetUsername, c.target);
+        EXPECT_EQ(topPending()->argument(QStringLiteral("actions")), c.actions.role);
+    }
+}
+
+TEST_F(RouterTest, MapAndProfileExtras)
+{
+    struct MapCase {
+        const char *name;
+        QVariant extra;
+        std::optional<GeoPoint> centre;
+        std::optional<QString> tag;
+    };
+    const std::vector<MapCase> mapCases = {
+        {"both numbers", QVariantMap{{"lat", 1.5}, {"lng", 2}}, GeoPoint{1.5, 2.0}, std::nullopt},
+        {"integers", QVariantMap{{"lat", qint64(10)}, {"lng", -3}, {"tag", "x"}}, GeoPoint{10.0, -3.0},
+         QStringLiteral("x")},
+        {"latitude only", QVariantMap{{"lat", 1.5}}, std::nullopt, std::nullopt},
+        {"text coordinates", QVariantMap{{"lat", "1.5"}, {"lng", "2"}}, std::nullopt, std::nullopt},
+        {"tag that is no text", QVariantMap{{"tag", 3}}, std::nullopt, std::nullopt},
+        {"no map", QStringLiteral("somewhere"), std::nullopt, std::nullopt},
+        {"none", QVariant(), std::nullopt, std::nullopt},
+    };
+    for (const MapCase &c : mapCases) {
+        SCOPED_TRACE(c.name);
+        router->go(QStringLiteral("/map"), c.extra);
+        const MapPageInputs in = MapPageInputs::from(top());
+        EXPECT_EQ(in.initialCenter, c.centre);
+        EXPECT_EQ(in.initialTag, c.tag);
+    }
+
+    const QVariantMap profile{{"name", "Bob"},         {"avatarEmoji", "🙂"}, {"avatarColor", "#FF0000"},
+                              {"bio", "hi"},           {"userId", 42},        {"fromChatId", "7"},
+                              {"fromChatName", "Team"}};
+    router->push(QStringLiteral("/users/bob"), profile);
+    UserProfileInputs in = UserProfileInputs::from(top());
+    EXPECT_EQ(in.username, QStringLiteral("bob"));
+    EXPECT_EQ(in.name, QStringLiteral("Bob"));
+    EXPECT_EQ(in.avatarEmoji, QStringLiteral("🙂"));
+    EXPECT_EQ(in.avatarColor, QStringLiteral("#FF0000"));
+    EXPECT_EQ(in.bio, QStringLiteral("hi"));
+    EXPECT_EQ(in.userId, 42);
+    EXPECT_EQ(in.fromChatId, QStringLiteral("7"));
+    EXPECT_EQ(in.fromChatName, QStringLiteral("Team"));
+    EXPECT_EQ(topPending()->argument(QStringLiteral("userId")), QStringLiteral("42"));
+
+    router->push(QStringLiteral("/users/bob"), QVariantMap{{"userId", "42"}, {"name", 1}});
+    in = UserProfileInputs::from(top());
+    EXPECT_EQ(in.userId, std::nullopt);
+    EXPECT_EQ(in.name, std::nullopt);
+    EXPECT_TRUE(topPending()->argument(QStringLiteral("userId")).isNull());
+}
+
+TEST_F(RouterTest, EditChatNeedsTheChat)
+{
+    Chat chat;
+    chat.id = 7;
+    chat.name = QStringLiteral("Team");
+    router->go(QStringLiteral("/chats/7/info/edit"), QVariant::fromValue(chat));
+    EXPECT_EQ(stackNames(), QStringList({"(chat)", "(chat-info)", "EditChatPage"}));
+    EXPECT_EQ(EditChatInputs::from(top()).chat, chat);
+    EXPECT_EQ(topPending()->argument(QStringLiteral("chat")), QStringLiteral("7 (Team)"));
+
+    router->go(QStringLiteral("/chats/7/info/edit"));
+    EXPECT_EQ(stackNames(), QStringList({"(chat)", "(chat-info)", "NotFoundPage"}));
+    auto *error = router->topPage()->findChild<NotFoundPage *>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorText(), QStringLiteral("no chat given to edit"));
+}
+
+TEST_F(RouterTest, NotFoundPageGoesHome)
+{
+    router->push(QStringLiteral("/nowhere?x=1"));
+    auto *page = router->topPage()->findChild<NotFoundPage *>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("notFoundTitle"))->text(), QStringLiteral("Page Not Found"));
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("notFoundError"))->text(),
+              QStringLiteral("no routes for location: /nowhere?x=1"));
+    EXPECT_EQ(NotFoundPage(QString()).errorText(), QStringLiteral("page not found"));
+    auto *home = page->findChild<QPushButton *>(QStringLiteral("homeButton"));
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->text(), QStringLiteral("Home"));
+    QTest::mouseClick(home, Qt::LeftButton);
+    EXPECT_EQ(router->location(), QStringLiteral("/chats"));
+    EXPECT_EQ(stackNames(), QStringList({"ChatsListPage"}));
+}
+
+TEST_F(RouterTest, ShellTabsAndFloatingButton)
+{
+    struct Case {
+        QString location;
+        int index;
+        bool fab;
+    };
+    const std::vector<Case> cases = {
+        {"/chats", 0, true}, {"/map", 1, false}, {"/notifications", 2, false}, {"/profile", 3, false},
+        {"/chats?tab=points", 0, true}, {"/chats/", 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.location.toStdString());
+        router->go(c.location);
+        auto *shell = router->topPage()->findChild<MainLayout *>();
+        ASSERT_TRUE(shell);
+        EXPECT_EQ(shell->selectedIndex(), c.index);
+        auto *fab = shell->findChild<QToolButton *>(QStringLiteral("createFab"));
+        EXPECT_EQ(fab != nullptr, c.fab);
+    }
+    // Pages outside the tabs cover the window, without the layout.
+    router->go(QStringLiteral("/chats/7"));
+    EXPECT_FALSE(router->topPage()->findChild<MainLayout *>());
+
+    const std::vector<std::pair<QString, int>> indexes = {
+        {"/chats", 0}, {"/map", 1}, {"/mapper", 1}, {"/notifications", 2}, {"/profile", 3}, {"/profile/edit", 3},
+        {"/wallet", 0}, {"/", 0}};
+    for (const auto &[path, index] : indexes)
+        EXPECT_EQ(shellSelectedIndex(path), index) << path.toStdString();
+    for (const QString &path : {QStringLiteral("/chats/"), QStringLiteral("/chats/7"), QStringLiteral("/map")})
+        EXPECT_EQ(shellFloatingActionButton(path), nullptr) << path.toStdString();
+}
+
+TEST_F(RouterTest, GoReplacesAndPushStacks)
+{
+    router->go(QStringLiteral("/chats"));
+    QWidget *chatsPage = router->topPage();
+    router->push(QStringLiteral("/chats/7"));
+    EXPECT_TRUE(router->canPop());
+    EXPECT_EQ(stackNames(), QStringList({"ChatsListPage", "ChatScreen"}));
+    router->push(QStringLiteral("/chats/7/info"));
+    EXPECT_EQ(stackNames(), QStringList({"ChatsListPage", "ChatScreen", "(chat)", "ChatInfoScreen"}));
+    // The pages of one push leave together.
+    router->pop();
+    EXPECT_EQ(router->location(), QStringLiteral("/chats/7"));
+    router->pop();
+    EXPECT_EQ(router->location(), QStringLiteral("/chats"));
+    EXPECT_EQ(router->topPage(), chatsPage);
+    EXPECT_FALSE(router->canPop());
+    router->pop(); // nothing below: stays
+    EXPECT_EQ(router->location(), QStringLiteral("/chats"));
+
+    // The pages of a go leave one by one, back up the nesting.
+    router->go(QStringLiteral("/chats/7/info/map"));
+    EXPECT_EQ(router->pages().size(), 3);
+    QWidget *chatPage = router->pages().first();
+    router->pop();
+    EXPECT_EQ(router->location(), QStringLiteral("/chats/7/info"));
+    router->pop();
+    EXPECT_EQ(router->location(), QStringLiteral("/chats/7"));
+    EXPECT_EQ(router->topPage(), chatPage);
+    EXPECT_FALSE(router->canPop());
+
+    // A go keeps the pages that stay, and going to what is shown changes nothing.
+    router->go(QStringLiteral("/chats/7/info"));
+    EXPECT_EQ(router->pages().first(), chatPage);
+    QWidget *infoPage = router->topPage();
+    int changes = 0;
+    QObject::connect(router.get(), &AppRouter::locationChanged, root.get(), [&] { ++changes; });
+    router->go(QStringLiteral("/chats/7/info"));
+    EXPECT_EQ(router->topPage(), infoPage);
+    EXPECT_EQ(changes, 0);
+    // Another extra is another page.
+    router->go(QStringLiteral("/chats/7/info"), QStringLiteral("Team"));
+    EXPECT_NE(router->pages().first(), chatPage);
+    EXPECT_EQ(changes, 1);
+
+    // Removed pages go away.
+    QPointer<QWidget> removed = router->topPage();
+    router->go(QStringLiteral("/wallet"));
+    QTest::qWait(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(removed);
+}
+
+TEST_F(RouterTest, BackButtonOfPendingPages)
+{
+    router->go(QStringLiteral("/chats/7"));
+    auto *back = topPending()->findChild<QToolButton *>(QStringLiteral("backButton"));
+    EXPECT_FALSE(back->isVisible());
+    router->push(QStringLiteral("/point/5"));
+    back = topPending()->findChild<QToolButton *>(QStringLiteral("backButton"));
+    ASSERT_TRUE(back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(router->location(), QStringLiteral("/chats/7"));
+}
+
+TEST_F(RouterTest, NamedRoutes)
+{
+    router->goNamed(QStringLiteral("chat"), {{"chatId", "a b/c"}}, {{"messageId", uuid}});
+    EXPECT_EQ(router->location(), QStringLiteral("/chats/a%20b%2Fc?messageId=") + uuid);
+    EXPECT_EQ(ChatScreenInputs::from(top()).chatId, QStringLiteral("a b/c"));
+    EXPECT_EQ(ChatScreenInputs::from(top()).messageId, uuid);
+
+    router->pushNamed(QStringLiteral("chat-map"), {{"chatId", "7"}});
+    EXPECT_EQ(router->location(), QStringLiteral("/chats/7/info/map"));
+    EXPECT_EQ(stackNames(), QStringList({"ChatScreen", "(chat)", "(chat-info)", "ChatMapPage"}));
+
+    router->goNamed(QStringLiteral("register"), {}, {{"referralToken", "x&y"}});
+    EXPECT_EQ(RegisterInputs::from(top()).referralToken, QStringLiteral("x&y"));
+
+    router->goNamed(QStringLiteral("buy-tolvens"));
+    EXPECT_EQ(router->location(), QStringLiteral("/wallet/buy"));
+
+    EXPECT_EQ(router->namedLocation(QStringLiteral("chat")), QString());
+    EXPECT_EQ(router->namedLocation(QStringLiteral("no-such-route")), QString());
+    router->goNamed(QStringLiteral("chat"));
+    EXPECT_EQ(stackNames(), QStringList({"NotFoundPage"}));
+}
+
+TEST(RouterStartTest, InitialLocation)
+{
+    struct Case {
+        QString platformLocation;
+        QString expected;
+    };
+    for (const Case &c : std::vector<Case>{{"", "/chats"}, {"/", "/chats"}, {"/wallet", "/wallet"}}) {
+        AppRouter router;
+        router.setInitialLocation(c.platformLocation);
+        std::unique_ptr<QWidget> navigator(router.rootNavigator());
+        EXPECT_EQ(router.location(), c.expected);
+        EXPECT_EQ(router.existingRootNavigator(), navigator.get());
+        navigator.reset();
+        // The caller owned the navigator; the router starts over with a new one.
+        EXPECT_EQ(router.existingRootNavigator(), nullptr);
+        EXPECT_TRUE(router.pages().isEmpty());
+    }
+}
+
+} // namespace
+} // namespace moxil::test
