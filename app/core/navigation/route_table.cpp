@@ -2,6 +2,9 @@
 
 #include "core/navigation/not_found_page.h"
 #include "core/navigation/route_inputs.h"
+#include "presentation/pages/auth/forgot_password_screen.h"
+#include "presentation/pages/auth/login_screen.h"
+#include "presentation/pages/auth/register_screen.h"
 #include "presentation/pages/pending/pending_page.h"
 
 #include <QUrl>
@@ -145,19 +148,17 @@ QWidget *userProfilePage(const RouteMatch &match, QWidget *parent)
 
 QWidget *loginScreen(const RouteMatch &, QWidget *parent)
 {
-    return new PendingPage(QStringLiteral("LoginScreen"), {}, parent);
+    return new LoginScreen(parent);
 }
 
 QWidget *registerScreen(const RouteMatch &match, QWidget *parent)
 {
-    const RegisterInputs in = RegisterInputs::from(match);
-    return new PendingPage(QStringLiteral("RegisterScreen"),
-                           {{QStringLiteral("referralToken"), optionalText(in.referralToken)}}, parent);
+    return new RegisterScreen(RegisterInputs::from(match).referralToken, parent);
 }
 
 QWidget *forgotPasswordScreen(const RouteMatch &, QWidget *parent)
 {
-    return new PendingPage(QStringLiteral("ForgotPasswordScreen"), {}, parent);
+    return new ForgotPasswordScreen(parent);
 }
 
 } // namespace

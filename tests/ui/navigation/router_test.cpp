@@ -7,6 +7,7 @@
 #include "core/navigation/not_found_page.h"
 #include "core/navigation/route_inputs.h"
 #include "core/navigation/shell.h"
+#include "presentation/pages/auth/register_screen.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -135,8 +136,13 @@ TEST_F(RouterTest, QueryAndRedirectInputs)
     EXPECT_EQ(RegisterInputs::from(top()).referralToken, QStringLiteral("a&b=c"));
     EXPECT_EQ(top().queryParameters.size(), 1);
 
+    auto *screen = router->topPage()->findChild<RegisterScreen *>();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->referralToken(), QStringLiteral("a&b=c"));
+
     router->go(QStringLiteral("/auth/register"));
     EXPECT_EQ(RegisterInputs::from(top()).referralToken, std::nullopt);
+    EXPECT_EQ(router->topPage()->findChild<RegisterScreen *>()->referralToken(), std::nullopt);
 
     router->go(QStringLiteral("/l/team%2Fa/") + uuid);
     EXPECT_EQ(ChatScreenInputs::from(top()).chatId, QStringLiteral("team/a"));
