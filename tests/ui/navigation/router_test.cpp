@@ -288,6 +288,14 @@ TEST_F(RouterTest, ShellTabsAndFloatingButton)
         auto *fab = shell->findChild<QToolButton *>(QStringLiteral("createFab"));
         EXPECT_EQ(fab != nullptr, c.fab);
     }
+    // The button opens the create sheet over the window.
+    router->go(QStringLiteral("/chats"));
+    auto *fab = router->topPage()->findChild<QToolButton *>(QStringLiteral("createFab"));
+    ASSERT_TRUE(fab);
+    EXPECT_FALSE(root->findChild<QWidget *>(QStringLiteral("createSheet")));
+    QTest::mouseClick(fab, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return root->findChild<QWidget *>(QStringLiteral("createSheet")); }));
+
     // Pages outside the tabs cover the window, without the layout.
     router->go(QStringLiteral("/chats/7"));
     EXPECT_FALSE(router->topPage()->findChild<MainLayout *>());
