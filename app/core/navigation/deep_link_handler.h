@@ -25,8 +25,8 @@ class AppRouter;
 
 class DeepLinkHandler {
 public:
-    // Navigates through `router`, which must outlive the handler's pending resolutions or be a QObject
-    // that is guarded (it is: a resolution that finds the router gone does nothing).
+    // Navigates through `router`; a link handled after the router is gone (or whose resolution completes
+    // after that) does nothing.
     explicit DeepLinkHandler(AppRouter &router);
     // Through the global appRouter().
     DeepLinkHandler();
