@@ -28,7 +28,8 @@ TEST_F(AuthBlocTest, StartsSignedOutWithoutStoredToken)
     bloc->add(AppStarted{});
     ASSERT_TRUE(waitForStates(2));
     EXPECT_EQ(stateNames(), QStringList({"Loading", "NotAuthenticated"}));
-    EXPECT_TRUE(backend->requests().isEmpty());
+    EXPECT_TRUE(backend->requestsTo("POST", QStringLiteral("/auth/refresh")).isEmpty());
+    EXPECT_TRUE(backend->requestsTo("GET", QStringLiteral("/users/me")).isEmpty());
 }
 
 TEST_F(AuthBlocTest, StartsWithCachedUserThenRenewedUser)

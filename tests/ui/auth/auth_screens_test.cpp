@@ -4,6 +4,7 @@
 #include "auth_fixture.h"
 
 #include "core/di/provider.h"
+#include "core/theme/app_theme.h"
 #include "core/navigation/app_router.h"
 #include "presentation/pages/auth/auth_form.h"
 #include "presentation/pages/auth/auth_validators.h"
@@ -12,6 +13,7 @@
 #include "presentation/pages/auth/register_screen.h"
 #include "presentation/widgets/transient_bar.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,6 +207,7 @@ TEST_F(AuthScreensTest, SignInValidatesOnlyOnPressAndSendsTextsAsTyped)
 TEST_F(AuthScreensTest, SignInShowsProgressThenGoesToChats)
 {
     open<LoginScreen>(800, 900);
+    appRouter().go(QStringLiteral("/login"));
     QSignalSpy locations(&appRouter(), &AppRouter::locationChanged);
     type("emailField", QString::fromLatin1(FakeBackend::knownEmail));
     type("passwordField", QString::fromLatin1(FakeBackend::knownPassword));
@@ -354,19 +357,20 @@ TEST_F(AuthScreensTest, ResetErrorMessage)
 
 TEST_F(AuthScreensTest, LogoFollowsThemeDarkness)
 {
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
     open<LoginScreen>(800, 900);
     auto *logo = find<MoxilLogo>("moxilLogo");
-    QPalette dark = window->palette();
-    dark.setColor(QPalette::Window, QColor(0x12, 0x14, 0x18));
-    window->setPalette(dark);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(logo->showsDarkVariant());
-    QPalette light = window->palette();
-    light.setColor(QPalette::Window, QColor(0xFA, 0xFA, 0xFA));
-    window->setPalette(light);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(logo->showsDarkVariant());
-    EXPECT_FALSE(logo->grab().isNull());
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AppTheme::apply(*app, dark);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(logo->showsDarkVariant(), dark);
+        // A screen made under the theme starts with its variant.
+        RegisterScreen fresh(std::nullopt);
+        EXPECT_EQ(fresh.findChild<MoxilLogo *>(QStringLiteral("moxilLogo"))->showsDarkVariant(), dark);
+        EXPECT_FALSE(logo->grab().isNull());
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "presentation/pages/auth/auth_form.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 
 #include <QAction>
@@ -9,14 +10,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace moxil {
 
 namespace {
-
-const QColor errorColor(0xB3, 0x26, 0x1E);
 
 QColor greyText(const QPalette &palette)
 {
@@ -66,12 +66,7 @@ MoxilLogo::MoxilLogo(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("moxilLogo"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_dark = isDark(palette());
-}
-
-bool MoxilLogo::isDark(const QPalette &palette)
-{
-    return palette.color(QPalette::Window).lightness() < 128;
+    m_dark = AppTheme::isDark();
 }
 
 QSize MoxilLogo::sizeHint() const
@@ -81,8 +76,9 @@ QSize MoxilLogo::sizeHint() const
 
 void MoxilLogo::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange) {
-        m_dark = isDark(palette());
+    // A theme is applied as a new palette and style sheet.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        m_dark = AppTheme::isDark();
         update();
     }
     QWidget::changeEvent(event);
@@ -135,7 +131,7 @@ AuthTextField::AuthTextField(const QString &name, const QString &caption, const 
     errorFont.setPixelSize(12);
     m_error->setFont(errorFont);
     QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, errorColor);
+    errorPalette.setColor(QPalette::WindowText, AppTheme::current().error);
     m_error->setPalette(errorPalette);
     m_error->hide();
 
@@ -166,6 +162,10 @@ bool AuthTextField::validate()
     const std::optional<QString> message = m_validator ? m_validator(m_edit->text()) : std::nullopt;
     m_error->setText(message.value_or(QString()));
     m_error->setVisible(message.has_value());
+    // The style sheet draws a field in error with the error colour.
+    m_edit->setProperty("error", message.has_value());
+    m_edit->style()->unpolish(m_edit);
+    m_edit->style()->polish(m_edit);
     return !message;
 }
 
@@ -236,42 +236,12 @@ QPushButton *makeAuthMainButton(const QString &name, const QString &text, QWidge
     return button;
 }
 
-namespace {
-
-// A flat button whose text takes the theme's accent, also after the theme changes.
-class AuthTextButton : public QPushButton {
-public:
-    AuthTextButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
-    {
-        setFlat(true);
-        followAccent();
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::PaletteChange)
-            followAccent();
-        QPushButton::changeEvent(event);
-    }
-
-private:
-    void followAccent()
-    {
-        QPalette accent = palette();
-        if (accent.color(QPalette::ButtonText) == accent.color(QPalette::Highlight))
-            return; // also ends the change this very call causes
-        accent.setColor(QPalette::ButtonText, accent.color(QPalette::Highlight));
-        setPalette(accent);
-    }
-};
-
-} // namespace
-
 QPushButton *makeAuthTextButton(const QString &name, const QString &text, QWidget *parent)
 {
-    auto *button = new AuthTextButton(text, parent);
+    auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
+    button->setFlat(true);
+    button->setProperty("variant", QStringLiteral("text"));
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return button;

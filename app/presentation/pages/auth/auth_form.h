@@ -43,7 +43,7 @@ private:
     int m_sidePadding = 24;
 };
 
-// The application's logo: the dark-theme image when the palette is dark, the light one otherwise.
+// The application's logo: the dark-theme image when the applied theme is dark, the light one otherwise.
 class MoxilLogo : public QWidget {
     Q_OBJECT
 
@@ -51,7 +51,6 @@ public:
     explicit MoxilLogo(QWidget *parent = nullptr);
 
     bool showsDarkVariant() const { return m_dark; }
-    static bool isDark(const QPalette &palette);
 
     QSize sizeHint() const override;
 
