@@ -17,6 +17,7 @@ void writeFile(const QString &path, const QDateTime &modified)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("png");
+    file.flush(); // a write still buffered at close would stamp the file again
     ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 

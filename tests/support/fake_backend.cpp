@@ -1,5 +1,7 @@
 #include "support/fake_backend.h"
 
+#include <QWebSocket>
+
 #include <QDateTime>
 #include <QHostAddress>
 #include <QHttpServer>
@@ -75,7 +77,12 @@ FakeBackend::FakeBackend(QObject *parent) : QObject(parent), m_server(std::make_
     addAccount(QString::fromLatin1(knownEmail), QString::fromLatin1(knownPassword), QString::fromLatin1(knownName));
 }
 
-FakeBackend::~FakeBackend() = default;
+FakeBackend::~FakeBackend()
+{
+    // The web sockets are children, deleted after the members their handlers touch: cut those handlers first.
+    for (QWebSocket *socket : findChildren<QWebSocket *>())
+        socket->disconnect(this);
+}
 
 QString FakeBackend::baseUrl() const
 {

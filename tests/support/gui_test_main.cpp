@@ -6,6 +6,9 @@
 
 int main(int argc, char **argv)
 {
+    // Widget tests never need a display; this also lets the build list the tests without one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Moxil"));
     QApplication::setApplicationName(QStringLiteral("Moxil"));
