@@ -381,6 +381,17 @@ AppRouter::~AppRouter()
     }
 }
 
+void AppRouter::refresh()
+{
+    if (!d->navigator)
+        return;
+    const QList<Private::Entry> old = d->entries;
+    for (Private::Entry &entry : d->entries)
+        entry.widget = d->buildPage({entry.route, entry.match, entry.location});
+    d->show();
+    d->discard(old);
+}
+
 void AppRouter::go(const QString &location, const QVariant &extra)
 {
     d->navigate(location, extra, Private::Mode::Go);

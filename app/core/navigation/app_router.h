@@ -50,6 +50,10 @@ public:
     void pushNamed(const QString &name, const Parameters &pathParameters = {},
                    const Parameters &queryParameters = {}, const QVariant &extra = {});
 
+    // Builds every page of the stack again from what its route received, e.g. after the interface language
+    // changed; locations, extras and the stack's depth stay as they are.
+    void refresh();
+
     bool canPop() const;
     void pop();
 

@@ -439,8 +439,12 @@ void AppTheme::apply(QApplication &app, bool dark)
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
     app.setPalette(theme.palette);
+    // The emoji family is a substitute of the text family, consulted only for characters the text font lacks.
+    // As a second entry of QFont::families() it would also lend its space and digit glyphs (far wider) to
+    // ordinary text.
     QFont font = app.font();
-    font.setFamilies(theme.fontFamilies);
+    font.setFamily(theme.fontFamilies.first());
+    QFont::insertSubstitutions(theme.fontFamilies.first(), theme.fontFamilies.mid(1));
     app.setFont(font);
     app.setStyleSheet(theme.styleSheet);
 }

@@ -11,6 +11,8 @@
 #include "data/datasources/socket/socket_data_source.h"
 #include "data/sync/sync_service.h"
 #include "domain/usecases/auth_usecase.h"
+#include "generated/l10n/app_localizations.h"
+#include "l10n/app_localization_delegate.h"
 #include "platform/deep_links.h"
 #include "presentation/app/locale_resolution.h"
 #include "presentation/bloc/auth/auth_bloc.h"
@@ -96,7 +98,9 @@ void MyApp::afterFirstFrame()
 void MyApp::applyLanguage(const QString &languageCode)
 {
     const QString resolved = resolveLocale(languageCode, LocaleService::supportedLanguageCodes());
+    AppLocalizationDelegate::load(resolved);
     setLayoutDirection(LocaleService::layoutDirection(resolved));
+    appRouter().refresh();
 }
 
 void MyApp::applyTheme()

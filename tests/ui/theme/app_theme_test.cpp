@@ -85,7 +85,9 @@ TEST(AppThemeTest, ApplySetsPaletteStyleAndSheet)
         EXPECT_EQ(app->styleSheet(), AppTheme::styleSheet(scheme));
         EXPECT_TRUE(app->styleSheet().contains(scheme.primary.name(), Qt::CaseInsensitive));
         EXPECT_FALSE(app->styleSheet().contains(QLatin1Char('@'))) << "every role placeholder is filled";
-        EXPECT_TRUE(QApplication::font().families().contains(QStringLiteral("NotoColorEmoji")));
+        const QStringList families = (dark ? AppTheme::dark() : AppTheme::light()).fontFamilies;
+        EXPECT_TRUE(QFont::substitutes(families.first()).contains(QStringLiteral("NotoColorEmoji"), Qt::CaseInsensitive))
+            << families.first().toStdString();
 
         // A filled button shows the primary colour; an outlined one does not.
         QWidget host;
