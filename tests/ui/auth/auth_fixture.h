@@ -11,6 +11,7 @@
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "core/utils/errors.h"
 #include "support/backend_test.h"
+#include "ui/support/auth_services.h"
 
 #include <QStringList>
 #include <QTest>
@@ -26,10 +27,7 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
-        AppLocalizations::load(QStringLiteral("en"));
-        api = std::make_shared<ApiDataSource>(std::make_shared<HttpClient>());
-        socket = std::make_unique<SocketDataSource>(*api);
-        bloc = std::make_unique<AuthBloc>(AuthUsecase(std::make_shared<AuthUserRepository>(api)), *socket);
+        makeAuthServices(api, socket, bloc);
         QObject::connect(bloc.get(), &BlocBase::stateChanged, bloc.get(), [this] {
             states.push_back(bloc->state());
             steps << QStringLiteral("state:") + stateName(bloc->state());

@@ -16,6 +16,7 @@
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "presentation/widgets/email_verification_banner.h"
 #include "support/backend_test.h"
+#include "ui/support/auth_services.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -91,10 +92,7 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
-        AppLocalizations::load(QStringLiteral("en"));
-        api = std::make_shared<ApiDataSource>(std::make_shared<HttpClient>());
-        socket = std::make_unique<SocketDataSource>(*api);
-        authBloc = std::make_unique<AuthBloc>(AuthUsecase(std::make_shared<AuthUserRepository>(api)), *socket);
+        test::makeAuthServices(api, socket, authBloc);
         notificationBloc = std::make_unique<NotificationBloc>(
             std::make_shared<NotificationUsecase>(std::make_shared<NotificationRepositoryImpl>(api)), *socket);
     }

@@ -14,6 +14,7 @@
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/pages/pending/pending_page.h"
 #include "support/backend_test.h"
+#include "ui/support/auth_services.h"
 #include "ui/bloc/log_capture.h" // QString printing
 
 #include <QTest>
@@ -29,10 +30,7 @@ protected:
     void SetUp() override
     {
         BackendTest::SetUp();
-        AppLocalizations::load(QStringLiteral("en"));
-        api = std::make_shared<ApiDataSource>(std::make_shared<HttpClient>());
-        socket = std::make_unique<SocketDataSource>(*api);
-        bloc = std::make_unique<AuthBloc>(AuthUsecase(std::make_shared<AuthUserRepository>(api)), *socket);
+        makeAuthServices(api, socket, bloc);
         AuthCleanup cleanup;
         cleanup.clearLocalDatabase = []() -> QCoro::Task<void> { co_return; };
         cleanup.wipeSignalStore = []() -> QCoro::Task<void> { co_return; };
