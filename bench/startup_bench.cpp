@@ -34,13 +34,14 @@ int main(int argc, char **argv)
 
         QProcess process;
         process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
         QElapsedTimer clock;
         clock.start();
         process.start(program, {});
         QByteArray output;
         double elapsed = -1;
-        while (process.waitForReadyRead(30000) || process.state() == QProcess::Running) {
-            output += process.readAllStandardError();
+        while (process.waitForReadyRead(30000)) {
+            output += process.readAll();
             if (const int at = output.indexOf("moxil-startup first_frame"); at >= 0) {
                 elapsed = clock.nsecsElapsed() / 1e6;
                 const int peakAt = output.indexOf("peak_rss_kb=", at);

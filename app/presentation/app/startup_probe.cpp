@@ -21,7 +21,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!m_done && event->type() == QEvent::Paint && watched->inherits("moxil::LoginScreen")) {
+        if (!m_done && event->type() == QEvent::Paint && insideSignInScreen(watched)) {
             m_done = true;
             // Report once this paint has been delivered, i.e. when the frame is complete.
             QTimer::singleShot(0, qApp, [] {
@@ -40,6 +40,16 @@ protected:
     }
 
 private:
+    // The screen itself may paint nothing of its own; its fields and buttons always do.
+    static bool insideSignInScreen(const QObject *object)
+    {
+        for (; object; object = object->parent()) {
+            if (object->inherits("moxil::LoginScreen"))
+                return true;
+        }
+        return false;
+    }
+
     bool m_done = false;
 };
 
