@@ -7,6 +7,8 @@
 // failing request would hang.
 
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTest>
 
 #include <exception>
 #include <optional>
@@ -54,6 +56,20 @@ inline void awaitTask(QCoro::Task<void> task)
     QCoro::waitFor(detail::capture(std::move(task), failure));
     if (failure)
         std::rethrow_exception(failure);
+}
+
+// Processes events until `check` holds or `timeoutMs` pass; true when it held.
+template<typename Check>
+bool eventually(Check check, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!check()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
 }
 
 } // namespace moxil::test

@@ -111,14 +111,7 @@ protected:
 
     static bool eventually(const std::function<bool()> &check, int timeoutMs = 10000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!check()) {
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QTest::qWait(10);
-        }
-        return true;
+        return test::eventually(check, timeoutMs);
     }
 
     std::unique_ptr<FakeBackend> backend;

@@ -88,14 +88,7 @@ protected:
     // Waits (up to five seconds) until `check` holds; `check` may read the cache.
     static bool eventually(const std::function<bool()> &check, int timeoutMs = 5000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!check()) {
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QTest::qWait(10);
-        }
-        return true;
+        return test::eventually(check, timeoutMs);
     }
 
     // The cache's worker runs jobs in order: a read queued now completes after every write queued before.

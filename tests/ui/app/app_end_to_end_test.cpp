@@ -21,19 +21,7 @@
 namespace moxil {
 namespace {
 
-// Processes events until `done` holds or ten seconds pass.
-template<typename Condition>
-bool eventually(Condition done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 10000)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using test::eventually;
 
 class AppEndToEnd : public test::BackendTest {
 protected:
