@@ -45,6 +45,22 @@ TEST(SquareGrid, CellsAndCentres)
         {55.75123, 5576, 55.755}, {37.61987, 3762, 37.615}, {55.75, 5575, 55.745}, // an exact multiple stays below
         {55.7501, 5576, 55.755},  {0.0, 0, -0.005},         {-0.001, 0, -0.005},   {-0.011, -1, -0.015},
         {-33.8688, -3386, -33.865}, {179.999, 18000, 179.995},
+        // Two-decimal boundaries whose product with 100 misses the integer in binary: still the cell below.
+        {40.71, 4071, 40.705},      {-74.01, -7401, -74.015},   {55.75, 5575, 55.745},
+        {32.02, 3202, 32.015},      // 3202.0000000000005
+        {0.07, 7, 0.065},           // 7.000000000000001
+        {1.1, 110, 1.095},          // 110.00000000000001
+        {-79.99, -7999, -79.995},   // -7998.999999999999
+        {37.62, 3762, 37.615},      // 3761.9999999999995
+        // Just past a boundary, beyond the tolerance: the next cell up.
+        {40.710001, 4072, 40.715},  {40.7100001, 4072, 40.715}, {-74.009999, -7400, -74.005},
+        // Just short of a boundary: that boundary's cell.
+        {40.70999999, 4071, 40.705}, {-74.010001, -7401, -74.015},
+        // Within the tolerance of a boundary: the boundary.
+        {40.710000000001, 4071, 40.705}, {-0.0, 0, -0.005},
+        // Centres stay in their own cell.
+        {40.705, 4071, 40.705},     {-74.015, -7401, -74.015}, {-0.005, 0, -0.005},
+        {90.0, 9000, 89.995},       {-180.0, -18000, -180.005},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(squaregrid::cellIndex(c.value), c.cell) << c.value;
@@ -55,6 +71,9 @@ TEST(SquareGrid, CellsAndCentres)
     EXPECT_NEAR(centre.longitude, 37.615, 1e-9);
     EXPECT_THROW(squaregrid::cellIndex(std::numeric_limits<double>::quiet_NaN()), RangeError);
     EXPECT_THROW(squaregrid::cellIndex(std::numeric_limits<double>::infinity()), RangeError);
+    EXPECT_THROW(squaregrid::cellIndex(-std::numeric_limits<double>::infinity()), RangeError);
+    EXPECT_THROW(squaregrid::cellIndex(1e300), RangeError);
+    EXPECT_TRUE(std::isnan(squaregrid::cellCentre(std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST(SquareGrid, OutlineAndSameSquare)

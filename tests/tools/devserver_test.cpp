@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace moxil {
 namespace {
@@ -49,11 +51,11 @@ protected:
     }
 
     // Starts the program on `requested` (0: a free port) and points the client at the port it reports.
-    void start(quint16 requested)
+    void start(quint16 requested, const QStringList &options = {})
     {
         port = 0;
         server.setProgram(QStringLiteral(MOXIL_DEVSERVER_PATH));
-        server.setArguments({ QStringLiteral("--port"), QString::number(requested) });
+        server.setArguments(QStringList { QStringLiteral("--port"), QString::number(requested) } + options);
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start();
         ASSERT_TRUE(server.waitForStarted(10000)) << server.errorString().toStdString();
@@ -469,6 +471,281 @@ TEST_F(DevServerTest, AMessageFromAnotherPersonReachesTheDemoSocketAndCountsAsUn
     EXPECT_EQ(again->unreadCount, direct->unreadCount + 1);
     EXPECT_EQ(again->lastMessage, outgoing.content);
     EXPECT_EQ(after.first().id, direct->id); // now the most recent
+}
+
+// ---- Territory, check-ins and the map's points ----
+
+// The failure text of an operation that must fail; empty when it succeeded.
+template<typename T> QString failureOf(QCoro::Task<T> task)
+{
+    try {
+        awaitTask(std::move(task));
+    } catch (const HttpError &error) {
+        const nlohmann::json &body = error.body();
+        return body.is_object() && body.contains("error") ? QString::fromStdString(body["error"].get<std::string>())
+                                                          : QString::fromUtf8(error.what());
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+QDateTime isoTime(const nlohmann::json &square, const char *key)
+{
+    if (!square.contains(key) || !square[key].is_string())
+        return {};
+    return QDateTime::fromString(QString::fromStdString(square[key].get<std::string>()), Qt::ISODateWithMs);
+}
+
+// The first square of the list that satisfies `test`, or null.
+const nlohmann::json *findSquare(const nlohmann::json &list, const std::function<bool(const nlohmann::json &)> &test)
+{
+    for (const nlohmann::json &square : list) {
+        if (test(square))
+            return &square;
+    }
+    return nullptr;
+}
+
+// The chat the demo user owns that has territory: the one whose territory the demo manages.
+QString ownedTerritoryChat(ApiDataSource &api)
+{
+    for (const Chat &chat : awaitTask(api.getUserChats())) {
+        if (!chat.squares.isEmpty()
+            && awaitTask(api.getChatById(QString::number(chat.id))).actions.role == QLatin1String("owner"))
+            return QString::number(chat.id);
+    }
+    return {};
+}
+
+TEST_F(DevServerTest, TerritoryHoldsEveryStateTheTerritoryScreenShows)
+{
+    signIn();
+    const QString key = ownedTerritoryChat(api);
+    ASSERT_FALSE(key.isEmpty());
+    const nlohmann::json territory = awaitTask(api.getTerritoryData(key));
+    const nlohmann::json &own = territory["squares"];
+    const nlohmann::json &adjacent = territory["adjacentSquares"];
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+
+    QSet<int> levels;
+    for (const nlohmann::json &square : own) {
+        levels.insert(square["level"].get<int>());
+        for (const char *key : { "chat_name", "chat_color", "chat_icon" })
+            EXPECT_TRUE(square[key].is_string()) << key;
+    }
+    EXPECT_TRUE(levels.contains(1) && levels.contains(2) && levels.contains(3));
+
+    const auto lastCheckinDaysAgo = [&](const nlohmann::json &square) {
+        const QDateTime at = isoTime(square, "last_checkin");
+        return at.isValid() ? at.daysTo(now) : -1;
+    };
+    EXPECT_TRUE(findSquare(own, [&](const nlohmann::json &s) { return lastCheckinDaysAgo(s) == 0; }));
+    EXPECT_TRUE(findSquare(own, [&](const nlohmann::json &s) { return lastCheckinDaysAgo(s) >= 2; }));
+    EXPECT_TRUE(findSquare(own, [&](const nlohmann::json &s) {
+        return s["is_under_attack"].get<bool>() && isoTime(s, "active_attack_expires_at") > now;
+    }));
+    EXPECT_TRUE(findSquare(own, [&](const nlohmann::json &s) { return isoTime(s, "attack_immunity_until") > now; }));
+
+    // Around it: free squares (some immune), foreign squares to attack, one foreign square under attack.
+    for (const nlohmann::json &square : adjacent) {
+        EXPECT_TRUE(square["is_adjacent"].get<bool>());
+        EXPECT_FALSE(square["is_owned"].get<bool>());
+        EXPECT_EQ(square["vertices"].size(), 4u);
+    }
+    const auto isFree = [](const nlohmann::json &s) { return s["chat_id"].is_null(); };
+    EXPECT_TRUE(findSquare(
+        adjacent, [&](const nlohmann::json &s) { return isFree(s) && !s.contains("attack_immunity_until"); }));
+    EXPECT_TRUE(findSquare(
+        adjacent, [&](const nlohmann::json &s) { return isFree(s) && isoTime(s, "attack_immunity_until") > now; }));
+    const nlohmann::json *enemy
+        = findSquare(adjacent, [](const nlohmann::json &s) { return s["is_attackable"].get<bool>(); });
+    ASSERT_TRUE(enemy);
+    EXPECT_FALSE(enemy->value("chat_id", nlohmann::json()).is_null());
+    for (const char *key : { "chat_name", "chat_color", "chat_icon" })
+        EXPECT_TRUE((*enemy)[key].is_string()) << key;
+    const nlohmann::json *besieged
+        = findSquare(adjacent, [&](const nlohmann::json &s) { return !isFree(s) && s["is_under_attack"].get<bool>(); });
+    ASSERT_TRUE(besieged);
+    EXPECT_FALSE((*besieged)["is_attackable"].get<bool>()) << "an attack is running on it already";
+    EXPECT_GT(isoTime(*besieged, "active_attack_expires_at"), now);
+    const nlohmann::json *immuneEnemy = findSquare(
+        adjacent, [&](const nlohmann::json &s) { return !isFree(s) && isoTime(s, "attack_immunity_until") > now; });
+    ASSERT_TRUE(immuneEnemy);
+    EXPECT_FALSE((*immuneEnemy)["is_attackable"].get<bool>());
+}
+
+TEST_F(DevServerTest, TerritoryActionsChangeTheWorldAndCostTolvens)
+{
+    signIn();
+    const QString key = ownedTerritoryChat(api);
+    ASSERT_FALSE(key.isEmpty());
+    const nlohmann::json before = awaitTask(api.getTerritoryData(key));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    qint64 balance = awaitTask(api.getUserWallet()).balance;
+
+    // Adding a free neighbour: it becomes an own square of level 1.
+    const nlohmann::json *free = findSquare(before["adjacentSquares"],
+        [](const nlohmann::json &s) { return s["chat_id"].is_null() && !s.contains("attack_immunity_until"); });
+    ASSERT_TRUE(free);
+    awaitTask(api.addSquare(key, (*free)["latitude"].get<double>(), (*free)["longitude"].get<double>()));
+    const nlohmann::json afterAdd = awaitTask(api.getTerritoryData(key));
+    EXPECT_EQ(afterAdd["squares"].size(), before["squares"].size() + 1);
+    EXPECT_TRUE(findSquare(afterAdd["squares"], [&](const nlohmann::json &s) {
+        return std::abs(s["latitude"].get<double>() - (*free)["latitude"].get<double>()) < 1e-9
+            && std::abs(s["longitude"].get<double>() - (*free)["longitude"].get<double>()) < 1e-9 && s["level"] == 1;
+    }));
+    const qint64 afterAddBalance = awaitTask(api.getUserWallet()).balance;
+    EXPECT_LT(afterAddBalance, balance);
+    balance = afterAddBalance;
+
+    // An immune free square and a taken one are refused, and cost nothing.
+    const nlohmann::json *immune = findSquare(afterAdd["adjacentSquares"],
+        [&](const nlohmann::json &s) { return s["chat_id"].is_null() && isoTime(s, "attack_immunity_until") > now; });
+    ASSERT_TRUE(immune);
+    EXPECT_FALSE(
+        failureOf(api.addSquare(key, (*immune)["latitude"].get<double>(), (*immune)["longitude"].get<double>()))
+            .isEmpty());
+    const nlohmann::json &taken = afterAdd["squares"][0];
+    EXPECT_FALSE(
+        failureOf(api.addSquare(key, taken["latitude"].get<double>(), taken["longitude"].get<double>())).isEmpty());
+    EXPECT_EQ(awaitTask(api.getUserWallet()).balance, balance);
+
+    // Upgrading an own square raises its level by one.
+    const nlohmann::json *low
+        = findSquare(afterAdd["squares"], [](const nlohmann::json &s) { return s["level"] == 1; });
+    ASSERT_TRUE(low);
+    const QString lowId = QString::number((*low)["id"].get<qint64>());
+    awaitTask(api.upgradeSquare(key, lowId));
+    const nlohmann::json afterUpgrade = awaitTask(api.getTerritoryData(key));
+    EXPECT_EQ((*findSquare(
+                  afterUpgrade["squares"], [&](const nlohmann::json &s) { return s["id"] == (*low)["id"]; }))["level"],
+        2);
+    EXPECT_LT(awaitTask(api.getUserWallet()).balance, balance);
+    balance = awaitTask(api.getUserWallet()).balance;
+
+    // Attacking an enemy square starts an attack on it; a second attack is refused.
+    const nlohmann::json *enemy = findSquare(
+        afterUpgrade["adjacentSquares"], [](const nlohmann::json &s) { return s["is_attackable"].get<bool>(); });
+    ASSERT_TRUE(enemy);
+    const QString enemyId = QString::number((*enemy)["id"].get<qint64>());
+    awaitTask(api.attackSquare(key, enemyId));
+    const nlohmann::json afterAttack = awaitTask(api.getTerritoryData(key));
+    const nlohmann::json *attacked = findSquare(
+        afterAttack["adjacentSquares"], [&](const nlohmann::json &s) { return s["id"] == (*enemy)["id"]; });
+    ASSERT_TRUE(attacked);
+    EXPECT_TRUE((*attacked)["is_under_attack"].get<bool>());
+    EXPECT_GT(isoTime(*attacked, "active_attack_expires_at"), now);
+    EXPECT_LT(awaitTask(api.getUserWallet()).balance, balance);
+    EXPECT_FALSE(failureOf(api.attackSquare(key, enemyId)).isEmpty());
+
+    // The wallet books what was paid.
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const QList<WalletTransaction> booked = awaitTask(api.getTransactions(today.month(), today.year()));
+    EXPECT_GE(
+        std::count_if(booked.cbegin(), booked.cend(), [](const WalletTransaction &t) { return t.amount < 0; }), 3);
+}
+
+TEST_F(DevServerTest, CheckinsCountInTheChatsTerritoryAndPaidOnesNeedFunds)
+{
+    signIn();
+    const QString key = ownedTerritoryChat(api);
+    ASSERT_FALSE(key.isEmpty());
+    const nlohmann::json territory = awaitTask(api.getTerritoryData(key));
+    const nlohmann::json &square = territory["squares"][0];
+    const double lat = square["latitude"].get<double>();
+    const double lng = square["longitude"].get<double>();
+
+    const CheckinResult today = awaitTask(api.getDailyCheckinCount());
+    EXPECT_GT(today.dailyCount, 0) << "the demo user checked in earlier today";
+    EXPECT_LT(today.dailyCount, today.dailyFreeLimit);
+
+    const CheckinResult made = awaitTask(api.createCheckin(key, true, std::nullopt, lat, lng));
+    ASSERT_TRUE(made.checkin.has_value());
+    EXPECT_EQ(QString::number(made.checkin->chatId), key);
+    EXPECT_EQ(made.dailyCount, today.dailyCount + 1);
+    EXPECT_EQ(awaitTask(api.getDailyCheckinCount()).dailyCount, today.dailyCount + 1);
+
+    // Outside the chat's squares, or in a chat the user does not belong to: refused.
+    EXPECT_FALSE(failureOf(api.createCheckin(key, true, std::nullopt, lat + 1.0, lng)).isEmpty());
+    const nlohmann::json *foreign
+        = findSquare(territory["adjacentSquares"], [](const nlohmann::json &s) { return !s["chat_id"].is_null(); });
+    ASSERT_TRUE(foreign);
+    const QString foreignChat = QString::number((*foreign)["chat_id"].get<qint64>());
+    const QList<Chat> mine = awaitTask(api.getUserChats());
+    if (std::none_of(mine.cbegin(), mine.cend(), [&](const Chat &c) { return QString::number(c.id) == foreignChat; })) {
+        EXPECT_FALSE(failureOf(api.createCheckin(foreignChat, true, std::nullopt, (*foreign)["latitude"].get<double>(),
+                                   (*foreign)["longitude"].get<double>()))
+                         .isEmpty());
+    }
+
+    // Beyond the free ones a check-in costs from the wallet.
+    qint64 count = made.dailyCount;
+    while (count < today.dailyFreeLimit)
+        count = awaitTask(api.createCheckin(key, false, std::nullopt, lat, lng)).dailyCount;
+    const qint64 balance = awaitTask(api.getUserWallet()).balance;
+    const CheckinResult paid = awaitTask(api.createCheckin(key, false, std::nullopt, lat, lng));
+    EXPECT_EQ(paid.remainingFree, 0);
+    EXPECT_LT(awaitTask(api.getUserWallet()).balance, balance);
+}
+
+TEST_F(DevServerTest, WithoutFundsPaidActionsAndCheckinsAreRefusedAsInsufficientFunds)
+{
+    stop();
+    start(0, { QStringLiteral("--no-funds") });
+    signIn();
+    EXPECT_EQ(awaitTask(api.getUserWallet()).balance, 0);
+    const QString key = ownedTerritoryChat(api);
+    ASSERT_FALSE(key.isEmpty());
+    const nlohmann::json territory = awaitTask(api.getTerritoryData(key));
+    const nlohmann::json &own = territory["squares"][0];
+    const nlohmann::json *free = findSquare(territory["adjacentSquares"],
+        [](const nlohmann::json &s) { return s["chat_id"].is_null() && !s.contains("attack_immunity_until"); });
+    const nlohmann::json *enemy = findSquare(
+        territory["adjacentSquares"], [](const nlohmann::json &s) { return s["is_attackable"].get<bool>(); });
+    ASSERT_TRUE(free && enemy);
+
+    const QString ownId = QString::number(own["id"].get<qint64>());
+    const QString enemyId = QString::number((*enemy)["id"].get<qint64>());
+    for (const QString &failure :
+        { failureOf(api.addSquare(key, (*free)["latitude"].get<double>(), (*free)["longitude"].get<double>())),
+            failureOf(api.upgradeSquare(key, ownId)), failureOf(api.attackSquare(key, enemyId)),
+            failureOf(api.createCheckin(
+                key, true, std::nullopt, own["latitude"].get<double>(), own["longitude"].get<double>())) }) {
+        EXPECT_TRUE(failure.contains(QLatin1String("insufficient funds"), Qt::CaseInsensitive))
+            << failure.toStdString();
+    }
+    EXPECT_EQ(awaitTask(api.getTerritoryData(key))["squares"].size(), territory["squares"].size());
+}
+
+TEST_F(DevServerTest, PointsCarryHashTagsAndAFoodStreetClustersUpToZoom13)
+{
+    signIn();
+    const QList<Point> points = awaitTask(api.getPointsInBounds(GeoPoint { 59.50, 24.90 }, GeoPoint { 59.40, 24.70 }));
+    ASSERT_FALSE(points.isEmpty());
+    for (const Point &point : points) {
+        ASSERT_FALSE(point.tags.isEmpty()) << point.name.toStdString();
+        for (const QString &tag : point.tags)
+            EXPECT_TRUE(tag.startsWith(QLatin1Char('#'))) << tag.toStdString();
+    }
+
+    // The map's clustering cell (50 pixels of longitude at the zoom): at least ten points share one at zoom
+    // 12 and at zoom 13, and at zoom 14 (no clustering) those points lie apart.
+    const auto cellOf = [](const Point &point, int zoom) {
+        const double cell = 50.0 / (std::pow(2.0, zoom) * 256.0 / 360.0);
+        return qMakePair(qint64(std::floor(point.longitude / cell)), qint64(std::floor(point.latitude / cell)));
+    };
+    for (const int zoom : { 12, 13 }) {
+        QHash<QPair<qint64, qint64>, int> counts;
+        int largest = 0;
+        for (const Point &point : points)
+            largest = std::max(largest, ++counts[cellOf(point, zoom)]);
+        EXPECT_GE(largest, 10) << "zoom " << zoom;
+    }
+    QSet<QPair<double, double>> places;
+    for (const Point &point : points)
+        places.insert({ point.latitude, point.longitude });
+    EXPECT_EQ(places.size(), points.size()) << "no two points on the same spot";
 }
 
 TEST_F(DevServerTest, TilesArePngImagesOfTheirSize)

@@ -6,6 +6,7 @@
 #include "support/fake_backend.h"
 
 #include <initializer_list>
+#include <tuple>
 #include <vector>
 
 namespace moxil::devserver {
@@ -74,6 +75,10 @@ const ChatSeed chatSeeds[] = {
     { 16, "Pirita Sailing", "Sailing club at the Pirita marina. Winter meet-ups at the club house.", "\u26F5",
         "#9B59B6", "piritasail", "jaan", { { "jaan", "owner" }, { "lucas", "member" } },
         { { 5947, 2483 }, { 5947, 2484 } }, 1, 0, 0, 90 },
+    // A neighbour the demo user does not belong to: its squares border the Old Town territory.
+    { 17, "Kassisaba Night Owls", "Board games, late coffee and long walks after dark in Kassisaba.", "\U0001F989",
+        "#E67E22", "kassisabaowls", "mikk", { { "mikk", "owner" }, { "lucas", "member" }, { "kadri", "member" } },
+        { { 5943, 2474 }, { 5942, 2475 }, { 5942, 2474 } }, 1, 0, 0, 25 },
 };
 
 constexpr qint64 directChatId = 15;
@@ -216,34 +221,74 @@ struct PointSeed {
 const PointSeed pointSeeds[] = {
     { 201, "Sip & Sail Caf\u00E9", "Speciality coffee, cardamom buns and a sea view. Cupping every Thursday at 18:30.",
         "cafe", "\u2615", 59.4478, 24.7352, 12, "sofia", "sipandsail", 4.7, 128, "+372 5555 0101",
-        "https://example.com/sipandsail", "Mo-Fr 08:00-19:00, Sa-Su 09:00-18:00", { "coffee", "wifi", "breakfast" },
-        23 },
+        "https://example.com/sipandsail", "Mo-Fr 08:00-19:00, Sa-Su 09:00-18:00",
+        { "#Coffee", "#Cafe", "#Wifi", "#Breakfast" }, 23 },
     { 202, "Balti Jaam Market", "Food hall, farmers' stalls and vintage shops under one roof.", "market", "\U0001F6D2",
-        59.4395, 24.7365, 12, "maria", nullptr, 4.5, 342, nullptr, nullptr, "Daily 09:00-20:00", { "food", "vintage" },
-        41 },
+        59.4395, 24.7365, 12, "maria", nullptr, 4.5, 342, nullptr, nullptr, "Daily 09:00-20:00",
+        { "#Food", "#Market", "#Vintage" }, 41 },
     { 203, "Town Hall Square",
         "The heart of the Old Town: the Christmas market in winter, caf\u00E9 terraces in summer.", "landmark",
         "\U0001F3DB", 59.4372, 24.7453, 11, "demo", "raekoja", 4.9, 512, nullptr, nullptr, nullptr,
-        { "sights", "market" }, 87 },
+        { "#Sights", "#Market" }, 87 },
     { 204, "Kohtuotsa Viewpoint", "Red roofs, church spires and the harbour. Best at sunset.", "viewpoint",
-        "\U0001F4F8", 59.4380, 24.7416, 11, "jaan", nullptr, 4.8, 230, nullptr, nullptr, nullptr, { "view", "photo" },
+        "\U0001F4F8", 59.4380, 24.7416, 11, "jaan", nullptr, 4.8, 230, nullptr, nullptr, nullptr, { "#View", "#Photo" },
         64 },
     { 205, "Rotermann Bakery", "Sourdough, cinnamon rolls and the best rye bread in the quarter.", "bakery",
         "\U0001F950", 59.4385, 24.7560, 11, "demo", nullptr, 4.6, 97, "+372 5555 0105", nullptr, "Daily 07:30-18:00",
-        { "bakery", "breakfast" }, 18 },
+        { "#Food", "#Bakery", "#Breakfast" }, 18 },
     { 206, "Kadriorg Park", "Palace gardens, the Swan Pond and long shady alleys for running.", "park", "\U0001F333",
-        59.4385, 24.7890, 13, "lucas", "kadriorgpark", 4.9, 275, nullptr, nullptr, nullptr, { "park", "running" }, 55 },
+        59.4385, 24.7890, 13, "lucas", "kadriorgpark", 4.9, 275, nullptr, nullptr, nullptr, { "#Park", "#Running" },
+        55 },
     { 207, "Swan Pond", "The runners' meeting point, with the little pavilion on the island.", "park", "\U0001F9A2",
-        59.4370, 24.7860, 13, "lucas", nullptr, 4.7, 88, nullptr, nullptr, nullptr, { "park" }, 12 },
+        59.4370, 24.7860, 13, "lucas", nullptr, 4.7, 88, nullptr, nullptr, nullptr, { "#Park" }, 12 },
     { 208, "Telliskivi Creative City", "Studios, galleries, a flea market on Saturdays and street food.", "culture",
         "\U0001F3A8", 59.4398, 24.7290, 14, "kadri", "telliskivi", 4.8, 401, nullptr, "https://example.com/telliskivi",
-        nullptr, { "art", "market", "food" }, 73 },
+        nullptr, { "#Art", "#Market", "#Food" }, 73 },
     { 209, "Maker Studio C2", "Shared workshop: 3D printers, a laser cutter and a welding corner.", "workshop",
         "\U0001F6E0", 59.4405, 24.7275, 14, "mikk", nullptr, 4.4, 36, "+372 5555 0109", nullptr, "Tu-Sa 12:00-20:00",
-        { "tools", "workshop" }, 9 },
+        { "#Tools", "#Workshop" }, 9 },
     { 210, "Pirita Marina", "Guest harbour and the sailing club house.", "harbour", "\u26F5", 59.4680, 24.8250, 16,
-        "jaan", nullptr, 4.3, 54, nullptr, nullptr, nullptr, { "sailing", "sea" }, 7 },
+        "jaan", nullptr, 4.3, 54, nullptr, nullptr, nullptr, { "#Sailing", "#Sea" }, 7 },
+    // Old Town's food street: twelve places a few dozen metres apart, one cluster up to zoom 13 and single
+    // pins from zoom 14 on (see foodStreetAt below for their places).
+    { 211, "Pikk Street Pizzeria", "Wood-fired pizza by the slice, open late.", "restaurant", "\U0001F355", 0, 0, 11,
+        "maria", nullptr, 4.5, 61, nullptr, nullptr, "Daily 11:00-23:00", { "#Food", "#Pizza" }, 14 },
+    { 212, "Raekoja Dumplings", "Pelmeni and vareniki, handmade every morning.", "restaurant", "\U0001F95F", 0, 0, 11,
+        "jaan", nullptr, 4.4, 38, nullptr, nullptr, nullptr, { "#Food", "#Dumplings" }, 6 },
+    { 213, "Vanaturu Caf\u00E9", "Small caf\u00E9 with a window seat over the cobbles.", "cafe", "\u2615", 0, 0, 12,
+        "sofia", "vanaturucafe", 4.8, 143, nullptr, nullptr, "Daily 08:00-20:00", { "#Cafe", "#Coffee" }, 31 },
+    { 214, "Hansa Hall Kitchen", "Candle-lit hall, elk stew and honey beer.", "restaurant", "\U0001F356", 0, 0, 11,
+        "demo", nullptr, 4.2, 77, "+372 5555 0114", nullptr, nullptr, { "#Food", "#Medieval" }, 9 },
+    { 215, "Katariina Bakery", "Rye bread, kringel and the first coffee of the day.", "bakery", "\U0001F950", 0, 0, 11,
+        "kadri", nullptr, 4.7, 92, nullptr, nullptr, "Daily 07:00-17:00", { "#Food", "#Bakery", "#Breakfast" }, 17 },
+    { 216, "Viru Gate Burgers", "Smash burgers and sweet-potato fries.", "restaurant", "\U0001F354", 0, 0, 11, "lucas",
+        nullptr, 4.1, 45, nullptr, nullptr, nullptr, { "#Food", "#Burgers" }, 4 },
+    { 217, "M\u00FC\u00FCrivahe Tea Room", "Forty teas and a quiet corner by the city wall.", "cafe", "\U0001F375", 0,
+        0, 12, "maria", nullptr, 4.6, 58, nullptr, nullptr, nullptr, { "#Cafe", "#Tea" }, 11 },
+    { 218, "Sushi at the Wall", "Counter sushi, twelve seats.", "restaurant", "\U0001F363", 0, 0, 11, "jaan", nullptr,
+        4.3, 29, nullptr, nullptr, nullptr, { "#Food", "#Sushi" }, 3 },
+    { 219, "Almond Cart", "Roasted cinnamon almonds in paper cones.", "stand", "\U0001F95C", 0, 0, 11, "kadri", nullptr,
+        4.9, 210, nullptr, nullptr, nullptr, { "#Food", "#StreetFood" }, 26 },
+    { 220, "Saiakang Chocolates", "Marzipan figures and hot chocolate.", "shop", "\U0001F36B", 0, 0, 12, "sofia",
+        nullptr, 4.7, 84, nullptr, nullptr, nullptr, { "#Sweets", "#Cafe" }, 15 },
+    { 221, "Vegan Corner", "Bowls, soups and oat-milk lattes.", "restaurant", "\U0001F957", 0, 0, 11, "lucas", nullptr,
+        4.5, 40, nullptr, nullptr, nullptr, { "#Food", "#Vegan" }, 8 },
+    { 222, "Night Ramen", "Ramen until two in the morning.", "restaurant", "\U0001F35C", 0, 0, 17, "mikk", nullptr, 4.6,
+        66, nullptr, nullptr, "Daily 18:00-02:00", { "#Food", "#Ramen" }, 12 },
 };
+
+// The food street's places: a 4 x 3 lattice, 0.0017 degrees of longitude and 0.0011 of latitude apart, with a
+// little jitter. The whole lattice lies inside one clustering cell at zoom 12 and at zoom 13.
+std::pair<double, double> foodStreetAt(int index)
+{
+    constexpr double jitter[][2] = { { 0.0001, -0.0002 }, { -0.0001, 0.0001 }, { 0.0002, 0.0 }, { 0.0, 0.0002 },
+        { -0.0002, -0.0001 }, { 0.0001, 0.0002 }, { 0.0, -0.0001 }, { 0.0002, 0.0001 }, { -0.0001, 0.0 },
+        { 0.0001, 0.0001 }, { -0.0002, 0.0002 }, { 0.0, -0.0002 } };
+    const int column = index % 4;
+    const int row = index / 4;
+    return { 59.4342 + row * 0.0011 + jitter[index % 12][0], 24.7465 + column * 0.0017 + jitter[index % 12][1] };
+}
+constexpr qint64 firstFoodStreetPoint = 211;
 
 } // namespace
 
@@ -253,6 +298,7 @@ DemoWorld::DemoWorld(moxil::test::FakeBackend &backend, const QDateTime &now)
 {
     seedPeople(backend);
     seedChats();
+    seedTerritoryStates();
     seedMessages();
     seedPoints();
     seedAccountPages();
@@ -345,6 +391,48 @@ void DemoWorld::seedChats()
     m_chats.insert(4, std::move(direct));
 }
 
+void DemoWorld::seedTerritoryStates()
+{
+    const auto at = [this](int latCell, int lngCell) -> DemoSquare & { return *squareAt(latCell, lngCell).second; };
+    const auto hours = [this](int count) { return m_now.addSecs(3600 * qint64(count)); };
+
+    // Old Town Neighbours (the demo user's own chat): every level, fresh and old check-ins, one square under
+    // attack by the Night Owls and one just defended.
+    DemoSquare &home = at(5944, 2475);
+    home.level = 3;
+    home.checkinCount = 64;
+    home.lastCheckin = m_now.addSecs(-50 * 60);
+    DemoSquare &east = at(5944, 2476);
+    east.level = 2;
+    east.checkinCount = 21;
+    east.lastCheckin = m_now.addDays(-3);
+    DemoSquare &south = at(5943, 2475);
+    south.level = 1;
+    south.checkinCount = 9;
+    south.lastCheckin = m_now.addDays(-6);
+    south.attackExpiresAt = hours(18);
+    south.attackerChatId = 17;
+    DemoSquare &southEast = at(5943, 2476);
+    southEast.level = 1;
+    southEast.checkinCount = 5;
+    southEast.lastCheckin = m_now.addDays(-1);
+    southEast.immunityUntil = hours(36);
+
+    // The Night Owls: one square the Old Town attacks, one immune, one open to attack.
+    DemoSquare &attacked = at(5942, 2475);
+    attacked.attackExpiresAt = hours(8);
+    attacked.attackerChatId = 11;
+    attacked.lastCheckin = m_now.addDays(-2);
+    at(5942, 2474).immunityUntil = hours(48);
+    at(5943, 2474).level = 2;
+
+    // Free cells next to the Old Town that were just given up: not to be taken for a while.
+    m_freeCellImmunity[{ 5945, 2477 }] = hours(20);
+    m_freeCellImmunity[{ 5942, 2477 }] = hours(72);
+
+    m_dailyCheckins = 3;
+}
+
 void DemoWorld::seedMessages()
 {
     const auto seed = [this](qint64 chatId, const auto &lines) {
@@ -407,6 +495,10 @@ void DemoWorld::seedMessages()
 void DemoWorld::seedPoints()
 {
     for (const PointSeed &seed : pointSeeds) {
+        double latitude = seed.latitude;
+        double longitude = seed.longitude;
+        if (seed.id >= firstFoodStreetPoint)
+            std::tie(latitude, longitude) = foodStreetAt(int(seed.id - firstFoodStreetPoint));
         const QDateTime created = m_now.addDays(-int(seed.id % 7) - 8);
         json tags = json::array();
         for (const char *tag : seed.tags)
@@ -418,8 +510,8 @@ void DemoWorld::seedPoints()
                 { { "type", "instagram" }, { "value", std::string("@") + seed.username }, { "label", "Instagram" } });
         DemoPoint point;
         point.fields = { { "id", seed.id }, { "name", seed.name }, { "description", seed.description },
-            { "category", seed.category }, { "image_url", json() }, { "latitude", seed.latitude },
-            { "longitude", seed.longitude }, { "chat_id", seed.chatId },
+            { "category", seed.category }, { "image_url", json() }, { "latitude", latitude },
+            { "longitude", longitude }, { "chat_id", seed.chatId },
             { "owner_id", m_people.at(QString::fromLatin1(seed.owner)) }, { "username", optionalText(seed.username) },
             { "rating", seed.rating }, { "checkin_count", seed.checkins }, { "contacts", std::move(contacts) },
             { "created_at", isoUtc(created) }, { "expires_at", isoUtc(created.addDays(30)) }, { "emoji", seed.emoji },
@@ -462,7 +554,7 @@ void DemoWorld::seedAccountPages()
             { "chat_id", 11 }, { "chat_name", "Old Town Neighbours" }, { "message_id", std::to_string(reply.id) },
             { "actor_name", "Maria Tamm" }, { "message_preview", reply.content.toStdString() } },
         { { "id", 402 }, { "type", "square_attack" }, { "is_read", false }, { "created_at", ago(180) },
-            { "chat_id", 11 }, { "chat_name", "Old Town Neighbours" }, { "actor_name", "Telliskivi Makers" } },
+            { "chat_id", 11 }, { "chat_name", "Old Town Neighbours" }, { "actor_name", "Kassisaba Night Owls" } },
         { { "id", 403 }, { "type", "checkin_at_point" }, { "is_read", false }, { "created_at", ago(400) },
             { "point_id", 205 }, { "point_name", "Rotermann Bakery" }, { "actor_name", "Jaan Kask" } },
         { { "id", 404 }, { "type", "commission_earned" }, { "is_read", true }, { "created_at", ago(1500) },

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <variant>
 
 namespace moxil::devserver {
 
@@ -252,10 +253,141 @@ private:
 
     json territorySquare(const DemoChat &owner, const DemoSquare &square, qint64 userId, const DemoChat *viewed)
     {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
         json result = m_world.squareJson(owner, square, userId);
         result["is_owned"] = viewed && viewed->id == owner.id;
-        result["is_attackable"] = viewed && viewed->id != owner.id;
+        // A foreign square can be attacked unless it is immune or an attack on it is running already.
+        result["is_attackable"]
+            = viewed && viewed->id != owner.id && !square.isImmune(now) && !square.isUnderAttack(now);
         return result;
+    }
+
+    // Whether the cell touches the chat's territory (one of the eight neighbours of an own square).
+    static bool touches(const DemoChat &chat, int latCell, int lngCell)
+    {
+        return std::any_of(chat.squares.cbegin(), chat.squares.cend(), [&](const DemoSquare &square) {
+            const int dLat = std::abs(square.latCell - latCell);
+            const int dLng = std::abs(square.lngCell - lngCell);
+            return dLat <= 1 && dLng <= 1 && (dLat != 0 || dLng != 0);
+        });
+    }
+
+    // The chat whose territory the caller may change: it exists and the caller manages its territory.
+    std::variant<DemoChat *, Reply> managedChat(const QString &key, qint64 userId)
+    {
+        DemoChat *chat = m_world.chatByKey(key);
+        if (!chat)
+            return notFound("Chat not found");
+        const DemoMember *member = chat->member(userId);
+        if (!member || (member->role != QLatin1String("owner") && member->role != QLatin1String("admin")))
+            return Reply::json(403, { { "error", "You cannot manage this chat's territory" } });
+        return chat;
+    }
+
+    static DemoSquare *ownSquare(DemoChat &chat, const QString &squareId)
+    {
+        for (DemoSquare &square : chat.squares) {
+            if (QString::number(square.id) == squareId)
+                return &square;
+        }
+        return nullptr;
+    }
+
+    qint64 nextSquareId()
+    {
+        qint64 id = 500;
+        for (const DemoChat &chat : m_world.chats()) {
+            for (const DemoSquare &square : chat.squares)
+                id = std::max(id, square.id + 1);
+        }
+        return id;
+    }
+
+    // POST .../squares {"latitude", "longitude"}: takes a free cell next to the territory.
+    Reply addSquare(const QString &key, const RecordedRequest &request, qint64 userId)
+    {
+        auto found = managedChat(key, userId);
+        if (auto *refusal = std::get_if<Reply>(&found))
+            return *refusal;
+        DemoChat &chat = *std::get<DemoChat *>(found);
+        const auto lat = bodyValue(request, "latitude");
+        const auto lng = bodyValue(request, "longitude");
+        if (!lat.is_number() || !lng.is_number() || std::fabs(lat.get<double>()) > 85
+            || std::fabs(lng.get<double>()) > 180)
+            return badRequest("latitude and longitude are required");
+        const int latCell = DemoSquare::cellOf(lat.get<double>());
+        const int lngCell = DemoSquare::cellOf(lng.get<double>());
+        if (m_world.squareAt(latCell, lngCell).first)
+            return badRequest("This square is already occupied");
+        if (!touches(chat, latCell, lngCell))
+            return badRequest("The square must border the chat's territory");
+        if (m_world.freeCellImmunity(latCell, lngCell))
+            return badRequest("This square is protected for now");
+        if (!m_world.charge(DemoWorld::squareAddCost, "square_purchase",
+                QStringLiteral("Square added to %1").arg(chat.name), chat.id))
+            return badRequest("insufficient funds");
+        DemoSquare square;
+        square.id = nextSquareId();
+        square.latCell = latCell;
+        square.lngCell = lngCell;
+        square.createdAt = QDateTime::currentDateTimeUtc();
+        chat.squares.append(square);
+        return ok(territorySquare(chat, chat.squares.constLast(), userId, &chat));
+    }
+
+    // POST .../squares/{id}/attack: starts an attack on a foreign square next to the territory.
+    Reply attackSquare(const QString &key, const QString &squareId, qint64 userId)
+    {
+        auto found = managedChat(key, userId);
+        if (auto *refusal = std::get_if<Reply>(&found))
+            return *refusal;
+        DemoChat &chat = *std::get<DemoChat *>(found);
+        DemoChat *owner = nullptr;
+        DemoSquare *target = nullptr;
+        for (DemoChat &other : m_world.chats()) {
+            if (DemoSquare *square = ownSquare(other, squareId)) {
+                owner = &other;
+                target = square;
+            }
+        }
+        if (!target)
+            return notFound("Square not found");
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (owner->id == chat.id)
+            return badRequest("You cannot attack your own square");
+        if (!touches(chat, target->latCell, target->lngCell))
+            return badRequest("The square must border the chat's territory");
+        if (target->isImmune(now))
+            return badRequest("This square is immune to attacks for now");
+        if (target->isUnderAttack(now))
+            return badRequest("This square is already under attack");
+        if (!m_world.charge(target->level + DemoWorld::attackCostOverLevel, "square_attack",
+                QStringLiteral("Attack on a square of %1").arg(owner->name), chat.id))
+            return badRequest("insufficient funds");
+        target->attackExpiresAt = now.addSecs(24 * 3600);
+        target->attackerChatId = chat.id;
+        return ok({ { "attack",
+            { { "id", target->id * 10 + 1 }, { "square_id", target->id }, { "attacker_chat_id", chat.id },
+                { "defender_chat_id", owner->id }, { "expires_at", isoUtc(*target->attackExpiresAt) } } } });
+    }
+
+    // PUT .../squares/{id}/upgrade: one level up, for ten Tolvens per current level.
+    Reply upgradeSquare(const QString &key, const QString &squareId, qint64 userId)
+    {
+        auto found = managedChat(key, userId);
+        if (auto *refusal = std::get_if<Reply>(&found))
+            return *refusal;
+        DemoChat &chat = *std::get<DemoChat *>(found);
+        DemoSquare *square = ownSquare(chat, squareId);
+        if (!square)
+            return notFound("Square not found");
+        if (square->level >= DemoWorld::maxSquareLevel)
+            return badRequest("The square is at its highest level");
+        if (!m_world.charge(DemoWorld::upgradeCostPerLevel * square->level, "square_upgrade",
+                QStringLiteral("Square upgraded in %1").arg(chat.name), chat.id))
+            return badRequest("insufficient funds");
+        ++square->level;
+        return ok(territorySquare(chat, *square, userId, &chat));
     }
 
     void installTerritory()
@@ -289,10 +421,13 @@ private:
                         DemoSquare free;
                         free.latCell = cell.first;
                         free.lngCell = cell.second;
-                        adjacent.push_back({ { "id", json() }, { "latitude", free.latitude() },
+                        json freeJson = { { "id", json() }, { "latitude", free.latitude() },
                             { "longitude", free.longitude() }, { "level", 1 }, { "chat_id", json() },
                             { "vertices", free.vertices() }, { "is_owned", false }, { "is_adjacent", true },
-                            { "is_attackable", false }, { "is_under_attack", false }, { "checkin_count", 0 } });
+                            { "is_attackable", false }, { "is_under_attack", false }, { "checkin_count", 0 } };
+                        if (const auto immuneUntil = m_world.freeCellImmunity(cell.first, cell.second))
+                            freeJson["attack_immunity_until"] = isoUtc(*immuneUntil);
+                        adjacent.push_back(std::move(freeJson));
                     }
                 }
             }
@@ -301,6 +436,25 @@ private:
         };
         on("GET", QStringLiteral("/chats/(\\d+)/territory"), territory);
         on("GET", QStringLiteral("/routing/chat/([^/]+)/territory"), territory);
+
+        on("POST", QStringLiteral("/chats/(\\d+)/squares"),
+            [this](const RecordedRequest &request, const auto &match, qint64 userId) {
+                return addSquare(match.captured(1), request, userId);
+            });
+        on("POST", QStringLiteral("/routing/chat/([^/]+)/squares"),
+            [this](const RecordedRequest &request, const auto &match, qint64 userId) {
+                return addSquare(decoded(match.captured(1)), request, userId);
+            });
+        const auto attack = [this](const RecordedRequest &, const QRegularExpressionMatch &match, qint64 userId) {
+            return attackSquare(decoded(match.captured(1)), decoded(match.captured(2)), userId);
+        };
+        on("POST", QStringLiteral("/chats/(\\d+)/squares/([^/]+)/attack"), attack);
+        on("POST", QStringLiteral("/routing/chat/([^/]+)/squares/([^/]+)/attack"), attack);
+        const auto upgrade = [this](const RecordedRequest &, const QRegularExpressionMatch &match, qint64 userId) {
+            return upgradeSquare(decoded(match.captured(1)), decoded(match.captured(2)), userId);
+        };
+        on("PUT", QStringLiteral("/chats/(\\d+)/squares/([^/]+)/upgrade"), upgrade);
+        on("PUT", QStringLiteral("/routing/chat/([^/]+)/squares/([^/]+)/upgrade"), upgrade);
 
         on("GET", QStringLiteral("/chats/squares/check"), [this](const RecordedRequest &request, const auto &, qint64) {
             const auto lat = queryNumber(request, "lat");
@@ -520,6 +674,68 @@ private:
         return list;
     }
 
+    json checkinCounters(qint64 userId)
+    {
+        const qint64 count = userId == m_world.demoUserId() ? m_world.dailyCheckins() : 0;
+        return { { "daily_count", count }, { "remaining_free", std::max<qint64>(DemoWorld::dailyFreeLimit - count, 0) },
+            { "daily_free_limit", DemoWorld::dailyFreeLimit } };
+    }
+
+    // POST "/checkins" {"chat_id", "latitude", "longitude", ["point_id"], "notify_chat"}: a member checks in
+    // inside the chat's territory; beyond the day's free check-ins each one costs a Tolven.
+    Reply checkIn(const RecordedRequest &request, qint64 userId)
+    {
+        const auto chatId = bodyValue(request, "chat_id");
+        const QString key = chatId.is_string() ? QString::fromStdString(chatId.get<std::string>())
+            : chatId.is_number_integer()       ? QString::number(chatId.get<qint64>())
+                                               : QString();
+        DemoChat *chat = m_world.chatByKey(key);
+        if (!chat)
+            return notFound("Chat not found");
+        if (!chat->member(userId))
+            return Reply::json(403, { { "error", "Join the chat to check in" } });
+        const auto lat = bodyValue(request, "latitude");
+        const auto lng = bodyValue(request, "longitude");
+        if (!lat.is_number() || !lng.is_number() || std::fabs(lat.get<double>()) > 85
+            || std::fabs(lng.get<double>()) > 180)
+            return badRequest("latitude and longitude are required");
+        const auto [owner, square]
+            = m_world.squareAt(DemoSquare::cellOf(lat.get<double>()), DemoSquare::cellOf(lng.get<double>()));
+        if (owner != chat)
+            return badRequest("You are not inside the chat's territory");
+        DemoPoint *point = nullptr;
+        const auto pointId = bodyValue(request, "point_id");
+        if (!pointId.is_null()) {
+            const QString id = pointId.is_string() ? QString::fromStdString(pointId.get<std::string>())
+                : pointId.is_number_integer()      ? QString::number(pointId.get<qint64>())
+                                                   : QString();
+            point = m_world.pointById(id.toLongLong());
+            if (!point)
+                return notFound("Point not found");
+        }
+        const bool demo = userId == m_world.demoUserId();
+        if (demo) {
+            const bool paid = m_world.dailyCheckins() >= DemoWorld::dailyFreeLimit;
+            if (m_world.noFunds()
+                || (paid
+                    && !m_world.charge(
+                        DemoWorld::checkinCost, "checkin", QStringLiteral("Check-in in %1").arg(chat->name), chat->id)))
+                return badRequest("insufficient funds");
+            m_world.countCheckin();
+        }
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        ++square->checkinCount;
+        square->lastCheckin = now;
+        if (point)
+            point->fields["checkin_count"] = point->fields.value("checkin_count", qint64(0)) + 1;
+        ++m_checkinId;
+        json result = checkinCounters(userId);
+        result["checkin"] = { { "id", m_checkinId }, { "user_id", userId }, { "chat_id", chat->id },
+            { "point_id", point ? point->fields["id"] : json() }, { "latitude", lat }, { "longitude", lng },
+            { "timestamp", isoUtc(now) } };
+        return ok(result);
+    }
+
     void installPoints()
     {
         on("GET", QStringLiteral("/chats/([^/]+)/points"),
@@ -587,9 +803,10 @@ private:
             return ok(list);
         });
 
-        on("GET", QStringLiteral("/checkins/today"), [](const RecordedRequest &, const auto &, qint64) {
-            return ok({ { "daily_count", 1 }, { "remaining_free", 4 }, { "daily_free_limit", 5 } });
-        });
+        on("GET", QStringLiteral("/checkins/today"),
+            [this](const RecordedRequest &, const auto &, qint64 userId) { return ok(checkinCounters(userId)); });
+        on("POST", QStringLiteral("/checkins"),
+            [this](const RecordedRequest &request, const auto &, qint64 userId) { return checkIn(request, userId); });
     }
 
     // ---- Wallet and notifications ----
@@ -799,6 +1016,7 @@ private:
 
     FakeBackend &m_backend;
     DemoWorld &m_world;
+    qint64 m_checkinId = 900;
 };
 
 } // namespace

@@ -46,15 +46,18 @@ std::string isoUtc(const QDateTime &at)
 
 json DemoSquare::vertices() const
 {
-    const double lat = latitude();
-    const double lng = longitude();
-    return json::array({ json::array({ lat - 0.005, lng - 0.005 }), json::array({ lat - 0.005, lng + 0.005 }),
-        json::array({ lat + 0.005, lng + 0.005 }), json::array({ lat + 0.005, lng - 0.005 }) });
+    const double south = (latCell - 1) / 100.0;
+    const double north = latCell / 100.0;
+    const double west = (lngCell - 1) / 100.0;
+    const double east = lngCell / 100.0;
+    return json::array({ json::array({ south, west }), json::array({ south, east }), json::array({ north, east }),
+        json::array({ north, west }) });
 }
 
 int DemoSquare::cellOf(double degrees)
 {
-    return int(std::ceil(degrees * 100.0));
+    // A product that lands a hair above a whole number (40.71 * 100 = 4071.0000000000005) names that cell.
+    return int(std::ceil(degrees * 100.0 - 1e-9));
 }
 
 const DemoMember *DemoChat::member(qint64 userId) const
@@ -133,6 +136,40 @@ DemoMessage &DemoWorld::addMessage(qint64 chatId, qint64 senderId, const QString
     message.sentAt = QDateTime::currentDateTimeUtc();
     list.append(std::move(message));
     return list.last();
+}
+
+// ---- The wallet and the free cells ----
+
+void DemoWorld::setNoFunds(bool noFunds)
+{
+    m_noFunds = noFunds;
+    if (noFunds) {
+        m_balance = 0;
+        m_backend.accountById(m_demoUserId)->user["balance"] = m_balance;
+    }
+}
+
+bool DemoWorld::charge(qint64 amount, const char *type, const QString &description, std::optional<qint64> relatedId)
+{
+    if (m_noFunds || amount > m_balance)
+        return false;
+    m_balance -= amount;
+    m_backend.accountById(m_demoUserId)->user["balance"] = m_balance;
+    qint64 id = 600;
+    for (const json &transaction : m_transactions)
+        id = std::max(id, transaction.value("id", qint64(0)) + 1);
+    m_transactions.prepend(json { { "id", id }, { "user_id", m_demoUserId }, { "amount", -amount }, { "type", type },
+        { "description", utf8(description) }, { "timestamp", isoUtc(QDateTime::currentDateTimeUtc()) },
+        { "related_entity_id", relatedId ? json(*relatedId) : json() } });
+    return true;
+}
+
+std::optional<QDateTime> DemoWorld::freeCellImmunity(int latCell, int lngCell) const
+{
+    const auto found = m_freeCellImmunity.find({ latCell, lngCell });
+    if (found == m_freeCellImmunity.end() || found->second <= QDateTime::currentDateTimeUtc())
+        return std::nullopt;
+    return found->second;
 }
 
 // ---- JSON forms ----
@@ -253,13 +290,22 @@ json DemoWorld::pointJson(const DemoPoint &point, qint64 viewerId) const
 
 json DemoWorld::squareJson(const DemoChat &chat, const DemoSquare &square, qint64 viewerId) const
 {
-    return { { "id", square.id }, { "latitude", square.latitude() }, { "longitude", square.longitude() },
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const bool underAttack = square.isUnderAttack(now);
+    json result = { { "id", square.id }, { "latitude", square.latitude() }, { "longitude", square.longitude() },
         { "level", square.level }, { "chat_id", chat.id }, { "chat_name", utf8(chat.name) },
         { "chat_color", utf8(chat.color) }, { "chat_icon", utf8(chat.icon) }, { "vertices", square.vertices() },
         { "is_owned", chat.member(viewerId) != nullptr }, { "is_adjacent", false }, { "is_attackable", false },
-        { "is_under_attack", false },
+        { "is_under_attack", underAttack },
         { "last_checkin", square.lastCheckin ? json(isoUtc(*square.lastCheckin)) : json() },
         { "checkin_count", square.checkinCount }, { "created_at", isoUtc(square.createdAt) } };
+    if (underAttack) {
+        result["active_attack_expires_at"] = isoUtc(*square.attackExpiresAt);
+        result["active_attack_id"] = square.id * 10 + 1;
+    }
+    if (square.isImmune(now))
+        result["attack_immunity_until"] = isoUtc(*square.immunityUntil);
+    return result;
 }
 
 json DemoWorld::memberJson(const DemoChat &chat, const DemoMember &member) const

@@ -4,7 +4,7 @@
 // territory around Tallinn's Old Town, points, the wallet, notifications and favourites. Seeded once at start
 // (demo_data.cpp), relative to the start time, so the newest messages are always minutes old; the routes of
 // demo_routes.cpp read it and apply the few writes the demo needs (sending, reactions, favourites, reading
-// notifications).
+// notifications, check-ins and the territory actions, which cost Tolvens from the demo wallet).
 
 #include <QDateTime>
 #include <QList>
@@ -36,12 +36,20 @@ struct DemoSquare {
     qint64 checkinCount = 0;
     QDateTime createdAt;
     std::optional<QDateTime> lastCheckin;
+    // An attack in progress until this time, by the chat with the given id.
+    std::optional<QDateTime> attackExpiresAt;
+    qint64 attackerChatId = 0;
+    // Not attackable until this time (a square that was just defended or taken).
+    std::optional<QDateTime> immunityUntil;
 
-    double latitude() const { return latCell / 100.0 - 0.005; }
-    double longitude() const { return lngCell / 100.0 - 0.005; }
+    bool isUnderAttack(const QDateTime &now) const { return attackExpiresAt && *attackExpiresAt > now; }
+    bool isImmune(const QDateTime &now) const { return immunityUntil && *immunityUntil > now; }
+    // Computed from integers, so a centre is the double nearest to its decimal (59.435, not 59.434999999999995).
+    double latitude() const { return (latCell * 10 - 5) / 1000.0; }
+    double longitude() const { return (lngCell * 10 - 5) / 1000.0; }
     // The four corners [latitude, longitude], south-west first, counter-clockwise.
     json vertices() const;
-    // The cell a position falls in, by the grid rule k = ceil(value * 100).
+    // The cell a position falls in, by the grid rule k = ceil(value * 100), with a tolerance for rounding.
     static int cellOf(double degrees);
 };
 
@@ -103,6 +111,14 @@ public:
     static constexpr const char *demoPassword = "moxil-demo";
     static constexpr const char *demoName = "Demo User";
 
+    // Prices in Tolvens, as the territory screen states them, and the free check-ins of a day.
+    static constexpr qint64 squareAddCost = 1;
+    static constexpr qint64 attackCostOverLevel = 1; // attacking a square of level n costs n + 1
+    static constexpr qint64 upgradeCostPerLevel = 1; // upgrading a square of level n costs n
+    static constexpr int maxSquareLevel = 5;
+    static constexpr qint64 checkinCost = 1; // beyond the free ones
+    static constexpr qint64 dailyFreeLimit = 5;
+
     // Adds the demo account and the demo people to the backend's accounts and seeds everything else.
     DemoWorld(moxil::test::FakeBackend &backend, const QDateTime &now);
 
@@ -134,6 +150,20 @@ public:
     const QList<json> &events() const { return m_events; }
     qint64 balance() const { return m_balance; }
 
+    // With no funds every paid action and every check-in is refused with "insufficient funds" (and the
+    // balance is 0), so the screens' shortage dialogs can be seen.
+    bool noFunds() const { return m_noFunds; }
+    void setNoFunds(bool noFunds);
+    // Takes `amount` from the demo wallet and books it; false (nothing taken) when the wallet cannot pay.
+    bool charge(qint64 amount, const char *type, const QString &description, std::optional<qint64> relatedId);
+
+    // The demo user's check-ins of today.
+    qint64 dailyCheckins() const { return m_dailyCheckins; }
+    void countCheckin() { ++m_dailyCheckins; }
+
+    // A free cell that cannot be taken before this time (it was just lost by a chat), when there is one.
+    std::optional<QDateTime> freeCellImmunity(int latCell, int lngCell) const;
+
     // The owner of the square at this cell, and the square, when one holds it.
     std::pair<DemoChat *, DemoSquare *> squareAt(int latCell, int lngCell);
 
@@ -145,6 +175,7 @@ private:
     void seedPeople(moxil::test::FakeBackend &backend);
     void seedChats();
     void seedMessages();
+    void seedTerritoryStates();
     void seedPoints();
     void seedAccountPages();
 
@@ -162,6 +193,9 @@ private:
     QList<json> m_transactions;
     QList<json> m_events;
     qint64 m_balance = 0;
+    bool m_noFunds = false;
+    qint64 m_dailyCheckins = 0;
+    std::map<std::pair<int, int>, QDateTime> m_freeCellImmunity;
 };
 
 } // namespace moxil::devserver

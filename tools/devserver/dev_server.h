@@ -29,6 +29,7 @@ public:
     QString tileUrlTemplate() const; // "http://127.0.0.1:<port>/tiles/{z}/{x}/{y}.png"
 
     moxil::test::FakeBackend &backend() { return *m_backend; }
+    DemoWorld &world() { return *m_world; }
 
 private:
     std::unique_ptr<moxil::test::FakeBackend> m_backend;

@@ -1,7 +1,10 @@
 // moxil-devserver: the backend stand-in on 127.0.0.1 with the demo account and demo data, for running the app
 // locally (scripts/run) and for the tools tests.
 //
-//   moxil-devserver [--port N]     N defaults to 8787; 0 takes a free port.
+//   moxil-devserver [--port N] [--no-funds]
+//     --port N      N defaults to 8787; 0 takes a free port.
+//     --no-funds    the demo wallet is empty and refuses every payment, check-ins included ("insufficient
+//                   funds"), to see the shortage dialogs.
 //
 // The first line on standard output names the chosen port: "moxil-devserver listening on 127.0.0.1:<port>".
 
@@ -29,6 +32,9 @@ int main(int argc, char **argv)
         QStringLiteral("Port on 127.0.0.1 (default 8787; 0 takes a free port)."), QStringLiteral("N"),
         QStringLiteral("8787"));
     parser.addOption(portOption);
+    const QCommandLineOption noFundsOption(
+        QStringLiteral("no-funds"), QStringLiteral("The demo wallet is empty and refuses every payment and check-in."));
+    parser.addOption(noFundsOption);
     parser.process(app);
 
     bool ok = false;
@@ -47,6 +53,7 @@ int main(int argc, char **argv)
     }
 
     using moxil::devserver::DemoWorld;
+    server->world().setNoFunds(parser.isSet(noFundsOption));
     std::printf("moxil-devserver listening on 127.0.0.1:%u\n", unsigned(server->port()));
     std::printf("  MOXIL_API_BASE_URL=%s\n", qPrintable(server->apiBaseUrl()));
     std::printf("  MOXIL_TILE_URL=%s\n", qPrintable(server->tileUrlTemplate()));

@@ -29,6 +29,7 @@
 #include "domain/usecases/points_usecase.h"
 #include "domain/usecases/send_message_usecase.h"
 #include "domain/usecases/wallet_usecase.h"
+#include "presentation/bloc/map/map_bloc.h"
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "presentation/bloc/wallet/wallet_bloc.h"
 
@@ -113,6 +114,9 @@ void registerServices(ServiceLocator &locator, LocalDatabase &database)
     sl.registerLazySingleton<WalletBloc>(
         [&sl] { return std::make_shared<WalletBloc>(*sl.get<LocalDatabase>(), sl.get<WalletUsecase>()); },
         "WalletBloc");
+    // One map holder per map page: the page closes it when it goes away.
+    sl.registerFactory<MapBloc>(
+        [&sl] { return std::make_shared<MapBloc>(sl.get<GetMapDataUsecase>(), *sl.get<LocalDatabase>()); }, "MapBloc");
 }
 
 QCoro::Task<void> initServiceLocator()

@@ -66,7 +66,7 @@ void RightPanelController::clearPanel()
 
 void RightPanelController::showMap(std::optional<QString> initialTag)
 {
-    // The panel's map page comes with the map screens; until then an interim page names what it will show.
+    // The map with a holder of its own; built only when there is a panel to show it.
     QWidget *page = m_stack ? new PanelMapPage(std::move(initialTag)) : nullptr;
     replaceWith(page);
 }

@@ -3,6 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/pages/map/map_bloc_host.h"
+#include "presentation/pages/map/map_page.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -75,7 +77,12 @@ PanelMapPage::PanelMapPage(std::optional<QString> initialTag, QWidget *parent)
     , m_initialTag(std::move(initialTag))
 {
     setObjectName(QStringLiteral("panelMapPage"));
-    buildNotice(this, QStringLiteral("map"), strings().navMap(), m_initialTag.value_or(QString()));
+    // Its own holder with the route's first load, provided here so the page finds it.
+    provideMapBloc(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_page = new MapPage(std::nullopt, m_initialTag, this);
+    layout->addWidget(m_page);
 }
 
 PanelPendingPage::PanelPendingPage(const QString &iconName, const QString &title, QWidget *parent)

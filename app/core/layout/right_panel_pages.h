@@ -1,8 +1,8 @@
 #pragma once
 
 // The pages the right-hand panel shows on its own: the placeholder it starts with, the empty page it is
-// cleared to (both the same picture: a large chat-bubble outline and the hint to pick a chat or section), and
-// the interim pages of the map and of creation, which stand in until the map and the creation screens exist.
+// cleared to (both the same picture: a large chat-bubble outline and the hint to pick a chat or section), the
+// map with its own state holder, and the interim pages of creation, which stand in until those screens exist.
 
 #include <QWidget>
 
@@ -24,15 +24,20 @@ public:
     explicit RightPanelEmpty(QWidget *parent = nullptr);
 };
 
-// Interim page of the map in the panel: names the map and the tag its search starts with.
+class MapPage;
+
+// The map in the panel: a MapPage with a new MapBloc of its own (the "/map" route's first load), its search
+// starting with the tag.
 class PanelMapPage : public QWidget {
     Q_OBJECT
 public:
     explicit PanelMapPage(std::optional<QString> initialTag, QWidget *parent = nullptr);
     const std::optional<QString> &initialTag() const { return m_initialTag; }
+    MapPage *mapPage() const { return m_page; }
 
 private:
     std::optional<QString> m_initialTag;
+    MapPage *m_page = nullptr;
 };
 
 // Interim page of a creation screen in the panel (a new chat, a new point): its title and icon.

@@ -5,7 +5,11 @@
 #include "presentation/pages/auth/forgot_password_screen.h"
 #include "presentation/pages/auth/login_screen.h"
 #include "presentation/pages/auth/register_screen.h"
+#include "presentation/pages/map/checkin_screen.h"
+#include "presentation/pages/map/map_bloc_host.h"
+#include "presentation/pages/map/map_page.h"
 #include "presentation/pages/pending/pending_page.h"
+#include "presentation/pages/territory/chat_map_page.h"
 
 #include <QUrl>
 
@@ -74,10 +78,12 @@ Route tab(const QString &path, const QString &name, Route::PageBuilder builder)
 QWidget *mapPage(const RouteMatch &match, QWidget *parent)
 {
     const MapPageInputs in = MapPageInputs::from(match);
-    return new PendingPage(QStringLiteral("MapPage"),
-                           {{QStringLiteral("initialCenter"), in.initialCenter ? in.initialCenter->toString() : QString()},
-                            {QStringLiteral("initialTag"), optionalText(in.initialTag)}},
-                           parent);
+    return new MapPage(in.initialCenter, in.initialTag, parent);
+}
+
+QWidget *checkinScreen(const RouteMatch &, QWidget *parent)
+{
+    return new CheckinScreen(parent);
 }
 
 QWidget *chatScreen(const RouteMatch &match, QWidget *parent)
@@ -184,7 +190,7 @@ QList<Route> routeTable()
     chats.stateHolder = nullptr; // ChatsListBloc from sl, LoadChatsEvent at once.
     routes << chats;
     Route map = tab(QStringLiteral("/map"), QStringLiteral("map"), mapPage);
-    map.stateHolder = nullptr; // MapBloc from sl, LoadMapDataEvent(initialMapArea().southwest, initialMapArea().northeast).
+    map.stateHolder = [](QWidget *host, const RouteMatch &) { provideMapBloc(host); };
     routes << map;
     routes << tab(QStringLiteral("/notifications"), QStringLiteral("notifications"),
                   pending(QStringLiteral("NotificationsPage")));
@@ -219,7 +225,11 @@ QList<Route> routeTable()
     // 16-25: the chat and its nested pages.
     const QList<Route> chatInfoPages = {
         page(QStringLiteral("edit"), QStringLiteral("chat-edit"), editChatPage, true),
-        page(QStringLiteral("map"), QStringLiteral("chat-map"), pendingWithChatId(QStringLiteral("ChatMapPage")), true),
+        page(QStringLiteral("map"), QStringLiteral("chat-map"),
+             [](const RouteMatch &match, QWidget *parent) -> QWidget * {
+                 return new ChatMapPage(match.pathParameter(QStringLiteral("chatId")), parent);
+             },
+             true),
         redirect(QStringLiteral("territory-management"),
                  [](const RouteMatch &m) {
                      return QStringLiteral("/chats/") + encodeSegment(m.pathParameter(QStringLiteral("chatId")))
@@ -256,8 +266,7 @@ QList<Route> routeTable()
                    pending(QStringLiteral("PointCreateMapPage")), true);
     routes << page(QStringLiteral("/points"), QStringLiteral("points-list"), pointsListScreen, true);
     routes << page(QStringLiteral("/point/:pointId"), QStringLiteral("point-details"), pointDetailsScreen, true);
-    routes << page(QStringLiteral("/checkin"), QStringLiteral("checkin"), pending(QStringLiteral("CheckinScreen")),
-                   true);
+    routes << page(QStringLiteral("/checkin"), QStringLiteral("checkin"), checkinScreen, true);
 
     // 34-38: open without signing in.
     routes << page(QStringLiteral("/users/:username"), QStringLiteral("user-profile"), userProfilePage, false);

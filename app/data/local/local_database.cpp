@@ -650,6 +650,9 @@ QCoro::Task<std::optional<nlohmann::json>> LocalDatabase::getMapCache(QString bo
         const int fetched = stmt->columnIndex("fetched_at");
         if (stmt->type(fetched) != SQLITE_INTEGER)
             throw FormatError(QStringLiteral("The cached map area %1 has no fetch time").arg(boundsKey));
+        // Too old to show: the next write trims it.
+        if (stmt->int64(fetched) < nowMillis() - mapCacheMaxAgeMs)
+            return std::nullopt;
         return nlohmann::json{{"chats", decode("chats_json")},
                               {"points", decode("points_json")},
                               {"fetched_at", stmt->int64(fetched)}};
@@ -673,8 +676,19 @@ QCoro::Task<void> LocalDatabase::setMapCache(QString boundsKey, QList<Chat> chat
         row.add("bounds_key", utf8(boundsKey));
         row.add("chats_json", QByteArray(chatsText.data(), qsizetype(chatsText.size())));
         row.add("points_json", QByteArray(pointsText.data(), qsizetype(pointsText.size())));
-        row.add("fetched_at", nowMillis());
+        const std::int64_t now = nowMillis();
+        row.add("fetched_at", now);
+        SqlTransaction transaction(db);
         insertRow(db, "map_geo_cache", row);
+        // The table would otherwise grow with every area ever shown.
+        auto stale = db.prepare("DELETE FROM map_geo_cache WHERE fetched_at < ?");
+        stale->bind(1, now - mapCacheMaxAgeMs);
+        stale->run();
+        auto surplus = db.prepare("DELETE FROM map_geo_cache WHERE rowid NOT IN "
+                                  "(SELECT rowid FROM map_geo_cache ORDER BY fetched_at DESC, rowid DESC LIMIT ?)");
+        surplus->bind(1, mapCacheMaxEntries);
+        surplus->run();
+        transaction.commit();
     };
     co_await write(session, std::move(job));
 }

@@ -124,8 +124,15 @@ public:
     // ---- Map areas
     // The four corners with two decimals each (halves away from zero), joined by "_".
     static QString mapBoundsKey(double swLat, double swLng, double neLat, double neLng);
-    // {"chats": [...], "points": [...], "fetched_at": epoch ms} or nothing. Throws on undecodable JSON.
+    // An area fetched longer ago than this is neither shown nor kept.
+    static constexpr std::int64_t mapCacheMaxAgeMs = 7LL * 24 * 60 * 60 * 1000;
+    // Every write keeps at most this many areas, the most recently fetched.
+    static constexpr int mapCacheMaxEntries = 200;
+    // {"chats": [...], "points": [...], "fetched_at": epoch ms} or nothing, also for an entry older than
+    // mapCacheMaxAgeMs. Throws on undecodable JSON.
     QCoro::Task<std::optional<nlohmann::json>> getMapCache(QString boundsKey);
+    // Replaces the area's entry, then removes the areas older than mapCacheMaxAgeMs and all but the
+    // mapCacheMaxEntries newest.
     QCoro::Task<void> setMapCache(QString boundsKey, QList<Chat> chats, QList<Point> points, Session session = {});
 
     // ---- Sync cursor

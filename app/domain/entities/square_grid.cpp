@@ -6,9 +6,20 @@
 
 namespace moxil::squaregrid {
 
+namespace {
+// v * 100 carries the binary error of v: 40.71 * 100 is 4071.0000000000005. A product within boundaryTolerance
+// of an integer n is that boundary itself (cell n, the cell below it); anything else is ceil as usual.
+double cellOf(double value)
+{
+    const double scaled = value * 100;
+    const double nearest = std::round(scaled);
+    return std::fabs(scaled - nearest) < boundaryTolerance ? nearest : std::ceil(scaled);
+}
+} // namespace
+
 std::int64_t cellIndex(double value)
 {
-    const double k = std::ceil(value * 100);
+    const double k = cellOf(value);
     // Coordinates are degrees; anything else would not fit the index.
     if (!std::isfinite(k) || std::fabs(k) > 1e15)
         throw RangeError(QStringLiteral("Coordinate out of range: %1").arg(value));
@@ -18,7 +29,7 @@ std::int64_t cellIndex(double value)
 double cellCentre(double value)
 {
     // Kept in doubles so a coordinate that is not a number yields a centre that matches nothing.
-    return std::ceil(value * 100) / 100 - halfCell;
+    return cellOf(value) / 100 - halfCell;
 }
 
 GeoPoint squareCentre(const GeoPoint &position)

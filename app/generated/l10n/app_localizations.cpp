@@ -11,12 +11,12 @@ namespace moxil {
 
 const char *l10n::generatedSourceDigest()
 {
-    return "ab734bb535e229c5e8d2e3415992813d59ccac7e44d872b667bd6f5501ec01eb";
+    return "1bbc0fd092b424263fdc2c4f123072e77b11d3ec2c1de460c2b42eb67aa267c5";
 }
 
 int l10n::generatedKeyCount()
 {
-    return 583;
+    return 585;
 }
 
 QString AppLocalizations::aboutSection() const
@@ -1559,6 +1559,12 @@ QString AppLocalizations::locationOccupiedMessage() const
 {
     return l10n::lookupMessage(QStringLiteral("locationOccupiedMessage"), {},
         QStringLiteral("Это место уже занято другим чатом. Пожалуйста, выберите другое место."));
+}
+
+QString AppLocalizations::locationSettingsHint() const
+{
+    return l10n::lookupMessage(QStringLiteral("locationSettingsHint"), {},
+        QStringLiteral("Включите службы геолокации в настройках системы и разрешите Moxil использовать ваше местоположение."));
 }
 
 QString AppLocalizations::loginSubtitle() const
@@ -3123,6 +3129,12 @@ QString AppLocalizations::temporaryBanLabel() const
 {
     return l10n::lookupMessage(QStringLiteral("temporaryBanLabel"), {},
         QStringLiteral("Временная блокировка"));
+}
+
+QString AppLocalizations::territoryEnemy() const
+{
+    return l10n::lookupMessage(QStringLiteral("territoryEnemy"), {},
+        QStringLiteral("враг"));
 }
 
 QString AppLocalizations::thisChat() const

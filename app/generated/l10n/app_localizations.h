@@ -288,6 +288,7 @@ public:
     QString locationMapPlaceholder() const;
     QString locationOccupied() const;
     QString locationOccupiedMessage() const;
+    QString locationSettingsHint() const;
     QString loginSubtitle() const;
     QString loginWelcome() const;
     QString logout() const;
@@ -548,6 +549,7 @@ public:
     QString tempBanSubtitle() const;
     QString tempBanTitle() const;
     QString temporaryBanLabel() const;
+    QString territoryEnemy() const;
     QString thisChat() const;
     QString tolvensBalance() const;
     QString tolvensBalanceProfile(qint64 balance) const;

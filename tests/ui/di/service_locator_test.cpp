@@ -7,6 +7,7 @@
 #include "domain/repositories/auth_repository.h"
 #include "domain/repositories/user_repository.h"
 #include "domain/usecases/get_profile_usecase.h"
+#include "presentation/bloc/map/map_bloc.h"
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "support/wait.h"
 
@@ -68,7 +69,7 @@ TEST_F(RegistryTest, RegistersEveryServiceInDependencyOrderWithItsKind)
         "GetChatMessagesUsecase", "SendMessageUsecase", "CreateChatUsecase", "GetChatInfoUsecase",
         "GetChatByUsernameUsecase", "GetProfileUsecase", "GetMapDataUsecase", "PointsUsecase", "CheckinUsecase",
         "WalletUsecase", "ManageTerritoryUsecase", "AuthUsecase", "NotificationUsecase", "NotificationBloc",
-        "WalletBloc"};
+        "WalletBloc", "MapBloc"};
     EXPECT_EQ(locator.registrationOrder(), expected);
 
     using Kind = ServiceLocator::Kind;
@@ -76,6 +77,7 @@ TEST_F(RegistryTest, RegistersEveryServiceInDependencyOrderWithItsKind)
     EXPECT_EQ(locator.kindOf<SyncService>(), Kind::LazySingleton);
     EXPECT_EQ(locator.kindOf<NotificationBloc>(), Kind::LazySingleton);
     EXPECT_EQ(locator.kindOf<GetProfileUsecase>(), Kind::Factory);
+    EXPECT_EQ(locator.kindOf<MapBloc>(), Kind::Factory);
     EXPECT_EQ(locator.get<LocalDatabase>().get(), &database);
 }
 
@@ -84,6 +86,7 @@ TEST_F(RegistryTest, SingletonsAreSharedAndFactoriesAreNew)
     EXPECT_EQ(locator.get<SyncService>(), locator.get<SyncService>());
     EXPECT_EQ(locator.get<NotificationBloc>(), locator.get<NotificationBloc>());
     EXPECT_NE(locator.get<GetProfileUsecase>(), locator.get<GetProfileUsecase>());
+    EXPECT_NE(locator.get<MapBloc>(), locator.get<MapBloc>()) << "one map holder per page";
 
     // Two separate account repositories over one REST client.
     auto auth = locator.get<AuthRepository>();

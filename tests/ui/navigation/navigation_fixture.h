@@ -84,7 +84,9 @@ protected:
         if (auto *pending = page->findChild<PendingPage *>())
             return pending->pageName();
         const QStringList known = {QStringLiteral("NotFoundPage"), QStringLiteral("LoginScreen"),
-                                   QStringLiteral("RegisterScreen"), QStringLiteral("ForgotPasswordScreen")};
+                                   QStringLiteral("RegisterScreen"), QStringLiteral("ForgotPasswordScreen"),
+                                   QStringLiteral("ChatMapPage"), QStringLiteral("MapPage"),
+                                   QStringLiteral("CheckinScreen")};
         for (QWidget *child : page->findChildren<QWidget *>()) {
             const QString name = QString::fromLatin1(child->metaObject()->className()).section(QLatin1String("::"), -1);
             if (known.contains(name))

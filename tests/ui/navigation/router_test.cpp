@@ -8,6 +8,8 @@
 #include "core/navigation/route_inputs.h"
 #include "core/navigation/shell.h"
 #include "presentation/pages/auth/register_screen.h"
+#include "presentation/pages/map/map_page.h"
+#include "presentation/pages/territory/chat_map_page.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -66,8 +68,7 @@ TEST_F(RouterTest, RouteTable)
          "/auth/register?referralToken=Tok_en-1", {}},
         {"territory management stacks chat, info and map", false, "/chats/7/info/territory-management", {},
          {"(chat)", "(chat-info)", "ChatMapPage"},
-         {"/chats/:chatId", "/chats/:chatId/info", "/chats/:chatId/info/map"}, "/chats/7/info/map",
-         {{"chatId", "7"}}},
+         {"/chats/:chatId", "/chats/:chatId/info", "/chats/:chatId/info/map"}, "/chats/7/info/map", {}},
         {"push chat with a text extra", true, "/chats/7", QStringLiteral("Team"), {"ChatsListPage", "ChatScreen"},
          {"/chats/:chatId"}, "/chats/7", {{"chatId", "7"}, {"name", "Team"}, {"messageId", QString()}}},
         {"push chat without extra", true, "/chats/7", {}, {"ChatsListPage", "ChatScreen"}, {"/chats/:chatId"},
@@ -90,8 +91,8 @@ TEST_F(RouterTest, RouteTable)
          "/chats/al%21ce", {{"chatId", "al!ce"}}},
         {"trailing slash", false, "/chats/7/", {}, {"ChatScreen"}, {"/chats/:chatId"}, "/chats/7/",
          {{"chatId", "7"}}},
-        {"map tab with centre and tag", false, "/map", mapExtra, {"MapPage"}, {"/map"}, "/map",
-         {{"initialCenter", "GeoPoint(latitude: 55.75, longitude: 37)"}, {"initialTag", "coffee"}}},
+        {"map tab with centre and tag", false, "/map", mapExtra, {"MapPage"}, {"/map"}, "/map", {}},
+        {"check-in page", false, "/checkin", {}, {"CheckinScreen"}, {"/checkin"}, "/checkin", {}},
         {"invite with a name", false, "/chats/7/invite", QStringLiteral("Team"), {"(chat)", "InvitePage"},
          {"/chats/:chatId", "/chats/:chatId/invite"}, "/chats/7/invite", {{"chatId", "7"}, {"chatName", "Team"}}},
         {"invite without a name", false, "/chats/7/invite", {}, {"(chat)", "InvitePage"},
@@ -128,6 +129,12 @@ TEST_F(RouterTest, RouteTable)
         EXPECT_EQ(navigator->currentWidget(), router->topPage());
         EXPECT_EQ(navigator->count(), router->pages().size());
     }
+
+    // The territory map receives the chat key of the path.
+    router->go(QStringLiteral("/chats/7/info/map"));
+    auto *chatMap = router->topPage()->findChild<ChatMapPage *>();
+    ASSERT_TRUE(chatMap);
+    EXPECT_EQ(chatMap->chatId(), QStringLiteral("7"));
 }
 
 TEST_F(RouterTest, QueryAndRedirectInputs)
@@ -210,6 +217,12 @@ TEST_F(RouterTest, MapAndProfileExtras)
         const MapPageInputs in = MapPageInputs::from(top());
         EXPECT_EQ(in.initialCenter, c.centre);
         EXPECT_EQ(in.initialTag, c.tag);
+        // The page gets what the route read.
+        MapPage *page = nullptr;
+        ASSERT_TRUE(eventually([&] { return (page = router->topPage()->findChild<MapPage *>()) != nullptr; }))
+            << stackNames().join(u',').toStdString();
+        EXPECT_EQ(page->initialCenter(), c.centre);
+        EXPECT_EQ(page->initialTag(), c.tag);
     }
 
     const QVariantMap profile{{"name", "Bob"},         {"avatarEmoji", "🙂"}, {"avatarColor", "#FF0000"},

@@ -1,0 +1,695 @@
+#include "presentation/pages/map/map_page.h"
+
+#include "core/di/provider.h"
+#include "core/di/service_locator.h"
+#include "core/theme/material_icons.h"
+#include "core/utils/background_task.h"
+#include "domain/entities/square_grid.h"
+#include "domain/usecases/get_chats_usecase.h"
+#include "generated/l10n/app_localizations.h"
+#include "platform/location_service.h"
+#include "presentation/bloc/map/map_bloc.h"
+#include "presentation/pages/map/checkin_dialog.h"
+#include "presentation/pages/map/info_panel.h"
+#include "presentation/pages/map/map_bloc_host.h"
+#include "presentation/pages/map/map_navigation.h"
+#include "presentation/pages/map/map_territory.h"
+#include "presentation/pages/map/point_filter.h"
+#include "presentation/widgets/chat_flag_avatar.h"
+#include "presentation/widgets/dialogs/alert_dialog.h"
+#include "presentation/widgets/dialogs/dialog_answer.h"
+#include "presentation/widgets/dialogs/modal_overlay.h"
+#include "presentation/widgets/map_tile_layer.h"
+#include "presentation/widgets/point_marker_widget.h"
+#include "presentation/widgets/progress_indicator.h"
+#include "presentation/widgets/transient_bar.h"
+#include "presentation/widgets/wallet_balance_badge.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace moxil {
+
+namespace {
+
+Q_LOGGING_CATEGORY(mapPageLog, "moxil.map.page")
+
+constexpr int kButtonSize = 48;
+constexpr int kButtonMargin = 16;
+constexpr int kButtonLift = 80; // how far the buttons rise while the panel is shown
+constexpr int kPanelAnimationMs = 250;
+constexpr double kInitialCenterZoom = 16;
+constexpr double kLocationZoom = 15;
+constexpr double kZoomJitter = 0.05;
+constexpr double kClusterFitPadding = 0.005;
+const QColor kCheckinGreen(0x4C, 0xAF, 0x50);
+
+AppLocalizations strings()
+{
+    return AppLocalizations::maybeOf().value_or(AppLocalizations());
+}
+
+QToolButton *roundButton(
+    QWidget *parent, const QString &objectName, const QString &icon, const QColor &background, const QColor &foreground)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setFixedSize(kButtonSize, kButtonSize);
+    button->setIcon(materialIcon(icon, foreground, 24));
+    button->setIconSize(QSize(24, 24));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; border: none; }"
+                                         "QToolButton:disabled { background: %3; }")
+                              .arg(background.name())
+                              .arg(kButtonSize / 2)
+                              .arg(background.lighter(120).name()));
+    return button;
+}
+
+// A yes/no alert; true only when the confirming action was chosen.
+QCoro::Task<bool> askToJoin(QWidget *context, const QString &chatName)
+{
+    const AppLocalizations l10n = strings();
+    auto chosen = std::make_shared<bool>(false);
+    ModalOverlay *overlay = showAlertDialog(context, QStringLiteral("checkinJoinDialog"), l10n.checkinJoinChatTitle(),
+        l10n.checkinJoinChatMessage(chatName),
+        { { QStringLiteral("checkinJoinCancel"), l10n.cancel(), AlertAction::Kind::Text, {} },
+            { QStringLiteral("checkinJoinConfirm"), l10n.joinChat(), AlertAction::Kind::Raised,
+                [chosen] { *chosen = true; } } });
+    if (!overlay)
+        co_return false;
+    // The chosen action runs right after the overlay reports its closing.
+    auto answer = std::make_unique<DialogAnswer>();
+    QObject::connect(overlay, &ModalOverlay::closed, answer.get(),
+        [relay = answer.get(), chosen] { QTimer::singleShot(0, relay, [relay, chosen] { relay->answer(*chosen); }); });
+    co_return co_await answer->wait();
+}
+
+} // namespace
+
+MapPage::MapPage(std::optional<GeoPoint> initialCenter, std::optional<QString> initialTag, QWidget *parent)
+    : QWidget(parent)
+    , m_initialCenter(std::move(initialCenter))
+    , m_initialTag(std::move(initialTag))
+{
+    setObjectName(QStringLiteral("mapPage"));
+    setAutoFillBackground(true);
+
+    m_bloc = lookup<MapBloc>(this);
+    ownBlocIfNeeded();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildAppBar();
+    layout->addWidget(m_appBar);
+
+    m_mapArea = new QWidget(this);
+    m_mapArea->setObjectName(QStringLiteral("mapArea"));
+    m_mapArea->installEventFilter(this);
+    layout->addWidget(m_mapArea, 1);
+
+    m_map = buildMapTileLayer(m_mapArea);
+    m_map->setObjectName(QStringLiteral("mapView"));
+    m_map->setZoomLimits(kMinZoom, kMaxZoom);
+    m_map->moveTo({ kStartCenter.latitude, kStartCenter.longitude }, kStartZoom);
+
+    buildSearchField();
+    buildButtons();
+
+    m_loadTimer = new QTimer(this);
+    m_loadTimer->setSingleShot(true);
+    m_loadTimer->setInterval(kLoadDelayMs);
+    connect(m_loadTimer, &QTimer::timeout, this, &MapPage::_loadMapData);
+
+    m_panelAnimation = new QVariantAnimation(this);
+    m_panelAnimation->setDuration(kPanelAnimationMs);
+    m_panelAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_panelAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_panelProgress = value.toDouble();
+        layoutOverlays();
+    });
+    connect(m_panelAnimation, &QVariantAnimation::finished, this, [this] {
+        // A panel that slid out is dropped; the next selection builds its own.
+        if (m_panelProgress <= 0 && m_panel && !m_selectedPoint && !m_selectedChat) {
+            m_panel->deleteLater();
+            m_panel = nullptr;
+        }
+    });
+
+    connect(m_map, &map::MapView::ready, this, &MapPage::_onMapReady);
+    connect(m_map, &map::MapView::cameraChanged, this, &MapPage::_onMapEvent);
+    connect(m_map, &map::MapView::tapped, this, [this](const map::MapTap &tap) {
+        if (tap.hitMarker() && tap.layerKey == markersLayer) {
+            const auto found = m_markerClusters.constFind(tap.markerKey);
+            if (found != m_markerClusters.cend()) {
+                if (found->isCluster())
+                    _onClusterTap(*found);
+                else
+                    _selectPoint(found->points.first());
+                return;
+            }
+        }
+        _onMapTap(tap);
+    });
+
+    if (m_bloc) {
+        connect(m_bloc, &BlocBase::stateChanged, this, &MapPage::onBlocState);
+        onBlocState();
+    }
+    if (m_initialTag)
+        m_search->setText(*m_initialTag);
+    updateAppBarVisibility();
+}
+
+MapPage::~MapPage()
+{
+    m_loadTimer->stop();
+}
+
+void MapPage::ownBlocIfNeeded()
+{
+    if (m_bloc)
+        return;
+    // Opened without a holder above it (the right-hand panel, a tool): the page keeps its own.
+    m_bloc = provideMapBloc(this);
+    if (!m_bloc)
+        qCWarning(mapPageLog) << "no MapBloc provided or registered: the map shows no data";
+}
+
+MapBloc *MapPage::bloc() const
+{
+    return m_bloc;
+}
+
+_InfoPanel *MapPage::infoPanel() const
+{
+    return m_panel;
+}
+
+bool MapPage::isLoadPending() const
+{
+    return m_loadTimer->isActive();
+}
+
+// ---- Building
+
+void MapPage::buildAppBar()
+{
+    m_appBar = new QWidget(this);
+    m_appBar->setObjectName(QStringLiteral("mapAppBar"));
+    m_appBar->setFixedHeight(56);
+    auto *bar = new QHBoxLayout(m_appBar);
+    bar->setContentsMargins(16, 0, 8, 0);
+    auto *title = new QLabel(strings().navMap(), m_appBar);
+    title->setObjectName(QStringLiteral("mapTitle"));
+    QFont font = title->font();
+    font.setPixelSize(20);
+    font.setWeight(QFont::Medium);
+    title->setFont(font);
+    bar->addWidget(title, 1);
+    bar->addWidget(new WalletBalanceBadge(m_appBar));
+}
+
+void MapPage::buildSearchField()
+{
+    m_search = new QLineEdit(m_mapArea);
+    m_search->setObjectName(QStringLiteral("mapSearchField"));
+    m_search->setPlaceholderText(strings().mapSearchHint());
+    m_search->setFixedHeight(48);
+    const QColor muted = palette().color(QPalette::PlaceholderText);
+    m_search->addAction(materialIcon(QStringLiteral("search"), muted, 20), QLineEdit::LeadingPosition);
+    m_clearSearch = m_search->addAction(materialIcon(QStringLiteral("clear"), muted, 20), QLineEdit::TrailingPosition);
+    m_clearSearch->setObjectName(QStringLiteral("mapSearchClear"));
+    m_clearSearch->setVisible(false);
+    connect(m_clearSearch, &QAction::triggered, this, [this] { m_search->clear(); });
+    connect(m_search, &QLineEdit::textChanged, this, &MapPage::applyQuery);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit#mapSearchField { border-radius: 24px; padding: 0 8px; }"));
+}
+
+void MapPage::buildButtons()
+{
+    const AppLocalizations l10n = strings();
+    m_checkinButton = roundButton(
+        m_mapArea, QStringLiteral("mapCheckinButton"), QStringLiteral("where_to_vote"), kCheckinGreen, Qt::white);
+    m_checkinButton->setToolTip(l10n.checkinButton());
+    auto *spinnerLayout = new QHBoxLayout(m_checkinButton);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    m_checkinSpinner = new ProgressIndicator(m_checkinButton, 20, 2.5);
+    m_checkinSpinner->setObjectName(QStringLiteral("mapCheckinSpinner"));
+    m_checkinSpinner->setColor(Qt::white);
+    m_checkinSpinner->hide();
+    spinnerLayout->addWidget(m_checkinSpinner, 0, Qt::AlignCenter);
+    connect(m_checkinButton, &QToolButton::clicked, this,
+        [this] { startDetached(_onCheckinPressed(), QStringLiteral("Map check-in")); });
+
+    const QColor surface = palette().color(QPalette::Base);
+    m_locationButton = roundButton(m_mapArea, QStringLiteral("mapLocationButton"), QStringLiteral("my_location"),
+        surface, palette().color(QPalette::Highlight));
+    connect(m_locationButton, &QToolButton::clicked, this,
+        [this] { startDetached(_goToCurrentLocation(), QStringLiteral("Map location")); });
+}
+
+// ---- Layout
+
+bool MapPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mapArea && event->type() == QEvent::Resize)
+        layoutOverlays();
+    else if (watched == m_window && event->type() == QEvent::Resize)
+        updateAppBarVisibility();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MapPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (window() != m_window) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window();
+        m_window->installEventFilter(this);
+    }
+    updateAppBarVisibility();
+}
+
+void MapPage::updateAppBarVisibility()
+{
+    m_appBar->setVisible(!isWideWindow(this));
+}
+
+void MapPage::layoutOverlays()
+{
+    const int w = m_mapArea->width();
+    const int h = m_mapArea->height();
+    m_map->setGeometry(0, 0, w, h);
+    m_search->setGeometry(12, 12, std::max(0, w - 24), m_search->height());
+
+    const int lift = int(std::lround(kButtonLift * m_panelProgress));
+    const int x = w - kButtonMargin - kButtonSize;
+    const int locationY = h - 24 - kButtonSize - lift;
+    m_locationButton->move(x, locationY);
+    m_checkinButton->move(x, locationY - 12 - kButtonSize);
+
+    if (m_panel) {
+        const int panelHeight
+            = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(w) : m_panel->sizeHint().height();
+        const int y = h - int(std::lround(panelHeight * m_panelProgress));
+        m_panel->setGeometry(0, y, w, panelHeight);
+        m_panel->setVisible(m_panelProgress > 0);
+        m_panel->raise();
+    }
+    m_locationButton->raise();
+    m_checkinButton->raise();
+}
+
+// ---- Loading
+
+void MapPage::_onMapReady()
+{
+    if (m_mapReady)
+        return;
+    m_mapReady = true;
+    m_zoom = m_map->zoom();
+    if (m_initialCenter) {
+        m_map->moveTo({ m_initialCenter->latitude, m_initialCenter->longitude }, kInitialCenterZoom);
+        _loadMapData();
+        return;
+    }
+    _loadMapData();
+    startDetached(_goToCurrentLocation(), QStringLiteral("Map location"));
+}
+
+void MapPage::_loadMapData()
+{
+    if (!m_bloc)
+        return;
+    const map::LatLngBounds bounds = m_map->visibleBounds();
+    m_bloc->add(LoadMapDataEvent { { bounds.southWest.latitude, bounds.southWest.longitude },
+        { bounds.northEast.latitude, bounds.northEast.longitude } });
+}
+
+void MapPage::_onMapEvent(map::CameraChangeCause)
+{
+    if (std::abs(m_map->zoom() - m_zoom) > kZoomJitter) {
+        m_zoom = m_map->zoom();
+        updateMarkers();
+    }
+    // Every kind of camera move (drag, pinch, wheel, double-click, fling, our own) shows a new area, so each
+    // restarts the wait; a gesture loads once, after it settled.
+    m_loadTimer->start();
+}
+
+void MapPage::onBlocState()
+{
+    if (!m_bloc)
+        return;
+    const auto *loaded = std::get_if<MapLoaded>(&m_bloc->state());
+    if (!loaded)
+        return;
+    m_chats = loaded->chats;
+    m_loadedPoints = loaded->points;
+    m_shownPoints = _filterPoints(m_loadedPoints, m_query);
+    updateSquareLayers();
+    updateMarkers();
+}
+
+void MapPage::applyQuery(const QString &text)
+{
+    m_query = text;
+    m_clearSearch->setVisible(!text.isEmpty());
+    // The pins follow the query at once rather than after the next load.
+    m_shownPoints = _filterPoints(m_loadedPoints, m_query);
+    updateMarkers();
+}
+
+// ---- Layers
+
+void MapPage::updateSquareLayers()
+{
+    map::MapLayer squares;
+    squares.key = chatSquaresLayer;
+    squares.z = 10;
+    squares.polygons = chatSquarePolygons(m_chats);
+    m_map->setLayer(std::move(squares));
+}
+
+void MapPage::updateSelectionLayer()
+{
+    if (!m_selectedSquare) {
+        m_map->removeLayer(selectedSquareLayer);
+        return;
+    }
+    const QColor color
+        = m_selectedChat ? chatColorOr(m_selectedChat->color, kChatFallbackColor) : kSquareHighlightColor;
+    map::MapLayer layer;
+    layer.key = selectedSquareLayer;
+    layer.z = 20;
+    layer.polygons = { squareHighlight(*m_selectedSquare, color, 0.55) };
+    m_map->setLayer(std::move(layer));
+}
+
+void MapPage::updateCheckinLayer()
+{
+    if (!m_checkinSquare) {
+        m_map->removeLayer(checkinSquareLayer);
+        return;
+    }
+    map::MapLayer layer;
+    layer.key = checkinSquareLayer;
+    layer.z = 30;
+    layer.polygons = { squareHighlight(*m_checkinSquare, kSquareHighlightColor, 0.35) };
+    m_map->setLayer(std::move(layer));
+}
+
+void MapPage::updateMarkers()
+{
+    m_markerClusters.clear();
+    map::MapLayer layer;
+    layer.key = markersLayer;
+    layer.z = 40;
+    const QList<_PointCluster> clusters = _computeClusters(m_shownPoints, m_zoom);
+    for (qsizetype i = 0; i < clusters.size(); ++i) {
+        const _PointCluster &cluster = clusters.at(i);
+        map::MapMarker marker;
+        marker.position = { cluster.latitude, cluster.longitude };
+        if (cluster.isCluster()) {
+            marker.key = QStringLiteral("cluster-%1").arg(i);
+            marker.size = QSizeF(kClusterBox, kClusterBox);
+            marker.anchor = QPointF(0.5, 0.5);
+            marker.paint
+                = [cluster](QPainter &painter, const QRectF &box) { paintClusterMarker(painter, box, cluster); };
+        } else {
+            const Point &point = cluster.points.first();
+            marker.key = QStringLiteral("point-%1").arg(point.id);
+            if (m_markerClusters.contains(marker.key))
+                marker.key += QStringLiteral("-%1").arg(i); // the same point twice in an answer
+            marker.size = kPinBox;
+            marker.anchor = QPointF(0.5, 0.75);
+            marker.paint = [color = pinColor(point.color), emoji = point.emoji](
+                               QPainter &painter, const QRectF &box) { paintPointPin(painter, box, color, emoji); };
+        }
+        m_markerClusters.insert(marker.key, cluster);
+        layer.markers.append(std::move(marker));
+    }
+    m_map->setLayer(std::move(layer));
+}
+
+// ---- Selection and the panel
+
+void MapPage::_onMapTap(const map::MapTap &tap)
+{
+    const auto *loaded = m_bloc ? std::get_if<MapLoaded>(&m_bloc->state()) : nullptr;
+    if (!loaded) {
+        _dismissPanel();
+        return;
+    }
+    const GeoPoint position { tap.position.latitude, tap.position.longitude };
+    const std::optional<qsizetype> owner = _findChatAtTap(loaded->chats, position);
+    if (!owner) {
+        _dismissPanel();
+        return;
+    }
+    m_selectedChat = loaded->chats.at(*owner);
+    m_selectedSquare = squaregrid::squareCentre(position);
+    m_selectedPoint.reset();
+    updateSelectionLayer();
+    updatePanel();
+}
+
+void MapPage::_selectPoint(const Point &point)
+{
+    m_selectedPoint = point;
+    m_selectedChat.reset();
+    m_selectedSquare.reset();
+    updateSelectionLayer();
+    updatePanel();
+}
+
+void MapPage::_dismissPanel()
+{
+    m_selectedPoint.reset();
+    m_selectedChat.reset();
+    m_selectedSquare.reset();
+    updateSelectionLayer();
+    updatePanel();
+}
+
+void MapPage::_onClusterTap(const _PointCluster &cluster)
+{
+    if (cluster.points.isEmpty())
+        return;
+    double south = cluster.points.first().latitude;
+    double north = south;
+    double west = cluster.points.first().longitude;
+    double east = west;
+    for (const Point &point : cluster.points) {
+        south = std::min(south, point.latitude);
+        north = std::max(north, point.latitude);
+        west = std::min(west, point.longitude);
+        east = std::max(east, point.longitude);
+    }
+    const map::LatLngBounds bounds { { south - kClusterFitPadding, west - kClusterFitPadding },
+        { north + kClusterFitPadding, east + kClusterFitPadding } };
+    m_map->fitBounds(bounds, QMarginsF(50, 50, 50, 50));
+}
+
+void MapPage::updatePanel()
+{
+    const AppLocalizations l10n = strings();
+    _InfoPanel *next = nullptr;
+    if (m_selectedPoint) {
+        const Point point = *m_selectedPoint;
+        next = new _InfoPanel(
+            new PointMarkerWidget(point.emoji, point.color, 36), point.name,
+            point.description.isEmpty() ? std::nullopt : std::optional<QString>(point.description), std::nullopt,
+            l10n.openPoint(), [this, point] { _openPoint(point); }, m_mapArea);
+    } else if (m_selectedChat) {
+        const Chat chat = *m_selectedChat;
+        const bool hasDescription = chat.description && !chat.description->isEmpty();
+        next = new _InfoPanel(
+            new ChatFlagAvatar(chat.color, chat.icon, 36, false), chat.name,
+            hasDescription ? chat.description : std::nullopt, l10n.memberCountShort(chat.memberCount), l10n.openChat(),
+            [this, chat] {
+                _dismissPanel();
+                _openChat(chat);
+            },
+            m_mapArea);
+    }
+    if (next) {
+        if (m_panel)
+            m_panel->deleteLater();
+        m_panel = next;
+        m_panel->show();
+    }
+    const double target = next ? 1.0 : 0.0;
+    if (m_panelAnimation->state() == QAbstractAnimation::Running)
+        m_panelAnimation->stop();
+    if (std::abs(m_panelProgress - target) < 1e-9) {
+        if (!next && m_panel) { // hidden already: nothing to slide
+            m_panel->deleteLater();
+            m_panel = nullptr;
+        }
+        layoutOverlays();
+        return;
+    }
+    m_panelAnimation->setStartValue(m_panelProgress);
+    m_panelAnimation->setEndValue(target);
+    m_panelAnimation->start();
+    layoutOverlays();
+}
+
+void MapPage::_openChat(const Chat &chat)
+{
+    openChatFromMap(this, chat);
+}
+
+void MapPage::_openPoint(const Point &point)
+{
+    openPointFromMap(this, point);
+}
+
+// ---- Location and check-in
+
+QCoro::Task<void> MapPage::_goToCurrentLocation()
+{
+    QPointer<MapPage> self(this);
+    LocationService &location = LocationService::instance();
+    try {
+        const bool enabled = co_await location.isServiceEnabled();
+        if (!self)
+            co_return;
+        if (!enabled) {
+            // No settings page to open on this platform: say where to look instead.
+            showTransientBar(this, strings().locationSettingsHint());
+            co_return;
+        }
+        LocationService::Permission permission = co_await location.checkPermission();
+        if (!self)
+            co_return;
+        if (permission == LocationService::Permission::denied) {
+            permission = co_await location.requestPermission();
+            if (!self)
+                co_return;
+            if (permission == LocationService::Permission::denied)
+                co_return;
+        }
+        if (permission == LocationService::Permission::deniedForever) {
+            showTransientBar(this, strings().locationSettingsHint());
+            co_return;
+        }
+        const DevicePosition position = co_await location.currentPosition();
+        if (!self)
+            co_return;
+        m_map->moveTo({ position.latitude, position.longitude }, kLocationZoom);
+    } catch (const std::exception &error) {
+        // Going to the user's place is a convenience: failures leave the map where it is.
+        qCInfo(mapPageLog).noquote() << "current location unavailable:" << error.what();
+    }
+}
+
+void MapPage::setCheckinRunning(bool running)
+{
+    m_checkinRunning = running;
+    m_checkinButton->setEnabled(!running);
+    m_checkinButton->setIcon(running ? QIcon() : materialIcon(QStringLiteral("where_to_vote"), Qt::white, 24));
+    m_checkinSpinner->setVisible(running);
+}
+
+QCoro::Task<void> MapPage::_onCheckinPressed()
+{
+    if (m_checkinRunning)
+        co_return;
+    setCheckinRunning(true);
+    QPointer<MapPage> self(this);
+    const AppLocalizations l10n = strings();
+    LocationService &location = LocationService::instance();
+    try {
+        do {
+            const bool enabled = co_await location.isServiceEnabled();
+            if (!self)
+                co_return;
+            if (!enabled) {
+                showTransientBar(this, l10n.checkinLocationError());
+                break;
+            }
+            LocationService::Permission permission = co_await location.checkPermission();
+            if (!self)
+                co_return;
+            if (permission == LocationService::Permission::denied) {
+                permission = co_await location.requestPermission();
+                if (!self)
+                    co_return;
+            }
+            if (permission != LocationService::Permission::granted) {
+                showTransientBar(this, l10n.checkinLocationError());
+                break;
+            }
+            const DevicePosition position = co_await location.currentPosition();
+            if (!self)
+                co_return;
+            m_checkinSquare = squaregrid::squareCentre({ position.latitude, position.longitude });
+            updateCheckinLayer();
+
+            QList<Chat> candidates;
+            if (const auto *loaded = m_bloc ? std::get_if<MapLoaded>(&m_bloc->state()) : nullptr) {
+                for (const Chat &chat : loaded->chats) {
+                    if (_chatHasSquare(chat, *m_checkinSquare))
+                        candidates.append(chat);
+                }
+            }
+            if (candidates.isEmpty()) {
+                showTransientBar(this, l10n.checkinNoChatInSquare());
+                break;
+            }
+
+            const QList<Chat> mine = co_await sl.get<GetChatsUsecase>()->execute();
+            if (!self)
+                co_return;
+            QSet<std::int64_t> memberIds;
+            for (const Chat &chat : mine)
+                memberIds.insert(chat.id);
+            QList<Chat> members;
+            QList<Chat> others;
+            for (const Chat &chat : std::as_const(candidates))
+                (memberIds.contains(chat.id) ? members : others).append(chat);
+
+            if (!members.isEmpty()) {
+                const bool checkedIn = co_await showCheckinDialog(this, members, position.latitude, position.longitude);
+                if (!self)
+                    co_return;
+                if (checkedIn)
+                    showTransientBar(this, l10n.checkinSuccessful(), { TransientBarKind::Success });
+                break;
+            }
+            const Chat first = others.first();
+            const bool join = co_await askToJoin(this, first.name);
+            if (!self)
+                co_return;
+            // Joining happens in the conversation.
+            if (join)
+                _openChat(first);
+        } while (false);
+    } catch (const std::exception &error) {
+        if (self)
+            showTransientBar(this, l10n.checkinError(_extractErrorMessage(error)), { TransientBarKind::Error });
+    }
+    if (!self)
+        co_return;
+    setCheckinRunning(false);
+    m_checkinSquare.reset();
+    updateCheckinLayer();
+}
+
+} // namespace moxil

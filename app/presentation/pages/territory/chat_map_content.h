@@ -1,0 +1,61 @@
+#pragma once
+
+// The loaded territory of a chat: the map with the squares' polygons and markers above, the panel of the
+// selected square below (a hint while nothing is selected). Built anew after every load, so the camera fits
+// the territory again; a new selection only redraws the layers and the panel.
+//
+// Layers: "owned-squares-polygon-layer", "non-owned-squares-polygon-layer", "owned-squares-marker-layer",
+// "non-owned-squares-marker-layer"; marker keys "own-square-<lat>-<lng>" and "other-square-<lat>-<lng>", the
+// numbers in their shortest exact form. A square without an outline is neither drawn nor selectable.
+// Object names: "chatMapView", "squarePanelHint", "squareDetails".
+
+#include "presentation/bloc/territory/territory_state.h"
+#include "presentation/pages/territory/territory_dialogs.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace moxil {
+
+namespace map {
+class MapView;
+struct LatLngBounds;
+} // namespace map
+
+class ChatMapContent : public QWidget {
+    Q_OBJECT
+
+public:
+    ChatMapContent(
+        const TerritoryManagementLoaded &state, bool canManage, TerritoryEventSink send, QWidget *parent = nullptr);
+
+    // A new selection (or insufficient-funds flag) of the same load; also the actions panel coming or going.
+    void update(const TerritoryManagementLoaded &state, bool canManage);
+
+    map::MapView *mapView() const { return m_map; }
+
+    static QString markerKey(const TerritorySquare &square, bool own);
+    // Every outline point of the chat, then every vertex of every square; none without any.
+    static std::optional<map::LatLngBounds> territoryBounds(const TerritoryManagementLoaded &state);
+
+private:
+    void rebuildLayers();
+    void rebuildPanel(bool selectionChanged);
+    std::optional<TerritorySquare> selection() const;
+
+    TerritoryManagementLoaded m_state;
+    bool m_canManage = false;
+    TerritoryEventSink m_send;
+    map::MapView *m_map = nullptr;
+    QWidget *m_panelHost = nullptr;
+    QVBoxLayout *m_panelLayout = nullptr;
+    QPointer<QWidget> m_panel;
+    QHash<QString, TerritorySquare> m_markerSquares; // by marker key
+};
+
+} // namespace moxil

@@ -1,0 +1,213 @@
+#include "presentation/pages/territory/chat_map_page.h"
+
+#include "core/di/provider.h"
+#include "core/di/service_locator.h"
+#include "core/layout/right_panel_stack.h"
+#include "core/navigation/app_router.h"
+#include "core/theme/material_icons.h"
+#include "core/utils/background_task.h"
+#include "domain/usecases/get_chat_info_usecase.h"
+#include "domain/usecases/manage_territory_usecase.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/bloc/territory/territory_management_bloc.h"
+#include "presentation/pages/territory/chat_map_content.h"
+#include "presentation/pages/territory/square_actions_panel.h"
+#include "presentation/widgets/dialogs/shared_dialogs.h"
+#include "presentation/widgets/progress_indicator.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace moxil {
+
+namespace {
+
+AppLocalizations texts()
+{
+    return AppLocalizations::maybeOf().value_or(AppLocalizations());
+}
+
+QWidget *centred(QWidget *parent, const QString &objectName, const QList<QWidget *> &children)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    layout->addStretch(1);
+    for (QWidget *child : children) {
+        child->setParent(box);
+        layout->addWidget(child, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+ChatMapPage::ChatMapPage(QString chatId, QWidget *parent)
+    : QWidget(parent)
+    , m_chatId(std::move(chatId))
+{
+    setObjectName(QStringLiteral("chatMapPage"));
+    setAutoFillBackground(true);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("chatMapAppBar"));
+    bar->setFixedHeight(56);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 0, 16, 0);
+    barLayout->setSpacing(8);
+    m_back = new QToolButton(bar);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setIcon(materialIcon(QStringLiteral("arrow_back")));
+    m_back->setIconSize(QSize(24, 24));
+    m_back->setAutoRaise(true);
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->hide();
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (AppRouter *router = lookup<AppRouter>(this); router && router->canPop())
+            router->pop();
+    });
+    barLayout->addWidget(m_back);
+    auto *title = new QLabel(texts().chatMap(), bar);
+    title->setObjectName(QStringLiteral("chatMapTitle"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(20);
+    titleFont.setWeight(QFont::Medium);
+    title->setFont(titleFont);
+    barLayout->addWidget(title, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    m_bodyLayout = new QVBoxLayout;
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_bodyLayout, 1);
+    render();
+}
+
+ChatMapPage::~ChatMapPage()
+{
+    if (m_bloc)
+        m_bloc->close();
+}
+
+void ChatMapPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    updateBackButton();
+    if (!m_started) {
+        m_started = true;
+        start();
+    }
+}
+
+void ChatMapPage::updateBackButton()
+{
+    // The right panel draws its own back step above its pages.
+    const AppRouter *router = lookup<AppRouter>(this);
+    m_back->setVisible(!RightPanelStack::of(this) && router && router->canPop());
+}
+
+void ChatMapPage::start()
+{
+    std::shared_ptr<ManageTerritoryUsecase> usecase;
+    try {
+        usecase = sl.get<ManageTerritoryUsecase>();
+    } catch (const std::exception &error) {
+        // Only a registry without the use case gets here (a misconfigured build or test); say so on the page.
+        qWarning() << "ChatMapPage: no territory use case:" << error.what();
+        showBody(centred(this, QStringLiteral("chatMapError"), { new QLabel(QString::fromUtf8(error.what())) }));
+        return;
+    }
+    m_bloc = std::make_unique<TerritoryManagementBloc>(m_chatId, std::move(usecase));
+    connect(m_bloc.get(), &BlocBase::stateChanged, this, &ChatMapPage::render);
+    startDetached(_loadRole(), QStringLiteral("Chat map role lookup"));
+    m_bloc->add(LoadTerritoryDataEvent {});
+}
+
+QCoro::Task<void> ChatMapPage::_loadRole()
+{
+    QPointer<ChatMapPage> alive(this);
+    bool canManage = false;
+    try {
+        std::shared_ptr<GetChatInfoUsecase> usecase = sl.get<GetChatInfoUsecase>();
+        const ChatWithActions info = co_await usecase->execute(m_chatId);
+        canManage = offersTerritoryActions(info.actions);
+    } catch (const std::exception &error) {
+        qDebug() << "ChatMapPage: role lookup failed:" << error.what();
+        canManage = false;
+    }
+    if (!alive)
+        co_return;
+    m_canManage = canManage;
+    render();
+}
+
+void ChatMapPage::send(TerritoryManagementEvent event)
+{
+    if (m_bloc)
+        m_bloc->add(std::move(event));
+}
+
+void ChatMapPage::showBody(QWidget *body)
+{
+    if (m_body && m_body != body)
+        delete m_body;
+    m_body = body;
+    if (body && m_bodyLayout->indexOf(body) < 0)
+        m_bodyLayout->addWidget(body, 1);
+    if (m_content && m_content != body)
+        m_content = nullptr;
+}
+
+void ChatMapPage::render()
+{
+    const TerritoryManagementState state = m_bloc ? m_bloc->state() : TerritoryManagementState {};
+    const AppLocalizations l10n = texts();
+    bool loaded = false;
+    bool flagged = false;
+    if (const auto *error = std::get_if<TerritoryManagementError>(&state)) {
+        auto *icon = new QLabel;
+        icon->setPixmap(
+            materialPixmap(QStringLiteral("error_outline"), QColor(0xF4, 0x43, 0x36), 48, devicePixelRatioF()));
+        auto *message = new QLabel(error->message);
+        message->setObjectName(QStringLiteral("chatMapErrorMessage"));
+        message->setTextFormat(Qt::PlainText);
+        message->setWordWrap(true);
+        message->setAlignment(Qt::AlignCenter);
+        auto *retry = new QPushButton(l10n.retry());
+        retry->setObjectName(QStringLiteral("chatMapRetry"));
+        retry->setCursor(Qt::PointingHandCursor);
+        connect(retry, &QPushButton::clicked, this, [this] { send(LoadTerritoryDataEvent {}); });
+        showBody(centred(this, QStringLiteral("chatMapError"), { icon, message, retry }));
+    } else if (const auto *data = std::get_if<TerritoryManagementLoaded>(&state)) {
+        loaded = true;
+        flagged = data->showInsufficientFundsDialog;
+        if (m_content && m_previousLoaded) {
+            m_content->update(*data, m_canManage);
+        } else {
+            auto *content = new ChatMapContent(
+                *data, m_canManage, [this](TerritoryManagementEvent event) { send(std::move(event)); }, this);
+            showBody(content);
+            m_content = content;
+        }
+    } else if (!m_body || !m_body->findChild<ProgressIndicator *>() || m_content) {
+        auto *spinner = new ProgressIndicator;
+        spinner->setObjectName(QStringLiteral("chatMapSpinner"));
+        showBody(centred(this, QStringLiteral("chatMapLoading"), { spinner }));
+    }
+    // One dialog per refusal: only when the flag turns on.
+    if (flagged && !(m_previousLoaded && m_previousFlagged))
+        showInsufficientFundsDialog(this);
+    m_previousLoaded = loaded;
+    m_previousFlagged = flagged;
+}
+
+} // namespace moxil

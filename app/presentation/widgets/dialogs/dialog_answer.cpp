@@ -1,0 +1,21 @@
+#include "presentation/widgets/dialogs/dialog_answer.h"
+
+#include <QCoroSignal>
+
+namespace moxil {
+
+void DialogAnswer::answer(bool value)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    emit answered(value);
+}
+
+QCoro::Task<bool> DialogAnswer::wait()
+{
+    const bool value = co_await qCoro(this, &DialogAnswer::answered);
+    co_return value;
+}
+
+} // namespace moxil

@@ -1,0 +1,188 @@
+#include "core/utils/errors.h"
+#include "presentation/pages/map/checkin_dialog.h"
+#include "presentation/widgets/dialogs/modal_overlay.h"
+#include "ui/map/map_screen_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace moxil {
+namespace {
+
+QCoro::Task<void> keep(QCoro::Task<bool> task, std::optional<bool> *out)
+{
+    *out = co_await std::move(task);
+}
+
+class CheckinDialogTest : public test::MapScreenTest {
+protected:
+    void SetUp() override
+    {
+        MapScreenTest::SetUp();
+        window = std::make_unique<QWidget>();
+        window->resize(900, 700);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        MapScreenTest::TearDown();
+    }
+
+    QList<Chat> chats(int count)
+    {
+        QList<Chat> list;
+        for (int i = 1; i <= count; ++i)
+            list << Chat::fromJson(test::chatJson(10 + i, QStringLiteral("Chat %1").arg(i).toUtf8().constData()));
+        return list;
+    }
+
+    _CheckinDialog *open(int chatCount)
+    {
+        running = keep(showCheckinDialog(window.get(), chats(chatCount), 55.75123, 37.61987), &result);
+        auto *dialog = window->findChild<_CheckinDialog *>();
+        if (dialog)
+            EXPECT_TRUE(test::eventually([&] { return !dialog->isCountLoading(); }));
+        return dialog;
+    }
+
+    template<typename W> W *child(_CheckinDialog *dialog, const char *name)
+    {
+        return dialog->findChild<W *>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<QWidget> window;
+    std::optional<bool> result;
+    std::optional<QCoro::Task<void>> running;
+};
+
+TEST_F(CheckinDialogTest, UsageLineTable)
+{
+    struct Case {
+        const char *name;
+        test::json reply;
+        QString usage;
+        bool paid;
+    };
+    const Case cases[] = {
+        { "count above the limit", { { "daily_count", 7 }, { "daily_free_limit", 5 } }, "Used 5 of 5 free check-ins",
+            true },
+        { "count at the limit", { { "daily_count", 5 }, { "daily_free_limit", 5 } }, "Used 5 of 5 free check-ins",
+            true },
+        { "one below the limit", { { "daily_count", 4 }, { "daily_free_limit", 5 } }, "Used 4 of 5 free check-ins",
+            false },
+        { "limit missing", { { "daily_count", 2 } }, "Used 2 of 5 free check-ins", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->reply("GET", QStringLiteral("/checkins/today"), 200, c.reply);
+        _CheckinDialog *dialog = open(1);
+        ASSERT_NE(dialog, nullptr);
+        auto *usage = child<QLabel>(dialog, "checkinUsage");
+        EXPECT_EQ(usage->text(), c.usage);
+        EXPECT_TRUE(usage->isVisible());
+        EXPECT_TRUE(usage->styleSheet().contains(c.paid ? QStringLiteral("#ff9800") : QStringLiteral("#4caf50")));
+        EXPECT_EQ(child<QLabel>(dialog, "checkinPaidWarning")->isVisible(), c.paid);
+        EXPECT_EQ(child<QLabel>(dialog, "checkinSquare")->text(), QStringLiteral("Square: 55.755, 37.615"));
+        QTest::mouseClick(child<QPushButton>(dialog, "checkinCancel"), Qt::LeftButton);
+        ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
+        EXPECT_FALSE(*result);
+        result.reset();
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(backend->requestsTo("POST", QStringLiteral("/checkins")).size(), 0);
+}
+
+TEST_F(CheckinDialogTest, OneChatIsNamedSeveralAreOffered)
+{
+    backend->reply("GET", QStringLiteral("/checkins/today"), 500, test::json { { "error", "down" } });
+    _CheckinDialog *single = open(1);
+    ASSERT_NE(single, nullptr);
+    // A failed count keeps 0 of 5.
+    EXPECT_EQ(child<QLabel>(single, "checkinUsage")->text(), QStringLiteral("Used 0 of 5 free check-ins"));
+    EXPECT_EQ(child<QLabel>(single, "checkinChatName")->text(), QStringLiteral("Chat 1"));
+    EXPECT_EQ(child<QComboBox>(single, "checkinChatSelect"), nullptr);
+    ModalOverlay::openOverlays(window.get()).first()->dismiss(); // from outside: answers false
+    ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    result.reset();
+    QTest::qWait(10);
+
+    backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 0 } });
+    backend->reply("POST", QStringLiteral("/checkins"), 200, test::json { { "daily_count", 1 } });
+    _CheckinDialog *several = open(3);
+    ASSERT_NE(several, nullptr);
+    auto *select = child<QComboBox>(several, "checkinChatSelect");
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->count(), 3);
+    EXPECT_EQ(select->currentText(), QStringLiteral("Chat 1"));
+    EXPECT_EQ(child<QLabel>(several, "checkinChatName"), nullptr);
+    select->setCurrentIndex(2);
+    child<QCheckBox>(several, "checkinNotify")->setChecked(false);
+    QTest::mouseClick(child<QPushButton>(several, "checkinSubmit"), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    const test::RecordedRequest sent = backend->requestsTo("POST", QStringLiteral("/checkins")).last();
+    EXPECT_EQ(sent.body["chat_id"], "13");
+    EXPECT_EQ(sent.body["notify_chat"], false);
+    EXPECT_DOUBLE_EQ(sent.body["latitude"].get<double>(), 55.75123);
+    EXPECT_DOUBLE_EQ(sent.body["longitude"].get<double>(), 37.61987);
+    EXPECT_FALSE(sent.body.contains("point_id"));
+}
+
+TEST_F(CheckinDialogTest, InsufficientFundsClosesAndOpensTheSharedDialog)
+{
+    backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 5 } });
+    backend->reply("POST", QStringLiteral("/checkins"), 400, test::json { { "error", "Insufficient funds" } });
+    QPointer<_CheckinDialog> dialog = open(1);
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(child<QPushButton>(dialog, "checkinSubmit"), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    ASSERT_TRUE(test::eventually([&] { return dialog.isNull(); }));
+    const QList<ModalOverlay *> overlays = ModalOverlay::openOverlays(window.get());
+    ASSERT_EQ(overlays.size(), 1);
+    EXPECT_EQ(overlays.first()->content()->objectName(), QStringLiteral("insufficientFundsDialog"));
+}
+
+TEST_F(CheckinDialogTest, OtherRefusalStaysWithItsTextAndRetryWorks)
+{
+    backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 1 } });
+    backend->reply("POST", QStringLiteral("/checkins"), 400, test::json { { "error", "Too far from the square" } });
+    _CheckinDialog *dialog = open(2);
+    ASSERT_NE(dialog, nullptr);
+    auto *submit = child<QPushButton>(dialog, "checkinSubmit");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return dialog->errorText().has_value(); }));
+    EXPECT_EQ(*dialog->errorText(), QStringLiteral("Too far from the square"));
+    EXPECT_EQ(
+        child<QLabel>(dialog, "checkinErrorText")->text(), QStringLiteral("Check-in error: Too far from the square"));
+    EXPECT_TRUE(child<QLabel>(dialog, "checkinErrorText")->isVisible());
+    EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(submit->isEnabled());
+    EXPECT_FALSE(dialog->isSubmitting());
+
+    backend->reply("POST", QStringLiteral("/checkins"), 200, test::json { { "daily_count", 2 } });
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(backend->requestsTo("POST", QStringLiteral("/checkins")).size(), 2);
+}
+
+TEST(CheckinErrorTextTest, ReplyErrorElseOwnText)
+{
+    EXPECT_EQ(_extractErrorMessage(HttpError(QStringLiteral("HTTP 400"), 400, nlohmann::json { { "error", "nope" } })),
+        QStringLiteral("nope"));
+    EXPECT_EQ(_extractErrorMessage(HttpError(QStringLiteral("HTTP 400"), 400, nlohmann::json { { "other", 1 } })),
+        QStringLiteral("HTTP 400"));
+    EXPECT_EQ(_extractErrorMessage(HttpError(QStringLiteral("no connection"), std::nullopt)),
+        QStringLiteral("no connection"));
+    EXPECT_EQ(_extractErrorMessage(std::runtime_error("plain")), QStringLiteral("plain"));
+}
+
+} // namespace
+} // namespace moxil

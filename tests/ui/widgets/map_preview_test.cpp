@@ -1,0 +1,242 @@
+// The cached map previews: snapshots taken only once the tiles are in and filed under the inputs they were
+// taken for, the stored picture on the next build, the placeholder, the event's squares and the taps.
+
+#include "core/di/provider.h"
+#include "core/layout/right_panel_stack.h"
+#include "core/navigation/app_router.h"
+#include "core/navigation/route.h"
+#include "core/utils/map_image_cache.h"
+#include "map/map_view.h"
+#include "presentation/pages/territory/chat_map_page.h"
+#include "presentation/widgets/map_preview/cached_event_map_widget.h"
+#include "presentation/widgets/map_preview/cached_info_map_widget.h"
+#include "ui/territory/territory_fixture.h"
+#include "ui/widgets/loopback_tile_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace moxil {
+namespace {
+
+using test::json;
+
+Chat chatWithSquares(std::int64_t id, const QString &updatedAt)
+{
+    json square = test::territorySquareJson("1", 50.505, 30.515);
+    square["id"] = 1;
+    square["created_at"] = "2026-01-01T00:00:00Z";
+    json chat = test::territoryChatJson(id);
+    chat["updated_at"] = updatedAt.toStdString();
+    chat["squares"] = json::array({ square });
+    return Chat::fromJson(chat);
+}
+
+class MapPreviewTest : public test::TerritoryScreenTest {
+protected:
+    void SetUp() override
+    {
+        TerritoryScreenTest::SetUp();
+        ASSERT_TRUE(cache.isValid());
+        previousCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        qputenv("MOXIL_TILE_URL", tileServer.urlTemplate().toUtf8());
+        window.resize(700, 400);
+        layout = new QVBoxLayout(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void TearDown() override
+    {
+        delete layout;
+        qDeleteAll(window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+        qputenv("XDG_CACHE_HOME", previousCache);
+        TerritoryScreenTest::TearDown();
+    }
+
+    template<typename W> W *place(W *widget)
+    {
+        layout->addWidget(widget);
+        widget->show();
+        return widget;
+    }
+
+    static bool exists(const QString &fileName)
+    {
+        return QFile::exists(MapImageCache::directory() + QLatin1Char('/') + fileName);
+    }
+
+    QTemporaryDir cache;
+    QByteArray previousCache;
+    test::LoopbackTileServer tileServer;
+    QWidget window;
+    QVBoxLayout *layout = nullptr;
+};
+
+TEST_F(MapPreviewTest, SnapshotWaitsForTheTilesAndIsShownOnTheNextBuild)
+{
+    const Chat chat = chatWithSquares(7, QStringLiteral("2026-01-02T00:00:00Z"));
+    const QString file
+        = MapImageCache::infoFileName(QStringLiteral("7"), QString::number(chat.updatedAt.micros()), false);
+    tileServer.hold();
+    auto *preview = place(new CachedInfoMapWidget(chat, false));
+    ASSERT_TRUE(test::eventually([&] { return tileServer.requestCount() > 0; }));
+    ASSERT_TRUE(preview->liveMap());
+    EXPECT_TRUE(preview->findChild<QWidget *>(QStringLiteral("mapPreviewOpenChip"))->isVisible());
+
+    // Well past the 1500 ms floor, nothing is stored while tiles are missing.
+    QTest::qWait(CachedMapPreview::snapshotFloorMs + 300);
+    EXPECT_FALSE(exists(file));
+    EXPECT_FALSE(preview->showsPicture());
+
+    tileServer.release();
+    ASSERT_TRUE(test::eventually([&] { return preview->showsPicture(); }));
+    EXPECT_TRUE(exists(file));
+    EXPECT_EQ(preview->pictureFile(), MapImageCache::directory() + QLatin1Char('/') + file);
+    EXPECT_FALSE(preview->liveMap());
+    const QImage stored(preview->pictureFile());
+    EXPECT_EQ(stored.width(), preview->width() * 2) << "taken at twice the logical size";
+    EXPECT_TRUE(preview->findChild<QWidget *>(QStringLiteral("mapPreviewOpenChip"))->isVisible());
+    delete preview;
+
+    // A second build shows the picture and builds no live map.
+    const int requestsBefore = tileServer.requestCount();
+    auto *again = place(new CachedInfoMapWidget(chat, false));
+    ASSERT_TRUE(test::eventually([&] { return again->showsPicture(); }));
+    EXPECT_FALSE(again->liveMap());
+    EXPECT_EQ(tileServer.requestCount(), requestsBefore);
+
+    // A changed territory (new update time) is a new picture: the live map comes back.
+    again->setChat(chatWithSquares(7, QStringLiteral("2026-02-02T00:00:00Z")));
+    EXPECT_FALSE(again->showsPicture());
+    ASSERT_TRUE(test::eventually([&] { return again->liveMap() != nullptr; }));
+}
+
+TEST_F(MapPreviewTest, ThemeChangedWhileLoadingStoresOnlyTheNewTheme)
+{
+    const Chat chat = chatWithSquares(8, QStringLiteral("2026-01-02T00:00:00Z"));
+    const QString version = QString::number(chat.updatedAt.micros());
+    tileServer.hold();
+    auto *preview = place(new CachedInfoMapWidget(chat, false));
+    ASSERT_TRUE(test::eventually([&] { return tileServer.requestCount() > 0; }));
+
+    preview->setIsDark(true);
+    tileServer.release();
+    ASSERT_TRUE(test::eventually([&] { return preview->showsPicture(); }));
+    EXPECT_TRUE(exists(MapImageCache::infoFileName(QStringLiteral("8"), version, true)));
+    EXPECT_FALSE(exists(MapImageCache::infoFileName(QStringLiteral("8"), version, false)));
+    EXPECT_TRUE(preview->isDark());
+}
+
+TEST_F(MapPreviewTest, ChatWithoutTerritoryShowsThePlaceholder)
+{
+    Chat chat = Chat::fromJson(test::territoryChatJson(9));
+    auto *preview = place(new CachedInfoMapWidget(chat, false));
+    EXPECT_TRUE(preview->showsPlaceholder());
+    auto *text = preview->findChild<QLabel *>(QStringLiteral("mapPreviewPlaceholder"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), AppLocalizations::of().locationMapPlaceholder());
+    EXPECT_FALSE(preview->liveMap());
+    EXPECT_FALSE(preview->findChild<QWidget *>(QStringLiteral("mapPreviewOpenChip"))->isVisible());
+    QTest::qWait(50);
+    EXPECT_EQ(tileServer.requestCount(), 0);
+    EXPECT_TRUE(QDir(MapImageCache::directory()).entryList(QDir::Files).isEmpty());
+
+    // The territory arriving later brings the map.
+    preview->setChat(chatWithSquares(9, QStringLiteral("2026-01-02T00:00:00Z")));
+    EXPECT_FALSE(preview->showsPlaceholder());
+    ASSERT_TRUE(test::eventually([&] { return preview->liveMap() != nullptr; }));
+}
+
+TEST_F(MapPreviewTest, EventSquaresOwnCellAndColour)
+{
+    SystemEventData event;
+    event.event = QStringLiteral("square_added");
+    event.lat = 50.5033; // cell centre 50.505, 30.515
+    event.lng = 30.5121;
+    event.squares = QList<SystemSquare> { { 50.505 + 0.0009, 30.515 + 0.0009 }, { 50.505 + 0.001, 30.515 + 0.001 },
+        { 50.515, 30.515 } };
+    event.chatColor = QStringLiteral("#4CAF50");
+    struct Case {
+        int index;
+        bool own;
+    };
+    const QList<map::MapPolygon> polygons = CachedEventMapWidget::eventPolygons(event);
+    ASSERT_EQ(polygons.size(), 3);
+    for (const Case &c : QList<Case> { { 0, true }, { 1, false }, { 2, false } }) {
+        SCOPED_TRACE(c.index);
+        EXPECT_DOUBLE_EQ(polygons[c.index].borderWidth, c.own ? 2.5 : 1.0);
+        EXPECT_NEAR(polygons[c.index].fill.alphaF(), c.own ? 0.55 : 0.18, 0.01);
+        EXPECT_EQ(polygons[c.index].fill.rgb(), QColor(0x4C, 0xAF, 0x50).rgb());
+    }
+    // South-west, north-west, north-east, south-east.
+    const QList<map::LatLng> ring = polygons[2].ring;
+    ASSERT_EQ(ring.size(), 4);
+    EXPECT_NEAR(ring[0].latitude, 50.51, 1e-9);
+    EXPECT_NEAR(ring[1].latitude, 50.52, 1e-9);
+    EXPECT_NEAR(ring[2].longitude, 30.52, 1e-9);
+    EXPECT_NEAR(ring[3].longitude, 30.52, 1e-9);
+
+    for (const std::optional<QString> &colour : { std::optional<QString>(), std::optional<QString>("nope") }) {
+        event.chatColor = colour;
+        EXPECT_EQ(CachedEventMapWidget::eventPolygons(event).first().border, QColor(0x21, 0x96, 0xF3));
+    }
+
+    auto *preview
+        = place(new CachedEventMapWidget(event, QStringLiteral("7"), QStringLiteral("55"), QStringLiteral("7"), false));
+    EXPECT_EQ(preview->size(), QSize(220, 150));
+    ASSERT_TRUE(test::eventually([&] { return preview->showsPicture(); }));
+    EXPECT_TRUE(exists(MapImageCache::fileName(QStringLiteral("7"), QStringLiteral("55"), false)));
+}
+
+TEST_F(MapPreviewTest, TapOpensTheTerritoryMapByWindowWidth)
+{
+    SystemEventData event;
+    event.event = QStringLiteral("square_added");
+    event.lat = 50.505;
+    event.lng = 30.515;
+    event.squares = QList<SystemSquare> { { 50.505, 30.515 } };
+    qputenv("MOXIL_TILE_URL", "http://127.0.0.1:1/{z}/{x}/{y}.png"); // the live map stays: tiles fail
+
+    // Narrow: the route.
+    Route mapRoute;
+    mapRoute.path = QStringLiteral("/chats/:chatId/info/map");
+    mapRoute.name = QStringLiteral("chat-map");
+    mapRoute.page = [](const RouteMatch &, QWidget *parent) { return new QWidget(parent); };
+    Route home;
+    home.path = QStringLiteral("/chats");
+    home.page = mapRoute.page;
+    AppRouter router(QList<Route> { home, mapRoute });
+    router.setInitialLocation(QStringLiteral("/chats"));
+    QWidget *navigator = router.rootNavigator();
+    layout->addWidget(navigator);
+    provide<AppRouter>(&window, &router); // the previews find the router above them
+    auto *narrow = place(
+        new CachedEventMapWidget(event, QStringLiteral("7"), QStringLiteral("56"), QStringLiteral("harbour"), false));
+    ASSERT_TRUE(test::eventually([&] { return narrow->liveMap() && narrow->liveMap()->width() > 0; }));
+    QTest::mouseClick(narrow->liveMap(), Qt::LeftButton, {}, QPoint(100, 70));
+    ASSERT_TRUE(test::eventually([&] { return router.location() == QStringLiteral("/chats/harbour/info/map"); }));
+
+    // Wide, with a right panel: the page goes on top of the panel.
+    window.resize(1000, 600);
+    auto *stack = new RightPanelStack(new QWidget());
+    layout->addWidget(stack);
+    stack->show();
+    Chat chat = chatWithSquares(7, QStringLiteral("2026-01-02T00:00:00Z"));
+    auto *wide = place(new CachedInfoMapWidget(chat, false));
+    ASSERT_TRUE(test::eventually([&] { return wide->liveMap() && wide->liveMap()->width() > 0; }));
+    ASSERT_GE(window.width(), 800);
+    QTest::mouseClick(wide->liveMap(), Qt::LeftButton, {}, QPoint(50, 50));
+    ASSERT_TRUE(test::eventually([&] { return stack->depth() == 2; }));
+    auto *page = qobject_cast<ChatMapPage *>(stack->topPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->chatId(), QStringLiteral("7"));
+    delete stack;
+    delete navigator;
+}
+
+} // namespace
+} // namespace moxil

@@ -1,0 +1,36 @@
+#pragma once
+
+// The command line of moxil-screenshots: the run's settings (theme, language, fake position) and the list of
+// shots, each a route rendered at a window size to a PNG file.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace moxil::screenshots {
+
+struct Shot {
+    QString route = QStringLiteral("/map");
+    QString out = QStringLiteral("screenshot.png");
+    int width = 1280;
+    int height = 800;
+    int waitMs = 2500; // settle time at least; the shot also waits for the network to go quiet
+};
+
+struct RunOptions {
+    QString theme = QStringLiteral("light"); // "light" or "dark"
+    QString language; // empty: the platform's
+    QString fakePosition; // "lat,lng" or empty
+    bool noFunds = false; // the demo wallet empty, every payment refused
+    QList<Shot> shots;
+};
+
+// Parses the arguments (argv[0] first). Absent on an error, with the reason in `error`; `helpText` is filled
+// when --help was asked for (then the result is absent and `error` empty).
+std::optional<RunOptions> parseOptions(const QStringList &arguments, QString &error, QString &helpText);
+
+// One "--shot" value ("route=/map,out=a.png,width=700,height=900,wait-ms=500") over the defaults of `base`.
+std::optional<Shot> parseShot(const QString &spec, const Shot &base, QString &error);
+
+} // namespace moxil::screenshots
