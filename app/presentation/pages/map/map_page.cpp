@@ -20,6 +20,7 @@
 #include "presentation/widgets/dialogs/dialog_answer.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "presentation/widgets/map_tile_layer.h"
+#include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/point_marker_widget.h"
 #include "presentation/widgets/progress_indicator.h"
 #include "presentation/widgets/transient_bar.h"
@@ -207,19 +208,10 @@ bool MapPage::isLoadPending() const
 
 void MapPage::buildAppBar()
 {
-    m_appBar = new QWidget(this);
-    m_appBar->setObjectName(QStringLiteral("mapAppBar"));
-    m_appBar->setFixedHeight(56);
-    auto *bar = new QHBoxLayout(m_appBar);
-    bar->setContentsMargins(16, 0, 8, 0);
-    auto *title = new QLabel(strings().navMap(), m_appBar);
-    title->setObjectName(QStringLiteral("mapTitle"));
-    QFont font = title->font();
-    font.setPixelSize(20);
-    font.setWeight(QFont::Medium);
-    title->setFont(font);
-    bar->addWidget(title, 1);
-    bar->addWidget(new WalletBalanceBadge(m_appBar));
+    // A tab: nothing to go back to.
+    m_appBar = new PageAppBar(strings().navMap(), QStringLiteral("map"), this);
+    m_appBar->setShowsBack(false);
+    m_appBar->addAction(new WalletBalanceBadge);
 }
 
 void MapPage::buildSearchField()

@@ -34,6 +34,7 @@ class QVariantAnimation;
 namespace moxil {
 
 class MapBloc;
+class PageAppBar;
 class ProgressIndicator;
 class _InfoPanel;
 
@@ -117,7 +118,7 @@ private:
     QPointer<MapBloc> m_bloc;
     QPointer<QWidget> m_window;
 
-    QWidget *m_appBar = nullptr;
+    PageAppBar *m_appBar = nullptr;
     QWidget *m_mapArea = nullptr;
     map::MapView *m_map = nullptr;
     QLineEdit *m_search = nullptr;

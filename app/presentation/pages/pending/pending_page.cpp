@@ -1,12 +1,8 @@
 #include "presentation/pages/pending/pending_page.h"
 
-#include "core/di/provider.h"
-#include "core/navigation/app_router.h"
-#include "core/theme/material_icons.h"
+#include "presentation/widgets/page_app_bar.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace moxil {
@@ -19,33 +15,7 @@ PendingPage::PendingPage(const QString &pageName, Arguments arguments, QWidget *
     setObjectName(QStringLiteral("pendingPage"));
     setAutoFillBackground(true);
 
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("pendingAppBar"));
-    bar->setFixedHeight(56);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 0, 16, 0);
-    barLayout->setSpacing(8);
-
-    m_back = new QToolButton(bar);
-    m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setIcon(materialIcon(QStringLiteral("arrow_back")));
-    m_back->setIconSize(QSize(24, 24));
-    m_back->setAutoRaise(true);
-    m_back->setCursor(Qt::PointingHandCursor);
-    m_back->hide();
-    connect(m_back, &QToolButton::clicked, this, [this] {
-        if (AppRouter *router = lookup<AppRouter>(this); router && router->canPop())
-            router->pop();
-    });
-    barLayout->addWidget(m_back);
-
-    auto *title = new QLabel(m_pageName, bar);
-    title->setObjectName(QStringLiteral("pendingTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(20);
-    titleFont.setWeight(QFont::Medium);
-    title->setFont(titleFont);
-    barLayout->addWidget(title, 1);
+    auto *bar = new PageAppBar(m_pageName, QStringLiteral("pending"), this);
 
     QStringList lines;
     for (const auto &[key, value] : m_arguments)
@@ -82,24 +52,6 @@ QString PendingPage::argument(const QString &key) const
             return argument.second;
     }
     return {};
-}
-
-void PendingPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_connected) {
-        if (AppRouter *router = lookup<AppRouter>(this)) {
-            connect(router, &AppRouter::locationChanged, this, &PendingPage::updateBackButton);
-            m_connected = true;
-        }
-    }
-    updateBackButton();
-}
-
-void PendingPage::updateBackButton()
-{
-    const AppRouter *router = lookup<AppRouter>(this);
-    m_back->setVisible(router && router->canPop());
 }
 
 } // namespace moxil

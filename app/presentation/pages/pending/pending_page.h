@@ -9,9 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-class QLabel;
-class QToolButton;
-
 namespace moxil {
 
 class PendingPage : public QWidget {
@@ -29,16 +26,9 @@ public:
     // The argument's value; a null QString when absent or given as none.
     QString argument(const QString &key) const;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void updateBackButton();
-
     QString m_pageName;
     Arguments m_arguments;
-    QToolButton *m_back;
-    bool m_connected = false;
 };
 
 } // namespace moxil

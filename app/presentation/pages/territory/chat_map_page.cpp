@@ -1,9 +1,6 @@
 #include "presentation/pages/territory/chat_map_page.h"
 
-#include "core/di/provider.h"
 #include "core/di/service_locator.h"
-#include "core/layout/right_panel_stack.h"
-#include "core/navigation/app_router.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/background_task.h"
 #include "domain/usecases/get_chat_info_usecase.h"
@@ -13,13 +10,12 @@
 #include "presentation/pages/territory/chat_map_content.h"
 #include "presentation/pages/territory/square_actions_panel.h"
 #include "presentation/widgets/dialogs/shared_dialogs.h"
+#include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/progress_indicator.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace moxil {
@@ -56,31 +52,7 @@ ChatMapPage::ChatMapPage(QString chatId, QWidget *parent)
     setObjectName(QStringLiteral("chatMapPage"));
     setAutoFillBackground(true);
 
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("chatMapAppBar"));
-    bar->setFixedHeight(56);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 0, 16, 0);
-    barLayout->setSpacing(8);
-    m_back = new QToolButton(bar);
-    m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setIcon(materialIcon(QStringLiteral("arrow_back")));
-    m_back->setIconSize(QSize(24, 24));
-    m_back->setAutoRaise(true);
-    m_back->setCursor(Qt::PointingHandCursor);
-    m_back->hide();
-    connect(m_back, &QToolButton::clicked, this, [this] {
-        if (AppRouter *router = lookup<AppRouter>(this); router && router->canPop())
-            router->pop();
-    });
-    barLayout->addWidget(m_back);
-    auto *title = new QLabel(texts().chatMap(), bar);
-    title->setObjectName(QStringLiteral("chatMapTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(20);
-    titleFont.setWeight(QFont::Medium);
-    title->setFont(titleFont);
-    barLayout->addWidget(title, 1);
+    auto *bar = new PageAppBar(texts().chatMap(), QStringLiteral("chatMap"), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -101,18 +73,10 @@ ChatMapPage::~ChatMapPage()
 void ChatMapPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    updateBackButton();
     if (!m_started) {
         m_started = true;
         start();
     }
-}
-
-void ChatMapPage::updateBackButton()
-{
-    // The right panel draws its own back step above its pages.
-    const AppRouter *router = lookup<AppRouter>(this);
-    m_back->setVisible(!RightPanelStack::of(this) && router && router->canPop());
 }
 
 void ChatMapPage::start()

@@ -20,7 +20,6 @@
 #include <memory>
 #include <optional>
 
-class QToolButton;
 class QVBoxLayout;
 
 namespace moxil {
@@ -49,7 +48,6 @@ private:
     void render();
     void showBody(QWidget *body);
     void send(TerritoryManagementEvent event);
-    void updateBackButton();
 
     QString m_chatId;
     bool m_started = false;
@@ -57,7 +55,6 @@ private:
     std::unique_ptr<TerritoryManagementBloc> m_bloc;
     bool m_previousFlagged = false; // the last state was loaded with the insufficient-funds flag set
     bool m_previousLoaded = false;
-    QToolButton *m_back = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
     QPointer<QWidget> m_body;
     QPointer<ChatMapContent> m_content;

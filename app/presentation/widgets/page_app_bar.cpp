@@ -1,0 +1,75 @@
+#include "presentation/widgets/page_app_bar.h"
+
+#include "core/di/provider.h"
+#include "core/layout/right_panel_stack.h"
+#include "core/navigation/app_router.h"
+#include "core/theme/material_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace moxil {
+
+PageAppBar::PageAppBar(const QString &title, const QString &name, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(name + QStringLiteral("AppBar"));
+    setFixedHeight(56);
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(8, 0, 16, 0);
+    m_layout->setSpacing(8);
+
+    m_back = new QToolButton(this);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setIcon(materialIcon(QStringLiteral("arrow_back")));
+    m_back->setIconSize(QSize(24, 24));
+    m_back->setAutoRaise(true);
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->hide();
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (AppRouter *router = lookup<AppRouter>(this); router && router->canPop())
+            router->pop();
+    });
+    m_layout->addWidget(m_back);
+
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(name + QStringLiteral("Title"));
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(20);
+    titleFont.setWeight(QFont::Medium);
+    m_title->setFont(titleFont);
+    m_layout->addWidget(m_title, 1);
+}
+
+void PageAppBar::setShowsBack(bool showsBack)
+{
+    m_showsBack = showsBack;
+    updateBackButton();
+}
+
+void PageAppBar::addAction(QWidget *action)
+{
+    action->setParent(this);
+    m_layout->addWidget(action);
+}
+
+void PageAppBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_followsRouter) {
+        if (AppRouter *router = lookup<AppRouter>(this)) {
+            connect(router, &AppRouter::locationChanged, this, &PageAppBar::updateBackButton);
+            m_followsRouter = true;
+        }
+    }
+    updateBackButton();
+}
+
+void PageAppBar::updateBackButton()
+{
+    const AppRouter *router = lookup<AppRouter>(this);
+    m_back->setVisible(m_showsBack && !RightPanelStack::of(this) && router && router->canPop());
+}
+
+} // namespace moxil
