@@ -37,6 +37,24 @@ std::shared_ptr<LocationService> makeDefault()
 
 } // namespace
 
+QCoro::Task<LocationService::Access> LocationService::ensureAccess()
+{
+    if (!co_await isServiceEnabled())
+        co_return Access::serviceOff;
+    Permission permission = co_await checkPermission();
+    if (permission == Permission::denied)
+        permission = co_await requestPermission();
+    switch (permission) {
+    case Permission::granted:
+        co_return Access::granted;
+    case Permission::denied:
+        co_return Access::denied;
+    case Permission::deniedForever:
+        break;
+    }
+    co_return Access::deniedForever;
+}
+
 LocationService &LocationService::instance()
 {
     std::lock_guard lock(instanceMutex);

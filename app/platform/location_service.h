@@ -28,6 +28,10 @@ public:
     // Throws StateError when no position can be had.
     virtual QCoro::Task<DevicePosition> currentPosition() = 0;
 
+    enum class Access { granted, serviceOff, denied, deniedForever };
+    // The services first, then the permission, asked for once when it is denied.
+    QCoro::Task<Access> ensureAccess();
+
     // The process-wide service: the QtPositioning one unless a test or MOXIL_FAKE_POSITION replaced it.
     static LocationService &instance();
     static void setInstance(std::shared_ptr<LocationService> service); // nullptr restores the default

@@ -559,25 +559,11 @@ QCoro::Task<void> MapPage::_goToCurrentLocation()
     QPointer<MapPage> self(this);
     LocationService &location = LocationService::instance();
     try {
-        const bool enabled = co_await location.isServiceEnabled();
-        if (!self)
+        const LocationService::Access access = co_await location.ensureAccess();
+        if (!self || access == LocationService::Access::denied)
             co_return;
-        if (!enabled) {
+        if (access != LocationService::Access::granted) {
             // No settings page to open on this platform: say where to look instead.
-            showTransientBar(this, strings().locationSettingsHint());
-            co_return;
-        }
-        LocationService::Permission permission = co_await location.checkPermission();
-        if (!self)
-            co_return;
-        if (permission == LocationService::Permission::denied) {
-            permission = co_await location.requestPermission();
-            if (!self)
-                co_return;
-            if (permission == LocationService::Permission::denied)
-                co_return;
-        }
-        if (permission == LocationService::Permission::deniedForever) {
             showTransientBar(this, strings().locationSettingsHint());
             co_return;
         }
@@ -609,22 +595,10 @@ QCoro::Task<void> MapPage::_onCheckinPressed()
     LocationService &location = LocationService::instance();
     try {
         do {
-            const bool enabled = co_await location.isServiceEnabled();
+            const LocationService::Access access = co_await location.ensureAccess();
             if (!self)
                 co_return;
-            if (!enabled) {
-                showTransientBar(this, l10n.checkinLocationError());
-                break;
-            }
-            LocationService::Permission permission = co_await location.checkPermission();
-            if (!self)
-                co_return;
-            if (permission == LocationService::Permission::denied) {
-                permission = co_await location.requestPermission();
-                if (!self)
-                    co_return;
-            }
-            if (permission != LocationService::Permission::granted) {
+            if (access != LocationService::Access::granted) {
                 showTransientBar(this, l10n.checkinLocationError());
                 break;
             }
