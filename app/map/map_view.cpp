@@ -179,8 +179,10 @@ void MapViewPrivate::updateTiles()
             ordered.append({ dx * dx + dy * dy, id });
             if (!tiles.contains(id)) {
                 const QImage image = store->cached(id);
-                if (!image.isNull())
+                if (!image.isNull()) {
                     tiles.insert(id, ShownTile { image, {}, -1000 });
+                    ++tilesGeneration;
+                }
             }
         }
     }
@@ -202,6 +204,8 @@ void MapViewPrivate::tileArrived(const TileId &tile, const QImage &image)
     if (!inRange)
         return;
     tiles.insert(tile, ShownTile { image, {}, clock.elapsed() });
+    ++tilesGeneration;
+    lastArrivalMs = clock.elapsed();
     q->update();
     queueSettleCheck();
 }
@@ -439,6 +443,7 @@ void MapView::setDarkTiles(bool dark)
     if (d->dark == dark)
         return;
     d->dark = dark;
+    ++d->tilesGeneration;
     update();
 }
 
@@ -450,6 +455,7 @@ bool MapView::darkTiles() const
 void MapView::setBackgroundColor(const QColor &color)
 {
     d->background = color.isValid() ? color : QColor(0xE0, 0xE0, 0xE0);
+    ++d->tilesGeneration;
     update();
 }
 

@@ -15,6 +15,8 @@
 #include <QVariantAnimation>
 
 #include <deque>
+#include <functional>
+#include <optional>
 
 class QTouchEvent;
 class QNativeGestureEvent;
@@ -35,6 +37,14 @@ struct ShownTile {
     QImage image;
     QImage inverted; // made on first dark paint
     qint64 arrivedMs = 0;
+};
+
+// One tile image (or part of a parent standing in) drawn into a target rectangle.
+struct TileDraw {
+    QRectF target;
+    QImage image;
+    QRectF source;
+    double opacity = 1;
 };
 
 class MapViewPrivate {
@@ -65,15 +75,24 @@ public:
 
     // Painting (painting.cpp).
     void paint(QPainter &painter, const QRectF &area, bool snapshot);
-    void paintTiles(QPainter &painter, const QRectF &area, bool snapshot, bool &fading);
-    bool paintParent(QPainter &painter, const TileId &tile, const QRectF &target);
+    // The tile images to draw, in order, with `origin` (zoom-0 world pixel) at the painter's (0, 0), over `area`.
+    QList<TileDraw> tileDraws(const QRectF &area, const QPointF &origin, bool snapshot, bool &fading);
+    std::optional<TileDraw> parentDraw(const TileId &tile, const QRectF &target);
+    static void drawTiles(QPainter &painter, const QList<TileDraw> &draws, bool smooth);
+    // Runs `paint` over horizontal bands of `image` at once; it gets the band's top-left in logical pixels.
+    static void inBands(QImage &image, const std::function<void(QPainter &, const QPointF &)> &paint);
     const QImage &tileImage(ShownTile &shown);
     QImage parentImage(const TileId &parent);
     // Paints the layers with `origin` (zoom-0 world pixel) at the painter's (0, 0), over `area`.
     void paintLayers(QPainter &painter, const QRectF &area, const QPointF &origin);
     // The layers of an on-screen frame: from the cached picture while only panning.
-    void paintCachedLayers(QPainter &painter, const QRectF &area);
+    void paintCachedLayers(QPainter &painter, const QRectF &area, bool zooming);
+    // The whole frame from the cached composite of tiles and layers; false when it cannot be used.
+    bool paintComposite(QPainter &painter, const QRectF &area, bool zooming);
+    bool pictureCurrent(qreal dpr) const; // painted for the current layers at this pixel ratio
+    void renderPicture(qreal dpr);
     void paintPicture();
+    void renderComposite();
     void paintPolygons(QPainter &painter, const QRectF &area, const QPointF &origin, qsizetype layer);
     void paintMarkers(QPainter &painter, const QRectF &area, const QPointF &origin, qsizetype layer);
 
@@ -141,8 +160,6 @@ public:
     double pinchStartZoom = 0;
     QPointF pinchLastCentre;
 
-    QPolygonF scratch; // reused by polygon painting
-
     // The layers painted once over the view and a margin, reused while the camera only pans: the raster
     // engine's cost grows with the edges it fills, and a drag must not pay it on every frame.
     struct LayerPicture {
@@ -154,6 +171,19 @@ public:
     } picture;
     quint64 layersGeneration = 1;
     double lastFrameZoom = -1;
+
+    // The picture above painted over the background and tiles: while neither tiles nor layers change, a
+    // frame is one opaque copy of it, as cheap as the bare tiles.
+    struct Composite {
+        QImage image;
+        QPointF origin;
+        double zoom = -1;
+        qreal dpr = 0;
+        quint64 layers = 0;
+        quint64 tiles = 0;
+    } composite;
+    quint64 tilesGeneration = 1; // counts changes of what the tiles look like
+    qint64 lastArrivalMs = -1000; // when a tile last started fading in
 };
 
 } // namespace moxil::map

@@ -63,13 +63,47 @@ TEST(ScreenshotsTool, RendersTheNarrowMapOfTheSignedInDemoAccountToAPng)
     EXPECT_TRUE(varied);
 }
 
+// A shot that acts before it is taken: typing a tag into the map's search and pressing the check-in button
+// (which opens its dialog as an overlay) changes the picture against the same route left alone.
+TEST(ScreenshotsTool, PerformsTheShotsActionsBeforeTheGrab)
+{
+    QTemporaryDir folder;
+    const QString plain = folder.filePath(QStringLiteral("plain.png"));
+    const QString acted = folder.filePath(QStringLiteral("acted.png"));
+    QString output;
+    const int code = runTool(
+        { QStringLiteral("--fake-position"), QStringLiteral("59.437,24.745"), QStringLiteral("--shot"),
+            QStringLiteral("route=/map,width=700,height=900,wait-ms=300,out=") + plain, QStringLiteral("--shot"),
+            QStringLiteral("route=/map,width=700,height=900,wait-ms=300,out=") + acted
+                + QStringLiteral(",do=type:mapSearchField:#Food;click:mapCheckinButton") },
+        output);
+    ASSERT_EQ(code, 0) << output.toStdString();
+
+    QImage before;
+    QImage after;
+    ASSERT_TRUE(before.load(plain, "PNG")) << output.toStdString();
+    ASSERT_TRUE(after.load(acted, "PNG")) << output.toStdString();
+    ASSERT_EQ(before.size(), after.size());
+    // The check-in dialog dims the whole window behind it: most pixels differ, not just a few.
+    qsizetype differing = 0;
+    qsizetype sampled = 0;
+    for (int y = 0; y < before.height(); y += 7) {
+        for (int x = 0; x < before.width(); x += 7, ++sampled)
+            differing += before.pixel(x, y) != after.pixel(x, y);
+    }
+    EXPECT_GT(differing, sampled / 2) << differing << " of " << sampled;
+}
+
 TEST(ScreenshotsTool, RefusesUnusableOptionsWithoutStarting)
 {
     for (const QStringList &arguments : { QStringList { QStringLiteral("--theme"), QStringLiteral("sepia") },
              QStringList { QStringLiteral("--lang"), QStringLiteral("xx") },
              QStringList { QStringLiteral("--width"), QStringLiteral("wide") },
              QStringList { QStringLiteral("--fake-position"), QStringLiteral("north") },
-             QStringList { QStringLiteral("--shot"), QStringLiteral("route=map") } }) {
+             QStringList { QStringLiteral("--shot"), QStringLiteral("route=map") },
+             QStringList { QStringLiteral("--do"), QStringLiteral("tap:10") },
+             QStringList { QStringLiteral("--shot"), QStringLiteral("route=/map,do=jump:mapView") },
+             QStringList { QStringLiteral("--shot"), QStringLiteral("route=/map,lat=59.4") } }) {
         QString output;
         EXPECT_EQ(runTool(arguments, output), 2) << arguments.join(QLatin1Char(' ')).toStdString();
     }

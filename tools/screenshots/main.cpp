@@ -2,14 +2,18 @@
 // user would. It starts the dev server (demo world and tiles) in this process, points MOXIL_API_BASE_URL and
 // MOXIL_TILE_URL at it, starts the application as the desktop host does, signs the demo account in through
 // the sign-in screen and then, for every shot, resizes the window, goes to the shot's router location, waits
-// (the settle time, then until the network is idle) and grabs the window (device pixel ratio 1).
+// (the settle time, then until the network is idle), performs the shot's actions (clicks, taps, typing, map
+// markers; each followed by a short settle) and grabs the window (device pixel ratio 1), with any top-level
+// dialog drawn centred on it.
 //
 //   moxil-screenshots [--route /map] [--width 1280] [--height 800] [--theme light|dark] [--lang ar]
 //                     [--out file.png] [--wait-ms 2500] [--fake-position 59.437,24.745] [--no-funds]
-//                     [--shot route=/chats,out=chats.png,width=700]... [--shots-file list.txt]
+//                     [--do "click:mapCheckinButton;marker:pointMarkers/#0"] [--lat 59.4 --lng 24.7] [--tag Food]
+//                     [--shot route=/chats,out=chats.png,width=700,do=tap:350:400]... [--shots-file list.txt]
 //
 // With --shot or --shots-file only those shots are taken; the single-shot options (--route, --out, --width,
-// --height, --wait-ms) are then their defaults.
+// --height, --wait-ms, --do, --lat, --lng, --tag) are then their defaults. The actions are listed in
+// screenshot_actions.h.
 //
 // The token goes to the desktop keyring: run it inside a D-Bus session with an unlocked keyring and a
 // throw-away HOME, as scripts/screenshots does. The language is stored as the "app_locale" preference before
@@ -70,8 +74,11 @@ int main(int argc, char **argv)
 
     // A hung step (a dialog waiting for a click, a server that never answers) must not hang the caller.
     int budgetMs = 90000;
-    for (const Shot &shot : options->shots)
+    for (const Shot &shot : options->shots) {
         budgetMs += shot.waitMs + 20000;
+        for (const ShotAction &action : shot.actions)
+            budgetMs += action.waitMs + 16000;
+    }
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] {

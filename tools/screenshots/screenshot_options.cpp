@@ -5,13 +5,17 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QRegularExpression>
+#include <QVariantMap>
+
+#include <cmath>
 
 namespace moxil::screenshots {
 
 namespace {
 
 const QStringList shotKeys = { QStringLiteral("route"), QStringLiteral("out"), QStringLiteral("width"),
-    QStringLiteral("height"), QStringLiteral("wait-ms") };
+    QStringLiteral("height"), QStringLiteral("wait-ms"), QStringLiteral("do"), QStringLiteral("lat"),
+    QStringLiteral("lng"), QStringLiteral("tag") };
 
 bool readSize(const QString &text, int minimum, int maximum, int &into)
 {
@@ -48,6 +52,26 @@ bool applyShotKey(Shot &shot, const QString &key, const QString &value, QString 
             error = QStringLiteral("wait-ms must be a number from 0 to 600000: ") + value;
             return false;
         }
+    } else if (key == QLatin1String("do")) {
+        const std::optional<QList<ShotAction>> actions = parseActions(value, error);
+        if (!actions)
+            return false;
+        shot.actions = *actions;
+    } else if (key == QLatin1String("lat") || key == QLatin1String("lng")) {
+        std::optional<double> &into = key == QLatin1String("lat") ? shot.latitude : shot.longitude;
+        if (value.isEmpty()) {
+            into.reset();
+            return true;
+        }
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok || std::abs(number) > (key == QLatin1String("lat") ? 85 : 180)) {
+            error = key + QStringLiteral(" must be a latitude or longitude in degrees: ") + value;
+            return false;
+        }
+        into = number;
+    } else if (key == QLatin1String("tag")) {
+        shot.tag = value;
     } else {
         error = QStringLiteral("unknown shot key: ") + key;
         return false;
@@ -66,6 +90,18 @@ bool validPosition(const QString &text)
 
 } // namespace
 
+QVariant Shot::extra() const
+{
+    QVariantMap extra;
+    if (latitude && longitude) {
+        extra.insert(QStringLiteral("lat"), *latitude);
+        extra.insert(QStringLiteral("lng"), *longitude);
+    }
+    if (!tag.isEmpty())
+        extra.insert(QStringLiteral("tag"), tag);
+    return extra.isEmpty() ? QVariant() : QVariant(extra);
+}
+
 std::optional<Shot> parseShot(const QString &spec, const Shot &base, QString &error)
 {
     // Pieces are split at commas; a piece without a known "key=" belongs to the previous value (a route
@@ -79,7 +115,9 @@ std::optional<Shot> parseShot(const QString &spec, const Shot &base, QString &er
         else if (!pairs.isEmpty())
             pairs.last().second += QLatin1Char(',') + piece;
         else if (!piece.trimmed().isEmpty()) {
-            error = QStringLiteral("a shot is key=value pairs (route, out, width, height, wait-ms): ") + spec;
+            error = QStringLiteral("a shot is key=value pairs (route, out, width, height, wait-ms, do, lat, lng, "
+                                   "tag): ")
+                + spec;
             return std::nullopt;
         }
     }
@@ -87,6 +125,10 @@ std::optional<Shot> parseShot(const QString &spec, const Shot &base, QString &er
     for (const auto &[key, value] : pairs) {
         if (!applyShotKey(shot, key, value, error))
             return std::nullopt;
+    }
+    if (shot.latitude.has_value() != shot.longitude.has_value()) {
+        error = QStringLiteral("lat and lng go together: ") + spec;
+        return std::nullopt;
     }
     return shot;
 }
@@ -117,14 +159,26 @@ std::optional<RunOptions> parseOptions(const QStringList &arguments, QString &er
         QStringLiteral("lat,lng"));
     const QCommandLineOption noFunds(QStringLiteral("no-funds"),
         QStringLiteral("The demo wallet is empty and refuses every payment and check-in (\"insufficient funds\")."));
+    const QCommandLineOption actions(QStringLiteral("do"),
+        QStringLiteral("Actions after the route settled, before the shot, separated by \";\" (repeatable): "
+                       "click:<objectName>, tap:<x>:<y>, type:<objectName>:<text>, key:<objectName>:<Key>, "
+                       "marker:<layerKey>/<markerKey or #n>, mapat:<lat>:<lng>, wait:<ms>."),
+        QStringLiteral("actions"));
+    const QCommandLineOption latitude(QStringLiteral("lat"),
+        QStringLiteral("Navigation extra \"lat\" (with --lng): where /map opens."), QStringLiteral("degrees"));
+    const QCommandLineOption longitude(
+        QStringLiteral("lng"), QStringLiteral("Navigation extra \"lng\" (with --lat)."), QStringLiteral("degrees"));
+    const QCommandLineOption tag(QStringLiteral("tag"),
+        QStringLiteral("Navigation extra \"tag\": the tag /map filters by."), QStringLiteral("tag"));
     const QCommandLineOption shot(QStringLiteral("shot"),
-        QStringLiteral("One shot of several: route=/map,out=a.png[,width=..][,height=..][,wait-ms=..]; keys left out "
-                       "take the values of the single-shot options. Repeatable."),
+        QStringLiteral("One shot of several: route=/map,out=a.png[,width=..][,height=..][,wait-ms=..][,do=..][,lat=..,"
+                       "lng=..][,tag=..]; keys left out take the values of the single-shot options. Repeatable."),
         QStringLiteral("spec"));
     const QCommandLineOption shotsFile(QStringLiteral("shots-file"),
         QStringLiteral("A file with one shot spec per line (as --shot; # starts a comment line)."),
         QStringLiteral("file"));
-    parser.addOptions({ help, route, width, height, theme, lang, out, wait, position, noFunds, shot, shotsFile });
+    parser.addOptions({ help, route, width, height, theme, lang, out, wait, position, noFunds, actions, latitude,
+        longitude, tag, shot, shotsFile });
 
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -161,9 +215,16 @@ std::optional<RunOptions> parseOptions(const QStringList &arguments, QString &er
     // The single-shot options, also the defaults of every --shot.
     Shot base;
     for (const auto &[option, key] : { std::pair { &route, "route" }, std::pair { &out, "out" },
-             std::pair { &width, "width" }, std::pair { &height, "height" }, std::pair { &wait, "wait-ms" } }) {
+             std::pair { &width, "width" }, std::pair { &height, "height" }, std::pair { &wait, "wait-ms" },
+             std::pair { &latitude, "lat" }, std::pair { &longitude, "lng" }, std::pair { &tag, "tag" } }) {
         if (!applyShotKey(base, QString::fromLatin1(key), parser.value(*option), error))
             return std::nullopt;
+    }
+    if (!applyShotKey(base, QStringLiteral("do"), parser.values(actions).join(QLatin1Char(';')), error))
+        return std::nullopt;
+    if (base.latitude.has_value() != base.longitude.has_value()) {
+        error = QStringLiteral("--lat and --lng go together");
+        return std::nullopt;
     }
 
     QStringList specs = parser.values(shot);

@@ -7,16 +7,21 @@
 #include "presentation/app/app_entry.h"
 #include "presentation/app/my_app.h"
 #include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/widgets/dialogs/modal_overlay.h"
 #include "support/fake_backend.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoroTask>
+#include <QCoroTimer>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +35,7 @@ namespace {
 constexpr int quietMs = 600; // no request for this long: the app's network is idle
 constexpr int settleCapMs = 15000; // beyond the minimum settle time
 constexpr int signInTimeoutMs = 30000;
+constexpr int actionSettleMs = 400; // after each action, before waiting for the network to go quiet
 
 QCoro::Task<void> runAppMain(QWidget &window, bool &finished, bool &started, QString &failure)
 {
@@ -69,7 +75,7 @@ bool ScreenshotSession::waitUntil(const std::function<bool()> &done, int timeout
     return true;
 }
 
-void ScreenshotSession::settle(int minimumMs)
+QCoro::Task<void> ScreenshotSession::settle(int minimumMs)
 {
     const moxil::test::FakeBackend &backend = m_server.backend();
     qsizetype seen = backend.requests().size();
@@ -77,16 +83,16 @@ void ScreenshotSession::settle(int minimumMs)
     clock.start();
     QElapsedTimer quiet;
     quiet.start();
-    waitUntil(
-        [&] {
-            // The server trims its record now and then, so any change of the count is activity.
-            if (backend.requests().size() != seen) {
-                seen = backend.requests().size();
-                quiet.restart();
-            }
-            return clock.elapsed() >= minimumMs && quiet.elapsed() >= quietMs;
-        },
-        minimumMs + settleCapMs);
+    while (clock.elapsed() < minimumMs + settleCapMs) {
+        // The server trims its record now and then, so any change of the count is activity.
+        if (backend.requests().size() != seen) {
+            seen = backend.requests().size();
+            quiet.restart();
+        }
+        if (clock.elapsed() >= minimumMs && quiet.elapsed() >= quietMs)
+            break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
 }
 
 bool ScreenshotSession::start(int width, int height, QString &error)
@@ -153,21 +159,85 @@ bool ScreenshotSession::signIn(QString &error)
 
 bool ScreenshotSession::take(const Shot &shot, QString &error)
 {
-    m_window->resize(shot.width, shot.height);
-    appRouter().go(shot.route);
-    settle(shot.waitMs);
-
-    const QImage image = m_window->grab().toImage();
-    if (image.isNull()) {
-        error = QStringLiteral("the window could not be grabbed");
+    bool finished = false;
+    bool written = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        written = co_await takeShot(shot, error);
+        finished = true;
+    };
+    QCoro::Task<void> task = run();
+    // The shot's own settling is capped; this only catches a coroutine that never resumes.
+    const int capMs = shot.waitMs + settleCapMs + int(shot.actions.size()) * (actionSettleMs + settleCapMs) + 30000;
+    if (!waitUntil([&] { return finished; }, capMs)) {
+        error = QStringLiteral("the shot did not finish");
         return false;
     }
+    return written;
+}
+
+QCoro::Task<bool> ScreenshotSession::takeShot(Shot shot, QString &error)
+{
+    // Overlays left open by the previous shot's actions would cover this one.
+    for (ModalOverlay *overlay : ModalOverlay::openOverlays(m_window.get()))
+        overlay->dismiss();
+    m_window->resize(shot.width, shot.height);
+    // Posted, so that a page which opens a modal loop while it is built cannot hold the shot up.
+    QTimer::singleShot(0, m_window.get(), [route = shot.route, extra = shot.extra()] { appRouter().go(route, extra); });
+    co_await settle(shot.waitMs);
+
+    bool acted = true;
+    for (const ShotAction &action : shot.actions) {
+        if (action.kind == ShotAction::Kind::wait) {
+            co_await settle(action.waitMs);
+            continue;
+        }
+        std::function<void()> deliver;
+        if (!prepareAction(*m_window, action, deliver, error)) {
+            error = action.describe() + QStringLiteral(": ") + error;
+            acted = false;
+            break;
+        }
+        QTimer::singleShot(0, m_window.get(), deliver);
+        co_await settle(actionSettleMs);
+    }
+
+    QImage image;
+    if (acted) {
+        image = grabWithDialogs();
+        if (image.isNull())
+            error = QStringLiteral("the window could not be grabbed");
+    }
+    // Dialogs opened by the actions go, so their event loops end and the next shot starts clean.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+    if (image.isNull())
+        co_return false;
+
     const QFileInfo target(shot.out);
     if (!QDir().mkpath(target.absolutePath()) || !image.save(target.absoluteFilePath(), "PNG")) {
         error = QStringLiteral("cannot write ") + target.absoluteFilePath();
-        return false;
+        co_return false;
     }
-    return true;
+    co_return true;
+}
+
+QImage ScreenshotSession::grabWithDialogs() const
+{
+    QImage image = m_window->grab().toImage();
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<QDialog *>(top);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        const QImage picture = dialog->grab().toImage();
+        const QPoint corner((image.width() - picture.width()) / 2, (image.height() - picture.height()) / 2);
+        painter.drawImage(corner, picture);
+    }
+    return image;
 }
 
 } // namespace moxil::screenshots

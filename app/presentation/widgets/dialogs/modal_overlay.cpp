@@ -36,6 +36,8 @@ void ModalOverlay::setContent(QWidget *content)
         content->setParent(this);
         // A click on the card must not fall through to the scrim and close it.
         content->setAttribute(Qt::WA_NoMousePropagation);
+        // Content that grows after it was placed (lines added, a wrapped error) gets room again.
+        content->installEventFilter(this);
         content->show();
     }
     relayout();
@@ -81,7 +83,8 @@ QList<ModalOverlay *> ModalOverlay::openOverlays(QWidget *context)
 
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Resize)
+    if ((watched == m_window && event->type() == QEvent::Resize)
+        || (watched == m_content && event->type() == QEvent::LayoutRequest))
         relayout();
     return QWidget::eventFilter(watched, event);
 }
@@ -128,8 +131,8 @@ void ModalOverlay::relayout()
         int width = std::max(0, area.width() - 2 * m_insetH);
         if (maxWidth > 0)
             width = std::min(width, maxWidth);
-        const int maxHeight = std::max(0, std::min(area.height() - 2 * m_insetV,
-                                                   static_cast<int>(area.height() * m_maxHeightFactor)));
+        const int maxHeight
+            = std::max(0, std::min(area.height() - 2 * m_insetV, static_cast<int>(area.height() * m_maxHeightFactor)));
         const int height = std::clamp(contentHeight(width), 0, maxHeight);
         m_content->setGeometry((area.width() - width) / 2, (area.height() - height) / 2, width, height);
     } else {
