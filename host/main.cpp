@@ -124,7 +124,10 @@ int main(int argc, char **argv)
                 std::optional<QCoro::Task<void>> start;
                 QTimer::singleShot(0, &window, [&start, &window] { start.emplace(startApplication(&window)); });
                 exitCode = app.exec();
+                start.reset();
             }
+            // The services go before the application object; the window follows at the end of this block.
+            appShutdown();
         }
     }
 #ifdef Q_OS_WIN

@@ -29,6 +29,7 @@
 #include "core/locale/locale_service.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "presentation/app/app_entry.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -132,6 +133,7 @@ int main(int argc, char **argv)
             }
         }
     }
+    appShutdown();
     server.reset();
     return code;
 }

@@ -1,6 +1,7 @@
 #include "presentation/app/app_entry.h"
 
 #include "core/di/injection_container.h"
+#include "core/di/service_locator.h"
 #include "core/locale/locale_service.h"
 #include "core/utils/background_task.h"
 #include "core/utils/map_image_cache.h"
@@ -9,6 +10,8 @@
 #include "presentation/app/my_app.h"
 #include "presentation/app/startup_probe.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -22,8 +25,8 @@ namespace {
 
 void showStartFailure(QWidget &window, const QString &reason)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Moxil"),
-                    QStringLiteral("Moxil could not start."), QMessageBox::Close, &window);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Moxil"), QStringLiteral("Moxil could not start."),
+        QMessageBox::Close, &window);
     box.setObjectName(QStringLiteral("startFailureDialog"));
     box.setInformativeText(reason);
     box.exec();
@@ -55,6 +58,13 @@ QCoro::Task<bool> appMain(QWidget &window)
     }
     showStartFailure(window, failure);
     co_return false;
+}
+
+void appShutdown()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sl.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace moxil

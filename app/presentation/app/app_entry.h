@@ -15,4 +15,9 @@ namespace moxil {
 // error dialog has told the user why (the host then exits with a non-zero code).
 QCoro::Task<bool> appMain(QWidget &window);
 
+// Ends the application logic while the QApplication still exists: runs pending deletions and drops the
+// registry's services, whose network managers and sockets must not outlive the application object (their
+// threads would then deliver events to objects already gone). Call after the event loop has ended.
+void appShutdown();
+
 } // namespace moxil
