@@ -17,7 +17,7 @@ PageAppBar::PageAppBar(const QString &title, const QString &name, QWidget *paren
     setObjectName(name + QStringLiteral("AppBar"));
     setFixedHeight(56);
     m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(8, 0, 16, 0);
+    m_layout->setContentsMargins(16, 0, 16, 0);
     m_layout->setSpacing(8);
 
     m_back = new QToolButton(this);
@@ -69,7 +69,10 @@ void PageAppBar::showEvent(QShowEvent *event)
 void PageAppBar::updateBackButton()
 {
     const AppRouter *router = lookup<AppRouter>(this);
-    m_back->setVisible(m_showsBack && !RightPanelStack::of(this) && router && router->canPop());
+    const bool visible = m_showsBack && !RightPanelStack::of(this) && router && router->canPop();
+    m_back->setVisible(visible);
+    // The title keeps the usual 16-pixel inset when no back button stands before it.
+    m_layout->setContentsMargins(visible ? 8 : 16, 0, 16, 0);
 }
 
 } // namespace moxil
