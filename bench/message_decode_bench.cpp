@@ -1,7 +1,10 @@
-// Decoding a page of 10,000 messages: the bare JSON parse against parse plus Message::fromJson for each.
+// Decoding a page of 10,000 messages: the bare JSON parse against parse plus Message::fromJson for each; and
+// the peak memory of decoding a ~20 MB page the way the client does.
 // The reply is built here with the shapes the backend sends: ISO times with microseconds, a sender profile
 // on every message, reactions on some, the odd image and system message.
 
+#include "data/datasources/remote/http_client.h"
+#include "data/datasources/remote/reply_forms.h"
 #include "domain/entities/message.h"
 
 #include <benchmark/benchmark.h>
@@ -10,6 +13,12 @@
 
 #include <QList>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -130,8 +139,53 @@ void BM_ParseAndDecode(benchmark::State &state)
     state.counters["messages"] = 10000;
 }
 
+// Resident memory in KiB from /proc/self/status ("VmRSS", "VmHWM"); 0 where there is no such file.
+std::int64_t statusKiB(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::stoll(line.substr(prefix.size()));
+    }
+    return 0;
+}
+
+// The peak memory a ~20 MB reply costs on its way from the bytes received to the messages: the client's body
+// decoding, the reply form and Message::fromJson, as getMessagesForChat reads it. Measured as the rise of the peak
+// resident size above the resident size before (Linux: writing 5 to clear_refs resets the peak).
+void BM_DecodePeakMemory20MB(benchmark::State &state)
+{
+    const std::string &sample = reply();
+    const int count = int(std::int64_t(10000) * 20'000'000 / std::int64_t(sample.size()));
+    const QByteArray bytes = QByteArray::fromStdString(buildReply(count));
+    std::int64_t peakKiB = 0;
+    for (auto _ : state) {
+#if defined(__GLIBC__)
+        malloc_trim(0); // freed memory handed back, so the resident size before is the live data only
+#endif
+        {
+            std::ofstream("/proc/self/clear_refs") << "5";
+        }
+        const std::int64_t before = statusKiB("VmRSS");
+        {
+            // As getMessagesForChat reads its reply.
+            const json parsed = moxil::HttpClient::decodeBody(bytes);
+            const QList<moxil::Message> messages
+                = moxil::replyform::entities<moxil::Message>(moxil::replyform::messagesList(parsed));
+            benchmark::DoNotOptimize(messages);
+        }
+        peakKiB = std::max(peakKiB, statusKiB("VmHWM") - before);
+    }
+    state.counters["reply_MB"] = double(bytes.size()) / 1e6;
+    state.counters["messages"] = count;
+    state.counters["peak_rise_MB"] = double(peakKiB) * 1024 / 1e6;
+}
+
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePeakMemory20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,6 +1,10 @@
 #include "host_window.h"
 
+#include "app_icon.h"
+#include "single_instance.h"
+
 #include <QCloseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -17,8 +21,41 @@ HostWindow::HostWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("hostWindow"));
     setWindowTitle(QStringLiteral("Moxil"));
-    move(originX, originY);
-    resize(width, height);
+    setWindowIcon(applicationIcon());
+    setMinimumSize(minimumWidth, minimumHeight);
+    centreOnScreen();
+}
+
+void HostWindow::centreOnScreen()
+{
+    const QScreen *target = screen();
+    if (!target) {
+        resize(width, height);
+        return;
+    }
+    const QRect available = target->availableGeometry();
+    const QSize size = QSize(width, height).boundedTo(available.size()).expandedTo(QSize(minimumWidth, minimumHeight));
+    resize(size);
+    // The frame is not known before the window is shown; centring the client area is close enough.
+    QRect frame(QPoint(), size);
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
+}
+
+void HostWindow::bringForward()
+{
+    if (!isVisible())
+        return; // still starting: it shows itself once its content is in place
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void HostWindow::followSecondStarts(SingleInstance &instance)
+{
+    connect(&instance, &SingleInstance::activationRequested, this, &HostWindow::bringForward);
+    connect(&instance, &SingleInstance::linkReceived, this, &HostWindow::bringForward);
 }
 
 void HostWindow::showWhenReady()

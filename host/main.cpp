@@ -104,18 +104,12 @@ int main(int argc, char **argv)
             window.winId();
             if (window.windowHandle() && registerPlatformServices(arguments, &instance)) {
                 if (logLinks) {
-                    if (const std::optional<QUrl> link = DeepLinks::instance()->initialLink())
-                        logLine(QStringLiteral("start link ") + link->toString(QUrl::FullyEncoded));
+                    if (const std::optional<QString> link = DeepLinks::instance()->initialLink())
+                        logLine(QStringLiteral("start link ") + *link);
                     QObject::connect(DeepLinks::instance(), &DeepLinks::linkReceived, &window,
-                        [](const QUrl &link) { logLine(QStringLiteral("link ") + link.toString(QUrl::FullyEncoded)); });
+                        [](const QString &link) { logLine(QStringLiteral("link ") + link); });
                 }
-                QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
-                    if (window.isVisible()) {
-                        window.showNormal();
-                        window.raise();
-                        window.activateWindow();
-                    }
-                });
+                window.followSecondStarts(instance);
                 QObject::connect(&window, &HostWindow::closed, &app, [] { QCoreApplication::exit(0); });
                 if (environmentFlag("MOXIL_HOST_CLOSE_AFTER_FIRST_FRAME"))
                     QObject::connect(&window, &HostWindow::firstFrame, &window, &QWidget::close, Qt::QueuedConnection);

@@ -47,13 +47,13 @@ QString SingleInstance::defaultServerName()
 #endif
 }
 
-bool SingleInstance::handOver(const std::optional<QUrl> &link)
+bool SingleInstance::handOver(const std::optional<QString> &link)
 {
     QLocalSocket socket;
     socket.connectToServer(m_serverName, QIODevice::WriteOnly);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
-    const QByteArray message = (link ? link->toEncoded() : QByteArray()) + '\n';
+    const QByteArray message = (link ? link->toUtf8() : QByteArray()) + '\n';
     socket.write(message);
     if (!socket.waitForBytesWritten(kWriteTimeoutMs) && socket.bytesToWrite() > 0)
         return false;
@@ -94,7 +94,7 @@ void SingleInstance::readConnection()
                 const QString text = QString::fromUtf8(buffer->left(buffer->indexOf('\n'))).trimmed();
                 if (text.isEmpty()) {
                     emit activationRequested();
-                } else if (const std::optional<QUrl> link = DeepLinks::parseLink(text)) {
+                } else if (const std::optional<QString> link = DeepLinks::parseLink(text)) {
                     emit linkReceived(*link);
                 }
             }

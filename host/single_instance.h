@@ -8,7 +8,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QUrl>
 
 #include <optional>
 
@@ -26,7 +25,7 @@ public:
     static QString defaultServerName();
 
     // Passes `link` to a running instance. True when one took it: this process should end.
-    bool handOver(const std::optional<QUrl> &link);
+    bool handOver(const std::optional<QString> &link);
     // Becomes the running instance. False when the server cannot be opened (the program then runs on without
     // receiving later links).
     bool listen();
@@ -34,7 +33,7 @@ public:
     const QString &serverName() const { return m_serverName; }
 
 signals:
-    void linkReceived(const QUrl &link);
+    void linkReceived(const QString &link);
     void activationRequested(); // a second start without a link
 
 private:

@@ -43,6 +43,16 @@ void SecureStore::setInstance(std::shared_ptr<SecureStore> store)
     currentInstance = std::move(store);
 }
 
+QCoro::Task<bool> SecureStore::removeIfEqual(QString key, std::optional<QString> expected)
+{
+    const std::optional<QString> current = co_await read(key);
+    if (current != expected)
+        co_return false;
+    if (current)
+        co_await remove(std::move(key));
+    co_return true;
+}
+
 KeychainSecureStore::KeychainSecureStore(QString service) : m_service(std::move(service)) {}
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)

@@ -18,6 +18,11 @@ public:
     virtual QCoro::Task<void> write(QString key, QString value) = 0;
     virtual QCoro::Task<void> remove(QString key) = 0; // removing a missing key is no failure
 
+    // Removes `key` only while it still holds `expected` (nullopt: nothing stored) and tells whether it
+    // held it: a newer value survives the clean-up after an older request. The removal starts in the same
+    // event as the read's answer, so no write of this process starts in between.
+    QCoro::Task<bool> removeIfEqual(QString key, std::optional<QString> expected);
+
     // The process-wide store: the keyring unless a test installed another.
     static std::shared_ptr<SecureStore> instance();
     static void setInstance(std::shared_ptr<SecureStore> store);

@@ -1,11 +1,13 @@
 #include "services/app_update_service.h"
 
 #include "core/constants/api_config.h"
+#include "core/di/provider.h"
 #include "core/locale/locale_service.h"
 #include "platform/package_info.h"
 #include "platform/preferences.h"
 #include "presentation/widgets/transient_bar.h"
 #include "services/install_dialog.h"
+#include "services/update_available_dialog.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -135,6 +137,7 @@ AppUpdateService *AppUpdateService::instance()
 
 void AppUpdateService::setInstallerVerifier(InstallerVerifier verifier)
 {
+    m_canStartInstallers = bool(verifier);
     m_actions.verify = std::move(verifier);
 }
 
@@ -257,6 +260,11 @@ QCoro::Task<void> AppUpdateService::_runDesktopUpdateFlow(
 {
     QPointer<AppUpdateService> self(this);
     QPointer<QWidget> target(context);
+    if (!m_canStartInstallers) {
+        // Nothing here could start an installer: no download, and no install button that would do nothing.
+        _offerManualUpdate(target, notes, required, version, url);
+        co_return;
+    }
     const bool russian = LocaleService::currentLanguageCode() == QLatin1String("ru");
     if (target) {
         const QString text = russian ? QStringLiteral("Загружается обновление ") + version + QChar(0x2026)
@@ -274,6 +282,25 @@ QCoro::Task<void> AppUpdateService::_runDesktopUpdateFlow(
         onSkip = [version] { _persistSkip(version); };
     auto *dialog
         = new InstallDialog(version, notes, *installer, required, std::move(onSkip), m_actions, target->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // A window of its own above the root: lookups from it continue where the check was started.
+    setLookupOpener(dialog, target);
+    dialog->open();
+}
+
+void AppUpdateService::_offerManualUpdate(
+    QWidget *context, const QString &notes, bool required, const QString &version, const QString &url)
+{
+    const QUrl address(url, QUrl::StrictMode);
+    // Opened in the browser: only web addresses.
+    if (!context || !address.isValid()
+        || (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http"))
+        || address.host().isEmpty())
+        return;
+    std::function<void()> onSkip;
+    if (!required)
+        onSkip = [version] { _persistSkip(version); };
+    auto *dialog = new UpdateAvailableDialog(version, notes, address, required, std::move(onSkip), context->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -6,8 +6,9 @@
 // folder and offers to install it. Every failure on the way is silent; the next start tries again.
 //
 // An installer is started only after the system's code-signing check accepted it (Authenticode on Windows,
-// installed by the desktop host). Where the system has no such check nothing is ever started: the file is
-// kept and the dialog stays open.
+// installed by the desktop host through setInstallerVerifier). Where the system has no such check (Linux,
+// macOS) nothing could ever be started, so nothing is downloaded and no install button is offered: a dialog
+// tells of the update and offers to download it in the browser, to be installed with the system's own tools.
 
 #include <QCoroTask>
 #include <QObject>
@@ -48,7 +49,9 @@ public:
     // Runs at most once per service; later and overlapping calls return at once. Never fails.
     QCoro::Task<void> checkForUpdate(QWidget *context);
 
+    // The system's code-signing check; without one the service offers the manual way only.
     void setInstallerVerifier(InstallerVerifier verifier);
+    bool canStartInstallers() const { return m_canStartInstallers; }
     void setInstallerLauncher(InstallerLauncher launcher);
     void setProcessExit(ProcessExit exit);
     const InstallerActions &installerActions() const { return m_actions; }
@@ -70,9 +73,12 @@ private:
     QCoro::Task<void> _runDesktopUpdateFlow(
         QWidget *context, QString notes, bool required, QString version, QString url);
     QCoro::Task<std::optional<QString>> _downloadInstaller(QString url, QString version);
+    static void _offerManualUpdate(
+        QWidget *context, const QString &notes, bool required, const QString &version, const QString &url);
     static void _persistSkip(const QString &version);
 
     bool _checked = false;
+    bool m_canStartInstallers = false;
     InstallerActions m_actions;
 };
 

@@ -27,15 +27,15 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsLinkToTheRunningOne)
     QSignalSpy activations(&running, &SingleInstance::activationRequested);
 
     SingleInstance second(name());
-    EXPECT_TRUE(second.handOver(QUrl(QStringLiteral("moxil://alice/42"))));
+    EXPECT_TRUE(second.handOver(QStringLiteral("moxil://alice/42")));
     QTRY_COMPARE(links.size(), 1);
-    EXPECT_EQ(links.front().front().toUrl(), QUrl(QStringLiteral("moxil://alice/42")));
+    EXPECT_EQ(links.front().front().toString(), QStringLiteral("moxil://alice/42"));
 
-    // A link with characters that need encoding arrives unchanged.
-    const QUrl spaced(QStringLiteral("https://moxil.app/l/caf\u00e9 bar/7"));
-    EXPECT_TRUE(second.handOver(spaced));
+    // A link arrives as it was written: non-ASCII text and a host Qt's parser would rewrite.
+    const QString written = QStringLiteral("moxil://0x1f/caf\u00e9%20bar");
+    EXPECT_TRUE(second.handOver(written));
     QTRY_COMPARE(links.size(), 2);
-    EXPECT_EQ(links.at(1).front().toUrl(), spaced);
+    EXPECT_EQ(links.at(1).front().toString(), written);
 
     // Without a link the running instance is only asked to come forward.
     EXPECT_TRUE(second.handOver(std::nullopt));
@@ -46,7 +46,7 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsLinkToTheRunningOne)
 TEST_F(SingleInstanceTest, WithoutARunningInstanceNothingIsHandedOver)
 {
     SingleInstance first(name());
-    EXPECT_FALSE(first.handOver(QUrl(QStringLiteral("moxil://alice"))));
+    EXPECT_FALSE(first.handOver(QStringLiteral("moxil://alice")));
     EXPECT_TRUE(first.listen());
 }
 
@@ -59,7 +59,7 @@ TEST_F(SingleInstanceTest, ASocketLeftByACrashedInstanceIsTakenOver)
     SingleInstance running(name());
     ASSERT_TRUE(running.listen());
     QSignalSpy links(&running, &SingleInstance::linkReceived);
-    EXPECT_TRUE(SingleInstance(name()).handOver(QUrl(QStringLiteral("moxil://bob"))));
+    EXPECT_TRUE(SingleInstance(name()).handOver(QStringLiteral("moxil://bob")));
     QTRY_COMPARE(links.size(), 1);
 }
 
@@ -83,9 +83,9 @@ TEST_F(SingleInstanceTest, MessagesThatAreNoLinksAreDropped)
         socket.disconnectFromServer();
     }
     // A proper link afterwards still arrives, and it is the only one.
-    EXPECT_TRUE(SingleInstance(name()).handOver(QUrl(QStringLiteral("moxil://carol"))));
+    EXPECT_TRUE(SingleInstance(name()).handOver(QStringLiteral("moxil://carol")));
     QTRY_COMPARE(links.size(), 1);
-    EXPECT_EQ(links.front().front().toUrl(), QUrl(QStringLiteral("moxil://carol")));
+    EXPECT_EQ(links.front().front().toString(), QStringLiteral("moxil://carol"));
     QTest::qWait(50);
     EXPECT_EQ(links.size(), 1);
     EXPECT_EQ(activations.size(), 0);

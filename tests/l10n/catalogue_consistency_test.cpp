@@ -206,6 +206,14 @@ Parsed parse(const std::string &text)
     return result;
 }
 
+// Plural categories a language may leave out because its noun takes the `other` form there (Spanish
+// writes "1000000 miembros" like any other count).
+const std::map<std::string, std::set<std::string>> &leftToOther()
+{
+    static const std::map<std::string, std::set<std::string>> optional = { { "es", { "many" } } };
+    return optional;
+}
+
 std::set<std::string> icuPluralKeywords(const std::string &code)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -282,8 +290,10 @@ TEST(CatalogueConsistency, PlaceholdersEqualEnglish)
             ASSERT_TRUE(actual.ok) << key << ": " << actual.error;
             EXPECT_EQ(actual.arguments, expected.arguments) << key;
             EXPECT_FALSE(actual.namedArguments) << key << " uses a named argument";
-            EXPECT_EQ(actual.pluralKeywords.size(), expected.pluralKeywords.size())
-                << key << ": plural where English has none, or the other way round";
+            // A language whose nouns change with the count may add a plural English does not need, but never
+            // drop one.
+            EXPECT_GE(actual.pluralKeywords.size(), expected.pluralKeywords.size())
+                << key << ": no plural where English has one";
         }
     }
 }
@@ -296,12 +306,18 @@ TEST(CatalogueConsistency, PluralCategoriesEqualIcu)
         SCOPED_TRACE("messages_" + catalogue.code + ".json");
         const std::set<std::string> icuKeywords = icuPluralKeywords(catalogue.code);
         ASSERT_FALSE(icuKeywords.empty());
+        const auto optional = leftToOther().find(catalogue.code);
         for (const auto &[key, text] : catalogue.messages.items()) {
             if (!text.is_string())
                 continue;
             const Parsed parsed = parse(text.get<std::string>());
-            for (const auto &keywords : parsed.pluralKeywords)
-                EXPECT_EQ(joined(keywords), joined(icuKeywords)) << key;
+            for (const auto &keywords : parsed.pluralKeywords) {
+                std::set<std::string> withOptional = keywords;
+                if (optional != leftToOther().end())
+                    withOptional.insert(optional->second.begin(), optional->second.end());
+                EXPECT_TRUE(keywords.contains("other")) << key;
+                EXPECT_EQ(joined(withOptional), joined(icuKeywords)) << key;
+            }
         }
     }
 }

@@ -89,7 +89,7 @@ TEST(Sources, GivenTextsAreKeptByteForByte)
     EXPECT_EQ(ru.manageTerritory(), QStringLiteral("Территория"));
     EXPECT_EQ(ru.chatNameTooLong(), QStringLiteral("Название должно быть короче 30 символов"));
     EXPECT_EQ(ru.attackCost(1), QStringLiteral("Стоимость: 1 толвенов"));
-    EXPECT_EQ(ru.checkinCountLabel(3), QStringLiteral("3 чек-ин"));
+    EXPECT_EQ(ru.checkinCountLabel(3), QStringLiteral("3 чек-ина"));
     EXPECT_EQ(ru.errorWithMessage(QString()), QStringLiteral("Ошибка: "));
     EXPECT_EQ(ru.notifBodySquareCaptured(QStringLiteral("Центр")), QStringLiteral("Вы захватили квадрат в чате «Центр»"));
     EXPECT_EQ(ru.notifReportConfirmed(), QStringLiteral("Жалоба подтверждена +10 репутация"));

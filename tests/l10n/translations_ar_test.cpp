@@ -69,3 +69,28 @@ TEST(ArabicTranslation, MembersCountUsesAllSixForms)
     for (const Case &c : cases)
         EXPECT_EQ(withoutIsolates(l10n.membersCount(c.count)), QString::fromUtf8(c.expected)) << c.count;
 }
+
+TEST(ArabicTranslation, MessageLifetimeDaysAgreesWithTheCount)
+{
+    struct Case {
+        qint64 days;
+        const char *expected;
+    };
+    const std::vector<Case> cases = {
+        {1, "يوم واحد"}, {2, "يومان"},     {3, "3 أيام"},   {7, "7 أيام"},
+        {11, "11 يوماً"}, {30, "30 يوماً"}, {100, "100 يوم"},
+    };
+    const AppLocalizations l10n = AppLocalizations::load(QStringLiteral("ar"));
+    for (const Case &c : cases)
+        EXPECT_EQ(withoutIsolates(l10n.messageLifetimeDays(c.days)), QString::fromUtf8(c.expected)) << c.days;
+}
+
+TEST(ArabicTranslation, ModeratorTextsNameTheAiInArabic)
+{
+    const AppLocalizations l10n = AppLocalizations::load(QStringLiteral("ar"));
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (const QString &text : {l10n.autobanEnabled(), l10n.autobanEnabledHint()}) {
+        EXPECT_FALSE(text.contains(latin)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("الذكاء الاصطناعي"))) << text.toStdString();
+    }
+}

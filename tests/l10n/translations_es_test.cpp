@@ -17,6 +17,10 @@ TEST(SpanishTranslation, GivenTextsAreExact)
     const std::vector<Case> cases = {
         {"addSquareCost", [](const auto &l) { return l.addSquareCost(); }, "Costo: 1 Tolven"},
         {"tolvensLabel", [](const auto &l) { return l.tolvensLabel(); }, "tolvens"},
+        // Both name the (feminine) "duración" of the messages.
+        {"ttlInfinite", [](const auto &l) { return l.ttlInfinite(); }, "Ilimitada"},
+        {"messageLifetimeInfinite", [](const auto &l) { return l.messageLifetimeInfinite(); },
+         "Ilimitada — los mensajes nunca caducan en el servidor"},
         {"hoursLabel", [](const auto &l) { return l.hoursLabel(); }, "Horas: "},
         {"forgotPassword", [](const auto &l) { return l.forgotPassword(); }, "¿Olvidaste tu contraseña?"},
         {"notifReputationIncreased", [](const auto &l) { return l.notifReputationIncreased(); },
@@ -43,9 +47,9 @@ TEST(SpanishTranslation, MembersCountPluralForms)
         qint64 count;
         const char *expected;
     };
-    // A million falls in CLDR's "many", which Spanish writes with "de".
+    // A million falls in CLDR's "many", which has no form of its own and takes the other one.
     const std::vector<Case> cases = {{0, "0 miembros"}, {1, "1 miembro"},   {2, "2 miembros"},
-                                     {5, "5 miembros"}, {21, "21 miembros"}, {1000000, "1000000 de miembros"}};
+                                     {5, "5 miembros"}, {21, "21 miembros"}, {1000000, "1000000 miembros"}};
     const AppLocalizations l10n = AppLocalizations::load(QStringLiteral("es"));
     for (const Case &c : cases)
         EXPECT_EQ(l10n.membersCount(c.count), QString::fromUtf8(c.expected)) << c.count;

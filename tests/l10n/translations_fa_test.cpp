@@ -84,8 +84,8 @@ TEST(PersianTranslation, TextsUsePersianLettersAndPunctuation)
     const QRegularExpression asciiDigit(QStringLiteral("(?<!\\{)[0-9]"));
     for (auto it = source.begin(); it != source.end(); ++it) {
         const QString text = it.value().toString();
-        if (it.key() == QLatin1String("membersCount"))
-            continue; // ICU plural syntax
+        if (text.startsWith(QLatin1String("{0, plural,")))
+            continue; // ICU plural syntax (membersCount, checkinCountLabel)
         EXPECT_FALSE(text.contains(foreign)) << it.key().toStdString();
         EXPECT_FALSE(text.contains(asciiDigit)) << it.key().toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral(" \u200c")) || text.contains(QStringLiteral("\u200c ")))

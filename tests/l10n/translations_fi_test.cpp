@@ -23,9 +23,9 @@ TEST(FinnishTranslation, GivenTextsAreExact)
         {"pointUsernameHint", [](const auto &l) { return l.pointUsernameHint(); },
          "Kirjaimet, numerot, alaviiva (3–30 merkkiä)"},
         {"chatNameTooLong", [](const auto &l) { return l.chatNameTooLong(); }, "Nimen on oltava alle 30 merkkiä"},
-        // Not plurals: one form serves every count.
+        // Not a plural: one form serves every count.
         {"coinsCount", [](const auto &l) { return l.coinsCount(1); }, "1 Tolvenea"},
-        {"checkinCountLabel", [](const auto &l) { return l.checkinCountLabel(5); }, "5 kirjautuminen"},
+        {"checkinCountLabel", [](const auto &l) { return l.checkinCountLabel(5); }, "5 kirjautumista"},
         // The argument goes in unchanged, without a Finnish ending.
         {"deleteAllMessagesConfirm", [](const auto &l) { return l.deleteAllMessagesConfirm(QStringLiteral("liisa")); },
          "Poistetaanko kaikki liisa viestit tässä chatissa?"},

@@ -236,7 +236,10 @@ def validate(l10n_dir, keys):
                 errors.append("%s: %s: uses arguments %s, the key takes %s" % (
                     path.name, key, sorted(used) or "none", sorted(expected) or "none"))
             plural_key = any(p.get("plural") for p in params)
-            if plural_key != is_plural(nodes):
+            # A translation may give an integer message plural forms its language needs; the reference
+            # languages keep the key's kind, since the built-in default is the Russian text.
+            may_add = code not in REFERENCE_LANGUAGES and all(p["type"] == "integer" for p in params) and params
+            if plural_key != is_plural(nodes) and not (may_add and is_plural(nodes)):
                 errors.append("%s: %s: %s" % (path.name, key, "must be a plural" if plural_key else
                                               "must not be a plural"))
     return errors, warnings

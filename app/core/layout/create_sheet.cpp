@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace moxil {
@@ -75,7 +76,10 @@ protected:
             hover.setAlpha(14);
             painter.fillRect(rect(), hover);
         }
-        const QRect circle(16, (height() - 40) / 2, 40, 40);
+        // Laid out for left-to-right and mirrored as a whole, so that in a right-to-left language the icon
+        // stands at the right edge right beside its label.
+        const QRect circle = QStyle::visualRect(layoutDirection(), rect(), QRect(16, (height() - 40) / 2, 40, 40));
+        const QRect label = QStyle::visualRect(layoutDirection(), rect(), rect().adjusted(16 + 40 + 17, 0, -16, 0));
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_circle);
         painter.drawEllipse(circle);
@@ -84,7 +88,8 @@ protected:
         labelFont.setPixelSize(16);
         painter.setFont(labelFont);
         painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(rect().adjusted(circle.right() + 17, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), Qt::AlignVCenter | Qt::AlignLeading);
+        painter.drawText(label, alignment, text());
     }
 
 private:

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace moxil {
@@ -110,6 +111,8 @@ bool MainLayout::event(QEvent *event)
         // replacing another one (a tab change) takes over its panel before the old one goes.
         applyLayout(window()->width() >= kDesktopMinWidth);
     }
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeFloatingButton();
     // The state holders are provided above the layout, so they can be found only once it is placed.
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
         followHolders();
@@ -179,8 +182,10 @@ void MainLayout::placeFloatingButton()
     m_fab->resize(m_fab->sizeHint().expandedTo(m_fab->minimumSize()));
     const QSize size = m_fab->size(); // within the button's own limits
     // The content ends where the bottom bar begins; the bar's height is fixed.
-    m_fab->move(width() - kFloatingButtonMargin - size.width(),
-                height() - m_bottomBar->height() - kFloatingButtonMargin - size.height());
+    // At the trailing corner: bottom right, or bottom left in a right-to-left language.
+    const QRect place(width() - kFloatingButtonMargin - size.width(),
+        height() - m_bottomBar->height() - kFloatingButtonMargin - size.height(), size.width(), size.height());
+    m_fab->move(QStyle::visualRect(layoutDirection(), rect(), place).topLeft());
     m_fab->raise();
 }
 

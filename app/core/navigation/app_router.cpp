@@ -470,6 +470,26 @@ void AppRouter::pop()
     emit locationChanged(location());
 }
 
+bool AppRouter::canGoBack() const
+{
+    if (canPop())
+        return true;
+    if (d->entries.isEmpty())
+        return false;
+    const Private::Entry &top = d->entries.last();
+    if (top.route && top.route->inShell)
+        return false; // a tab is where back steps lead
+    return top.match.path != loginLocation;
+}
+
+void AppRouter::goBack()
+{
+    if (canPop())
+        pop();
+    else if (canGoBack())
+        go(QString::fromLatin1(defaultInitialLocation));
+}
+
 QString AppRouter::location() const
 {
     return d->entries.isEmpty() ? QString() : d->entries.last().location;

@@ -57,6 +57,13 @@ public:
     bool canPop() const;
     void pop();
 
+    // The back step of the page on top: pop when there is a page below; otherwise, for a page that a go left
+    // alone (a link's target, a creation page opened from the narrow layout) other than a tab and the sign-in
+    // screen, go to the default initial location. Escape, Alt+Left, the mouse's back button and the app bar's
+    // back arrow all take this step.
+    bool canGoBack() const;
+    void goBack();
+
     // The location of the top page.
     QString location() const;
 

@@ -4,7 +4,10 @@
 #include "core/navigation/app_router.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/remote/http_client.h"
+#include "platform/deep_links.h"
 #include "presentation/bloc/auth/auth_bloc.h"
+
+#include <QUrl>
 
 #include <memory>
 
@@ -72,28 +75,16 @@ const QRegularExpression &DeepLinkHandler::_referralTokenRe()
     return pattern;
 }
 
-QStringList DeepLinkHandler::pathSegments(const QUrl &uri)
-{
-    QString path = uri.path(QUrl::FullyEncoded);
-    if (path.startsWith(QLatin1Char('/')))
-        path.remove(0, 1);
-    if (path.isEmpty())
-        return {};
-    QStringList segments = path.split(QLatin1Char('/'));
-    for (QString &segment : segments)
-        segment = QUrl::fromPercentEncoding(segment.toUtf8());
-    return segments;
-}
-
-QCoro::Task<void> DeepLinkHandler::handle(QUrl uri) const
+QCoro::Task<void> DeepLinkHandler::handle(QString link) const
 {
     // Only locals from here on: the handler may be gone when the backend answers.
     const QPointer<AppRouter> router = m_router;
-    if (!router || !uri.isValid())
+    const std::optional<DeepLinks::Parts> parts = DeepLinks::split(link);
+    if (!router || !parts)
         co_return;
-    const QString scheme = uri.scheme().toLower();
-    const QString host = uri.host().toLower();
-    const QStringList segments = pathSegments(uri);
+    const QString &scheme = parts->scheme;
+    const QString &host = parts->host;
+    const QStringList &segments = parts->segments;
 
     if (scheme == appScheme) {
         if (host.isEmpty())

@@ -12,12 +12,14 @@
 //   <other>://<any>/l/<name>                push /users/<name>
 //   <other>://<any>/<name>                  push /chats/, /point/ or /users/<name>, as the backend names it
 //
-// The scheme and host are compared in lower case (as QUrl keeps them); path segments are percent-decoded.
+// The link is read as the text it came as (DeepLinks::split): the host is the authority as written, in lower
+// case, so "moxil://7" opens "/chats/7" and names Qt's host rules refuse ("a..b", "-x") are kept; path
+// segments are percent-decoded.
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QUrl>
+#include <QString>
 
 namespace moxil {
 
@@ -33,15 +35,12 @@ public:
 
     // Completes once the link is handled; never fails. A later link is handled independently, even while
     // an earlier one still waits for the backend.
-    QCoro::Task<void> handle(QUrl uri) const;
+    QCoro::Task<void> handle(QString link) const;
 
     // Each matches a whole text, case-sensitively.
     static const QRegularExpression &_messageIdRe();
     static const QRegularExpression &_usernameRe();
     static const QRegularExpression &_referralTokenRe();
-
-    // The path split at "/" without the leading empty segment, each segment percent-decoded.
-    static QStringList pathSegments(const QUrl &uri);
 
 private:
     QPointer<AppRouter> m_router;

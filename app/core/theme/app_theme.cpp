@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/interface_font.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
@@ -246,6 +248,8 @@ QString css(const QColor &color)
 }
 
 bool g_dark = false;
+bool g_applied = false; // the application palette is ours from the first apply on
+QPalette *g_palette = nullptr; // the palette of the last apply
 
 ThemeData themeFrom(const ColorScheme &scheme)
 {
@@ -256,7 +260,8 @@ ThemeData themeFrom(const ColorScheme &scheme)
     theme.scaffoldBackground = scheme.dark ? scheme.background : QColor(255, 255, 255);
     theme.appBarBackground = scheme.dark ? scheme.surface : QColor(255, 255, 255);
     theme.appBarForeground = scheme.onSurface;
-    theme.fontFamilies = { QApplication::font().family(), QStringLiteral("NotoColorEmoji") };
+    const QString family = interfaceFontFamily();
+    theme.fontFamilies = QStringList { family } + interfaceFontSubstitutes(family);
     return theme;
 }
 
@@ -419,25 +424,40 @@ QTabBar::tab:hover { background: @onSurfaceHoverLayer; }
     return sheet;
 }
 
+QPalette AppTheme::platformPalette()
+{
+    if (!g_applied || !g_palette)
+        return QGuiApplication::palette();
+    // Our palette sets every role, so the application palette no longer shows the platform's. A palette that
+    // sets no role resolves entirely to the platform's current one: set it for a moment, read it, put ours
+    // back. Only done when the system reports a theme change, so the two palette changes cost little.
+    QGuiApplication::setPalette(QPalette());
+    const QPalette platform = QGuiApplication::palette();
+    QGuiApplication::setPalette(*g_palette);
+    return platform;
+}
+
 bool AppTheme::systemPrefersDark()
 {
-    // The platform's own palette, as it was before this theme replaced the application palette.
-    static const QPalette platform = QGuiApplication::palette();
     const QByteArray forced = qgetenv("MOXIL_THEME").trimmed().toLower();
     if (forced == "dark")
         return true;
     if (forced == "light")
         return false;
-    return platform.color(QPalette::Window).lightnessF() < 0.5;
+    // Read anew each time: the system's setting may have changed since the start.
+    return platformPalette().color(QPalette::Window).lightnessF() < 0.5;
 }
 
 void AppTheme::apply(QApplication &app, bool dark)
 {
-    systemPrefersDark(); // remember the platform palette before replacing it
     const ThemeData theme = dark ? AppTheme::dark() : AppTheme::light();
     g_dark = dark;
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(fusion);
+    if (!g_palette)
+        g_palette = new QPalette; // kept for the process, like the application palette itself
+    *g_palette = theme.palette;
+    g_applied = true;
     app.setPalette(theme.palette);
     // The emoji family is a substitute of the text family, consulted only for characters the text font lacks.
     // As a second entry of QFont::families() it would also lend its space and digit glyphs (far wider) to

@@ -13,8 +13,8 @@
 //
 // Light or dark: apply(app) follows the system: the environment variable MOXIL_THEME ("light" or "dark")
 // wins when set (screenshots and tests use it); otherwise the platform palette's window colour decides (a
-// dark window means a dark system setting; Qt 6.4 has no colour-scheme hint). The choice is made once, when the
-// theme is applied at start-up.
+// dark window means a dark system setting; Qt 6.4 has no colour-scheme hint). The system's choice is read anew
+// at each call, so the theme can follow a switch while the program runs (SystemThemeFollower).
 //
 // Buttons: QPushButton is a filled button in the primary colour. Set the dynamic property "variant" before
 // the widget is shown (or re-polish) for the other kinds:
@@ -42,7 +42,8 @@ struct ThemeData {
     QColor scaffoldBackground; // page background
     QColor appBarBackground;
     QColor appBarForeground;
-    // The families text is drawn with: the default family, then the colour-emoji font for emoji it lacks.
+    // The families text is drawn with: the interface family, then the colour-emoji font for emoji it lacks
+    // and the family's script companions for the scripts it lacks (interface_font.h).
     QStringList fontFamilies;
 };
 
@@ -61,8 +62,10 @@ public:
     static QPalette palette(const ColorScheme &scheme);
     static QString styleSheet(const ColorScheme &scheme);
 
-    // MOXIL_THEME when set to "light" or "dark", else the platform palette's lightness.
+    // MOXIL_THEME when set to "light" or "dark", else the platform palette's lightness, read now.
     static bool systemPrefersDark();
+    // The platform's current palette, also after apply() replaced the application palette.
+    static QPalette platformPalette();
 
     // Sets the Fusion style, the palette, the style sheet and the font fallback on `app`.
     static void apply(QApplication &app, bool dark);

@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QMetaObject>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -218,8 +219,17 @@ ChatInfoChannel *LocalDatabase::chatInfoStream(const QString &chatId)
 
 void LocalDatabase::deliver(const Pushes &pushes)
 {
-    // A write that finished just before a sign-out must not show the old session's data afterwards.
     if (pushes.dropped || !sessionIsCurrent(pushes.generation))
+        return;
+    // Listeners hear of a write from the event loop, never inside the writer's own call: a listener that
+    // writes again or ends its owner must not run in the middle of the writer's resumption.
+    QMetaObject::invokeMethod(this, [this, pushes] { emitPushes(pushes); }, Qt::QueuedConnection);
+}
+
+void LocalDatabase::emitPushes(const Pushes &pushes)
+{
+    // A write that finished just before a sign-out must not show the old session's data afterwards.
+    if (!sessionIsCurrent(pushes.generation))
         return;
     for (const auto &[chatId, messages] : pushes.messages) {
         if (MessagesChannel *channel = m_messageChannels.value(chatId))
@@ -483,6 +493,49 @@ QCoro::Task<void> LocalDatabase::updateChatLastMessage(QString chatId, QString l
         p.chats = readChats(db);
     };
     co_await write(session, std::move(job));
+}
+
+QCoro::Task<void> LocalDatabase::storeIncomingMessage(Message message, QString preview, std::int64_t unreadDelta,
+                                                      Session session)
+{
+    const bool followed = m_messageChannels.contains(message.chatId);
+    auto job = [message, preview, unreadDelta, followed](SqlConnection &db, Pushes &p) {
+        SqlTransaction transaction(db);
+        const QByteArray messageId = utf8(message.id);
+        bool known = false;
+        {
+            auto query = db.prepare("SELECT 1 FROM messages WHERE id = ?");
+            query->bind(1, messageId);
+            known = query->step();
+        }
+        insertRow(db, "messages", _msgToRow(message));
+        const QByteArray chatId = utf8(message.chatId);
+        const QByteArray text = utf8(preview);
+        auto update = db.prepare("UPDATE chats SET last_message = ?, last_message_at = ?, "
+                                 "unread_count = unread_count + ?, updated_at = ? WHERE id = ?");
+        update->bind(1, text);
+        update->bind(2, message.sentAt.toMillis());
+        update->bind(3, known ? std::int64_t(0) : unreadDelta);
+        update->bind(4, nowMillis());
+        update->bind(5, chatId);
+        update->run();
+        transaction.commit();
+        if (followed)
+            p.messages.emplace_back(message.chatId, readMessages(db, message.chatId));
+        p.chats = readChats(db);
+    };
+    co_await write(session, std::move(job));
+}
+
+QCoro::Task<bool> LocalDatabase::containsMessage(QString id)
+{
+    auto job = [id](SqlConnection &db) {
+        const QByteArray key = utf8(id);
+        auto query = db.prepare("SELECT 1 FROM messages WHERE id = ? LIMIT 1");
+        query->bind(1, key);
+        return query->step();
+    };
+    co_return co_await read(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::clearUnreadCount(QString chatId, Session session)

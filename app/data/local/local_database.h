@@ -6,8 +6,8 @@
 //
 // Threads: the connection lives on one worker thread (CacheWorker). Every operation is a coroutine that
 // runs its statements there and resumes on the calling (UI) thread; pushes are signals emitted on that
-// thread after the write. A write and the re-read it pushes run as one job, so a push shows the table as
-// that write left it.
+// thread from its event loop after the write (queued: never inside the writing call). A write and the
+// re-read it pushes run as one job, so a push shows the table as that write left it.
 //
 // Streams: `chatsStream`, `balanceStream` and `favoritesStream` are signals of this object;
 // `messagesStream(chatId)` and `chatInfoStream(chatId)` hand out one channel object per chat, made on first
@@ -80,6 +80,11 @@ public:
     // The newest 50 messages of the chat, newest first.
     QCoro::Task<QList<Message>> getMessages(QString chatId);
     QCoro::Task<void> insertMessage(Message message, Session session = {});
+    // A received message and its chat's preview in one transaction. The unread count grows by `unreadDelta`
+    // only when the message was not stored before, so storing it again (a retry) counts nothing twice.
+    QCoro::Task<void> storeIncomingMessage(Message message, QString preview, std::int64_t unreadDelta,
+                                           Session session = {});
+    QCoro::Task<bool> containsMessage(QString id);
     // One transaction; then one push per distinct chat, in order of first appearance. Empty: nothing.
     QCoro::Task<void> insertMessages(QList<Message> messages, Session session = {});
     // Stores `message` in place of the row `oldId` (a pending message's local id) in one transaction.
@@ -161,7 +166,9 @@ private:
     void ensureOpen() const;
     std::uint64_t sessionFor(const Session &session) const { return session.value_or(m_generation.load()); }
     bool sessionIsCurrent(std::uint64_t generation) const { return generation == m_generation.load(); }
+    // Queues the pushes of a finished write; emitPushes sends them from the event loop.
     void deliver(const Pushes &pushes);
+    void emitPushes(const Pushes &pushes);
     // Runs `job(connection, pushes)` on the worker unless its session has ended, then pushes.
     template<typename Job>
     QCoro::Task<void> write(Session session, Job job);

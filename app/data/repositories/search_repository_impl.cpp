@@ -30,6 +30,10 @@ QCoro::Task<SearchResultDto> SearchRepositoryImpl::search(QString query)
 
         QNetworkRequest request(
             ApiDataSource::url(QStringLiteral("/search"), {{QStringLiteral("q"), query}, {QStringLiteral("type"), QStringLiteral("all")}}));
+        // As in the REST client: the token never follows a redirect to another origin, and a silent server
+        // does not keep the search pending.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+        request.setTransferTimeout(int(HttpClient::defaultTransferTimeout.count()));
         request.setRawHeader("Accept", "application/json");
         if (token)
             request.setRawHeader("Authorization", "Bearer " + token->toUtf8());

@@ -132,6 +132,10 @@ QCoro::Task<void> SyncService::initialize(std::int64_t userId)
     m_socket.registerUser(userId);
     _subscribeToSocket();
     startDetached(_initialSync(m_db.sessionGeneration()), QStringLiteral("[SyncService] Synchronisation failed"));
+    // Direct messages decrypted before the last exit whose text had not reached the cache yet.
+    if (m_dm)
+        startDetached(m_dm->deliverPending(m_db.sessionGeneration()),
+                      QStringLiteral("[SyncService] Delivering kept direct messages failed"));
 }
 
 QCoro::Task<void> SyncService::reset()

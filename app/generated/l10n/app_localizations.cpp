@@ -11,7 +11,7 @@ namespace moxil {
 
 const char *l10n::generatedSourceDigest()
 {
-    return "1bbc0fd092b424263fdc2c4f123072e77b11d3ec2c1de460c2b42eb67aa267c5";
+    return "3e7d99f98e872df4fca17a750374e2573601a1c21d4b5030cbb60f383bca0831";
 }
 
 int l10n::generatedKeyCount()
@@ -555,8 +555,12 @@ QString AppLocalizations::checkinButton() const
 
 QString AppLocalizations::checkinCountLabel(qint64 count) const
 {
-    return l10n::lookupMessage(QStringLiteral("checkinCountLabel"), {QVariant(count)},
-        l10n::argumentText(count) + QStringLiteral(" чек-ин"));
+    const QVariantList args{QVariant(count)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("checkinCountLabel"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("{0, plural, one {# чек-ин} few {# чек-ина} many {# чек-инов} other {# чек-ина}}"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::checkinDailyUsage(qint64 used, qint64 dailyLimit) const

@@ -7,6 +7,7 @@
 #include "core/utils/map_image_cache.h"
 #include "data/local/desktop_sqlite.h"
 #include "platform/deep_links.h"
+#include "platform/preferences_check.h"
 #include "presentation/app/my_app.h"
 #include "presentation/app/startup_probe.h"
 
@@ -39,11 +40,12 @@ QCoro::Task<bool> appMain(QWidget &window)
     QString failure;
     installStartupProbe();
     try {
+        checkPreferencesStore();
         initDesktopSqlite();
         co_await initServiceLocator();
         LocaleService::init();
         startDetached(MapImageCache::cleanup(), QStringLiteral("Map snapshot clean-up"));
-        const std::optional<QUrl> initialLink = DeepLinks::instance()->initialLink();
+        const std::optional<QString> initialLink = DeepLinks::instance()->initialLink();
 
         auto *root = new MyApp(initialLink, &window);
         QLayout *layout = window.layout();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The application logic's entry, called by the desktop host once its window exists and the platform services
-// are registered. It runs the start sequence (cache, registry, language, start link) and places the root
+// are registered. It runs the start sequence (preferences store check, cache, registry, language, start link) and places the root
 // component in `window`. The command-line arguments are not read here: the start link reaches the logic
 // through the deep-link service (app/platform/deep_links.h).
 

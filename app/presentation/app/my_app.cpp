@@ -7,6 +7,7 @@
 #include "core/navigation/deep_link_handler.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/emoji_font_loader.h"
+#include "core/theme/system_theme_follower.h"
 #include "core/utils/background_task.h"
 #include "data/datasources/socket/socket_data_source.h"
 #include "data/sync/sync_service.h"
@@ -14,6 +15,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "l10n/app_localization_delegate.h"
 #include "platform/deep_links.h"
+#include "presentation/app/back_navigation.h"
 #include "presentation/app/locale_resolution.h"
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/bloc/notification/notification_bloc.h"
@@ -27,7 +29,7 @@
 
 namespace moxil {
 
-MyApp::MyApp(std::optional<QUrl> initialLink, QWidget *parent)
+MyApp::MyApp(std::optional<QString> initialLink, QWidget *parent)
     : QWidget(parent)
     , m_initialLink(std::move(initialLink))
 {
@@ -45,6 +47,8 @@ MyApp::MyApp(std::optional<QUrl> initialLink, QWidget *parent)
     connect(m_authBloc.get(), &BlocBase::stateChanged, this, &MyApp::onAuthStateChanged);
 
     applyTheme();
+    // The system may switch between light and dark while the program runs.
+    new SystemThemeFollower(this);
     applyLanguage(LocaleService::currentLanguageCode());
     connect(LocaleService::localeNotifier(), &LocaleService::localeChanged, this, &MyApp::applyLanguage);
 
@@ -52,10 +56,12 @@ MyApp::MyApp(std::optional<QUrl> initialLink, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(appRouter().rootNavigator());
+    // Escape, Alt+Left and the mouse's back button go back wherever a back step exists.
+    new BackNavigation(this, &appRouter());
 
     m_deepLinks = std::make_unique<DeepLinkHandler>();
     connect(DeepLinks::instance(), &DeepLinks::linkReceived, this,
-            [this](const QUrl &link) { startDetached(m_deepLinks->handle(link), QStringLiteral("Deep link")); });
+            [this](const QString &link) { startDetached(m_deepLinks->handle(link), QStringLiteral("Deep link")); });
 
     // Queued behind the first paint of the window: start link, update check, emoji font, in that order.
     QTimer::singleShot(0, this, &MyApp::afterFirstFrame);
@@ -105,17 +111,7 @@ void MyApp::applyLanguage(const QString &languageCode)
 
 void MyApp::applyTheme()
 {
-    m_applyingTheme = true;
     AppTheme::apply(*qApp, AppTheme::systemPrefersDark());
-    m_applyingTheme = false;
-}
-
-void MyApp::changeEvent(QEvent *event)
-{
-    // The system switched between light and dark: follow it.
-    if (event->type() == QEvent::ThemeChange && !m_applyingTheme)
-        applyTheme();
-    QWidget::changeEvent(event);
 }
 
 } // namespace moxil

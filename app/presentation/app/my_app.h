@@ -5,9 +5,10 @@
 // Authenticated state and resets it on AuthNotAuthenticated; it follows the interface language and the theme;
 // it shows the router's page stack; and after its first frame it handles the start link, runs the update check
 // once and loads the colour-emoji font. Later links from the desktop's deep-link service are handled as they
-// come.
+// come. The theme follows a light/dark switch of the system while the program runs (SystemThemeFollower), and
+// Escape, Alt+Left and the mouse's back button take the back step of what the window shows (BackNavigation).
 
-#include <QUrl>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -24,14 +25,11 @@ class MyApp : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MyApp(std::optional<QUrl> initialLink, QWidget *parent = nullptr);
+    explicit MyApp(std::optional<QString> initialLink, QWidget *parent = nullptr);
     ~MyApp() override;
 
     AuthBloc &authBloc() const { return *m_authBloc; }
-    const std::optional<QUrl> &initialLink() const { return m_initialLink; }
-
-protected:
-    void changeEvent(QEvent *event) override;
+    const std::optional<QString> &initialLink() const { return m_initialLink; }
 
 private:
     void onAuthStateChanged();
@@ -39,12 +37,11 @@ private:
     void applyLanguage(const QString &languageCode);
     void applyTheme();
 
-    std::optional<QUrl> m_initialLink;
+    std::optional<QString> m_initialLink;
     std::shared_ptr<NotificationBloc> m_notificationBloc;
     std::shared_ptr<WalletBloc> m_walletBloc;
     std::unique_ptr<AuthBloc> m_authBloc;
     std::unique_ptr<DeepLinkHandler> m_deepLinks;
-    bool m_applyingTheme = false;
 };
 
 } // namespace moxil

@@ -28,8 +28,8 @@ PageAppBar::PageAppBar(const QString &title, const QString &name, QWidget *paren
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->hide();
     connect(m_back, &QToolButton::clicked, this, [this] {
-        if (AppRouter *router = lookup<AppRouter>(this); router && router->canPop())
-            router->pop();
+        if (AppRouter *router = lookup<AppRouter>(this); router && router->canGoBack())
+            router->goBack();
     });
     m_layout->addWidget(m_back);
 
@@ -69,7 +69,7 @@ void PageAppBar::showEvent(QShowEvent *event)
 void PageAppBar::updateBackButton()
 {
     const AppRouter *router = lookup<AppRouter>(this);
-    const bool visible = m_showsBack && !RightPanelStack::of(this) && router && router->canPop();
+    const bool visible = m_showsBack && !RightPanelStack::of(this) && router && router->canGoBack();
     m_back->setVisible(visible);
     // The title keeps the usual 16-pixel inset when no back button stands before it.
     m_layout->setContentsMargins(visible ? 8 : 16, 0, 16, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The 56-pixel bar at the top of a routed page: a back button while the router can go back, the page's title
+// The 56-pixel bar at the top of a routed page: a back button while the router has a back step, the page's title
 // and optional actions at the end. Inside the right-hand panel the back button stays hidden, since the panel
 // draws its own back step above its pages.
 

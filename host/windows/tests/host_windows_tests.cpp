@@ -210,6 +210,23 @@ const std::vector<TestCase> tests = {
             CHECK(manifest.find(">PerMonitorV2<") != std::string::npos);
             CHECK(manifest.find("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}") != std::string::npos);
         } },
+    { "The program icon is a resource in the sizes from 16 to 256 pixels",
+        [] {
+            for (const int size : { 16, 32, 48, 256 }) {
+                HANDLE icon
+                    = LoadImageW(GetModuleHandleW(nullptr), L"IDI_ICON1", IMAGE_ICON, size, size, LR_DEFAULTCOLOR);
+                CHECK(icon != nullptr);
+                ICONINFO info = {};
+                if (!icon || !GetIconInfo(static_cast<HICON>(icon), &info))
+                    continue;
+                BITMAP bitmap = {};
+                GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+                CHECK(bitmap.bmWidth == size && bitmap.bmHeight == size);
+                DeleteObject(info.hbmColor);
+                DeleteObject(info.hbmMask);
+                DestroyIcon(static_cast<HICON>(icon));
+            }
+        } },
 };
 
 } // namespace

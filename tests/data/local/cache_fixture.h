@@ -4,6 +4,7 @@
 
 #include "core/db/database_paths.h"
 #include "data/local/local_database.h"
+#include "support/wait.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -16,45 +17,8 @@
 
 namespace moxil::testing {
 
-// QCoro 0.8's waitFor never returns when a task fails before its first suspension (an operation on a
-// closed cache): the exception is caught inside a coroutine here and rethrown outside.
-template<typename T>
-QCoro::Task<std::pair<std::optional<T>, std::exception_ptr>> captured(QCoro::Task<T> task)
-{
-    try {
-        co_return std::pair<std::optional<T>, std::exception_ptr>{co_await task, nullptr};
-    } catch (...) {
-        co_return std::pair<std::optional<T>, std::exception_ptr>{std::nullopt, std::current_exception()};
-    }
-}
-
-struct Failure {
-    std::exception_ptr error;
-};
-
-inline QCoro::Task<Failure> capturedVoid(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-        co_return Failure{};
-    } catch (...) {
-        co_return Failure{std::current_exception()};
-    }
-}
-
-template<typename T>
-T waitTask(QCoro::Task<T> &&task)
-{
-    if constexpr (std::is_void_v<T>) {
-        if (const Failure failure = QCoro::waitFor(capturedVoid(std::move(task))); failure.error)
-            std::rethrow_exception(failure.error);
-    } else {
-        auto [value, error] = QCoro::waitFor(captured<T>(std::move(task)));
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*value);
-    }
-}
+// Cache operations run to their end with the shared helper, which also rethrows a failure.
+using test::awaitTask;
 
 // Statements straight on a database file, for building old files and inspecting what the cache wrote.
 class RawDb {
@@ -125,7 +89,7 @@ protected:
     LocalDatabase &open()
     {
         db = std::make_unique<LocalDatabase>();
-        waitTask(db->init());
+        awaitTask(db->init());
         return *db;
     }
 

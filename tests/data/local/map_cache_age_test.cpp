@@ -27,7 +27,7 @@ TEST_F(CacheTest, AMapAreaOlderThanTheMaximumAgeIsNotShown)
 {
     LocalDatabase &cache = open();
     const QString key = areaKey(1);
-    waitTask(cache.setMapCache(key, { sampleChat(1, 1000) }, {}));
+    awaitTask(cache.setMapCache(key, { sampleChat(1, 1000) }, {}));
     RawDb raw(filePath());
     const std::int64_t maxAge = LocalDatabase::mapCacheMaxAgeMs;
     struct Case {
@@ -44,7 +44,7 @@ TEST_F(CacheTest, AMapAreaOlderThanTheMaximumAgeIsNotShown)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         raw.exec("UPDATE map_geo_cache SET fetched_at = " + std::to_string(nowMs() - c.age));
-        const auto entry = waitTask(cache.getMapCache(key));
+        const auto entry = awaitTask(cache.getMapCache(key));
         EXPECT_EQ(entry.has_value(), c.shown);
         if (entry)
             EXPECT_EQ((*entry)["chats"].size(), 1u);
@@ -65,7 +65,7 @@ TEST_F(CacheTest, WritingAMapAreaTrimsOldAndSurplusAreas)
     raw.exec("UPDATE map_geo_cache SET fetched_at = " + std::to_string(now - LocalDatabase::mapCacheMaxAgeMs - 1000)
         + " WHERE bounds_key IN ('" + areaKey(0).toStdString() + "', '" + areaKey(1).toStdString() + "')");
 
-    waitTask(cache.setMapCache(QStringLiteral("fresh"), {}, {}));
+    awaitTask(cache.setMapCache(QStringLiteral("fresh"), {}, {}));
 
     EXPECT_EQ(raw.value("SELECT COUNT(*) FROM map_geo_cache"), std::to_string(limit));
     EXPECT_EQ(raw.value("SELECT COUNT(*) FROM map_geo_cache WHERE bounds_key = 'fresh'"), "1");
@@ -74,19 +74,19 @@ TEST_F(CacheTest, WritingAMapAreaTrimsOldAndSurplusAreas)
     ASSERT_EQ(kept.size(), size_t(limit - 1));
     EXPECT_EQ(kept.front()[0], areaKey(11).toStdString());
     EXPECT_EQ(kept.back()[0], areaKey(limit + 9).toStdString());
-    EXPECT_TRUE(waitTask(cache.getMapCache(areaKey(limit + 9))).has_value());
-    EXPECT_FALSE(waitTask(cache.getMapCache(areaKey(5))).has_value());
+    EXPECT_TRUE(awaitTask(cache.getMapCache(areaKey(limit + 9))).has_value());
+    EXPECT_FALSE(awaitTask(cache.getMapCache(areaKey(5))).has_value());
 }
 
 TEST_F(CacheTest, RewritingAnAreaKeepsOneEntryWithTheNewAnswer)
 {
     LocalDatabase &cache = open();
-    waitTask(cache.setMapCache(areaKey(1), { sampleChat(1, 1000) }, {}));
-    waitTask(cache.setMapCache(areaKey(2), {}, {}));
-    waitTask(cache.setMapCache(areaKey(1), { sampleChat(2, 1000), sampleChat(3, 1000) }, {}));
+    awaitTask(cache.setMapCache(areaKey(1), { sampleChat(1, 1000) }, {}));
+    awaitTask(cache.setMapCache(areaKey(2), {}, {}));
+    awaitTask(cache.setMapCache(areaKey(1), { sampleChat(2, 1000), sampleChat(3, 1000) }, {}));
     RawDb raw(filePath());
     EXPECT_EQ(raw.value("SELECT COUNT(*) FROM map_geo_cache"), "2");
-    const auto entry = waitTask(cache.getMapCache(areaKey(1)));
+    const auto entry = awaitTask(cache.getMapCache(areaKey(1)));
     ASSERT_TRUE(entry.has_value());
     ASSERT_EQ((*entry)["chats"].size(), 2u);
     EXPECT_EQ((*entry)["chats"][0]["id"], 2);

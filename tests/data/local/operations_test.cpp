@@ -4,6 +4,7 @@
 
 #include "core/utils/errors.h"
 #include "data/local/database_error.h"
+#include "support/wait.h"
 
 #include <QDateTime>
 #include <QThread>
@@ -14,6 +15,13 @@ using namespace moxil;
 using namespace moxil::testing;
 
 namespace {
+
+// Pushes reach listeners queued, from the event loop: this delivers the ones already queued, so a test sees
+// every push of the writes it awaited before it looks.
+void deliverQueuedPushes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
 
 std::int64_t nowMs()
 {
@@ -45,8 +53,8 @@ TEST_F(CacheTest, GetMessagesGivesTheNewest50NewestFirst)
     for (int i = 0; i < 60; ++i)
         messages << sampleMessage(QStringLiteral("m%1").arg(i), QStringLiteral("1"), 1000 + i);
     messages << sampleMessage(QStringLiteral("other"), QStringLiteral("2"), 5000);
-    waitTask(cache.insertMessages(messages));
-    const QList<Message> newest = waitTask(cache.getMessages(QStringLiteral("1")));
+    awaitTask(cache.insertMessages(messages));
+    const QList<Message> newest = awaitTask(cache.getMessages(QStringLiteral("1")));
     ASSERT_EQ(newest.size(), 50);
     EXPECT_EQ(newest.first().id, QStringLiteral("m59"));
     EXPECT_EQ(newest.last().id, QStringLiteral("m10"));
@@ -64,16 +72,18 @@ TEST_F(CacheTest, InsertMessagesPushesEachFollowedChatOnceInOrderOfAppearance)
     EXPECT_EQ(cache.messagesStream(QStringLiteral("1")), cache.messagesStream(QStringLiteral("1")));
 
     // Chat 9 has no follower, chat 3 gets no message.
-    waitTask(cache.insertMessages({sampleMessage(QStringLiteral("a"), QStringLiteral("2"), 10),
+    awaitTask(cache.insertMessages({sampleMessage(QStringLiteral("a"), QStringLiteral("2"), 10),
                                          sampleMessage(QStringLiteral("b"), QStringLiteral("9"), 11),
                                          sampleMessage(QStringLiteral("c"), QStringLiteral("1"), 12),
                                          sampleMessage(QStringLiteral("d"), QStringLiteral("2"), 13)}));
+    deliverQueuedPushes();
     ASSERT_EQ(pushes.size(), 2u);
     EXPECT_EQ(pushes[0], (std::pair<QString, QStringList>{QStringLiteral("2"), {QStringLiteral("d"), QStringLiteral("a")}}));
     EXPECT_EQ(pushes[1], (std::pair<QString, QStringList>{QStringLiteral("1"), {QStringLiteral("c")}}));
 
     pushes.clear();
-    waitTask(cache.insertMessages({}));
+    awaitTask(cache.insertMessages({}));
+    deliverQueuedPushes();
     EXPECT_TRUE(pushes.empty());
 }
 
@@ -87,25 +97,26 @@ TEST_F(CacheTest, InsertReplaceAndDeleteMessagesPushTheirChat)
 
     Message pending = sampleMessage(QStringLiteral("local-1"), QStringLiteral("1"), 100);
     pending.status = MessageStatus::sending;
-    waitTask(cache.insertMessage(pending));
+    awaitTask(cache.insertMessage(pending));
     // The same id again replaces the row whole.
     pending.content = QStringLiteral("edited");
-    waitTask(cache.insertMessage(pending));
-    ASSERT_EQ(waitTask(cache.getMessages(QStringLiteral("1"))).size(), 1);
-    EXPECT_EQ(waitTask(cache.getMessages(QStringLiteral("1")))[0].content, QStringLiteral("edited"));
+    awaitTask(cache.insertMessage(pending));
+    ASSERT_EQ(awaitTask(cache.getMessages(QStringLiteral("1"))).size(), 1);
+    EXPECT_EQ(awaitTask(cache.getMessages(QStringLiteral("1")))[0].content, QStringLiteral("edited"));
 
     Message sent = pending;
     sent.id = QStringLiteral("501");
     sent.status = MessageStatus::sent;
-    waitTask(cache.replaceMessage(QStringLiteral("local-1"), sent));
-    EXPECT_EQ(waitTask(cache.getMessages(QStringLiteral("1"))), QList<Message>{sent});
+    awaitTask(cache.replaceMessage(QStringLiteral("local-1"), sent));
+    EXPECT_EQ(awaitTask(cache.getMessages(QStringLiteral("1"))), QList<Message>{sent});
 
     sent.isPinned = true;
-    waitTask(cache.replaceMessage(QStringLiteral("501"), sent));
-    EXPECT_EQ(waitTask(cache.getMessages(QStringLiteral("1"))), QList<Message>{sent});
+    awaitTask(cache.replaceMessage(QStringLiteral("501"), sent));
+    EXPECT_EQ(awaitTask(cache.getMessages(QStringLiteral("1"))), QList<Message>{sent});
 
-    waitTask(cache.deleteMessage(QStringLiteral("no-such-id")));
-    waitTask(cache.deleteMessage(QStringLiteral("501")));
+    awaitTask(cache.deleteMessage(QStringLiteral("no-such-id")));
+    awaitTask(cache.deleteMessage(QStringLiteral("501")));
+    deliverQueuedPushes();
     EXPECT_EQ(pushes, (std::vector<QStringList>{{QStringLiteral("local-1")},
                                                 {QStringLiteral("local-1")},
                                                 {QStringLiteral("501")},
@@ -113,11 +124,13 @@ TEST_F(CacheTest, InsertReplaceAndDeleteMessagesPushTheirChat)
                                                 {}}));
 
     pushes.clear();
-    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("x"), QStringLiteral("1"), 1)));
-    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("y"), QStringLiteral("2"), 1)));
-    waitTask(cache.deleteMessagesByChatId(QStringLiteral("1")));
+    deliverQueuedPushes();
+    awaitTask(cache.insertMessage(sampleMessage(QStringLiteral("x"), QStringLiteral("1"), 1)));
+    awaitTask(cache.insertMessage(sampleMessage(QStringLiteral("y"), QStringLiteral("2"), 1)));
+    awaitTask(cache.deleteMessagesByChatId(QStringLiteral("1")));
+    deliverQueuedPushes();
     EXPECT_EQ(pushes, (std::vector<QStringList>{{QStringLiteral("x")}, {}}));
-    EXPECT_EQ(waitTask(cache.getMessages(QStringLiteral("2"))).size(), 1);
+    EXPECT_EQ(awaitTask(cache.getMessages(QStringLiteral("2"))).size(), 1);
 }
 
 TEST_F(CacheTest, CleanupRemovesExpiredOldAndEmptyMessages)
@@ -150,9 +163,9 @@ TEST_F(CacheTest, CleanupRemovesExpiredOldAndEmptyMessages)
             m.expiresAt = millis(now + *c.expiresIn);
         messages << m;
     }
-    waitTask(cache.insertMessages(messages));
-    waitTask(cache.cleanupExpiredMessages());
-    const QStringList left = ids(waitTask(cache.getMessages(QStringLiteral("1"))));
+    awaitTask(cache.insertMessages(messages));
+    awaitTask(cache.cleanupExpiredMessages());
+    const QStringList left = ids(awaitTask(cache.getMessages(QStringLiteral("1"))));
     for (const Case &c : cases)
         EXPECT_EQ(left.contains(QString::fromLatin1(c.id)), c.kept) << c.id;
 }
@@ -161,35 +174,35 @@ TEST_F(CacheTest, ChatsOrderByLatestOfDraftMessageAndUpdate)
 {
     LocalDatabase &cache = open();
     const std::int64_t now = nowMs();
-    waitTask(cache.upsertChats({sampleChat(1, now - 10 * 60000), sampleChat(2, now - 20 * 60000),
+    awaitTask(cache.upsertChats({sampleChat(1, now - 10 * 60000), sampleChat(2, now - 20 * 60000),
                                       sampleChat(3, now - 30 * 60000)}));
-    EXPECT_EQ(chatIds(waitTask(cache.getChats())), (QList<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(chatIds(awaitTask(cache.getChats())), (QList<std::int64_t>{1, 2, 3}));
 
     // Chat 2 gets a message five minutes ago, chat 3 a fresh draft: the draft wins.
-    waitTask(cache.updateChatLastMessage(QStringLiteral("2"), QStringLiteral("hi"), millis(now - 5 * 60000), 1));
+    awaitTask(cache.updateChatLastMessage(QStringLiteral("2"), QStringLiteral("hi"), millis(now - 5 * 60000), 1));
     // Both writes stamp the current millisecond; let the clock move so the draft is strictly the latest.
     QThread::msleep(3);
-    waitTask(cache.saveDraft(QStringLiteral("3"), QStringLiteral("unsent")));
-    const QList<Chat> chats = waitTask(cache.getChats());
+    awaitTask(cache.saveDraft(QStringLiteral("3"), QStringLiteral("unsent")));
+    const QList<Chat> chats = awaitTask(cache.getChats());
     ASSERT_EQ(chatIds(chats), (QList<std::int64_t>{3, 2, 1}));
     EXPECT_EQ(chats[0].draftText, QStringLiteral("unsent"));
     EXPECT_TRUE(chats[0].draftUpdatedAt.has_value());
     EXPECT_TRUE(chats[0].hasDraft());
     EXPECT_FALSE(chats[1].draftText.has_value());
-    EXPECT_EQ(waitTask(cache.getDraft(QStringLiteral("3"))), QStringLiteral("unsent"));
-    EXPECT_FALSE(waitTask(cache.getChatById(3))->draftText.has_value());
+    EXPECT_EQ(awaitTask(cache.getDraft(QStringLiteral("3"))), QStringLiteral("unsent"));
+    EXPECT_FALSE(awaitTask(cache.getChatById(3))->draftText.has_value());
 
     // A blank draft is not attached, though its time still counts for the order.
     QThread::msleep(3);
-    waitTask(cache.saveDraft(QStringLiteral("1"), QStringLiteral("   \n")));
-    const QList<Chat> again = waitTask(cache.getChats());
+    awaitTask(cache.saveDraft(QStringLiteral("1"), QStringLiteral("   \n")));
+    const QList<Chat> again = awaitTask(cache.getChats());
     ASSERT_EQ(again[0].id, 1);
     EXPECT_FALSE(again[0].draftText.has_value());
 
-    waitTask(cache.deleteDraft(QStringLiteral("1")));
-    waitTask(cache.deleteDraft(QStringLiteral("3")));
-    EXPECT_FALSE(waitTask(cache.getDraft(QStringLiteral("3"))).has_value());
-    EXPECT_EQ(chatIds(waitTask(cache.getChats())), (QList<std::int64_t>{2, 1, 3}));
+    awaitTask(cache.deleteDraft(QStringLiteral("1")));
+    awaitTask(cache.deleteDraft(QStringLiteral("3")));
+    EXPECT_FALSE(awaitTask(cache.getDraft(QStringLiteral("3"))).has_value());
+    EXPECT_EQ(chatIds(awaitTask(cache.getChats())), (QList<std::int64_t>{2, 1, 3}));
 }
 
 TEST_F(CacheTest, ChatWritesPushTheListAndUpsertChatItsOwnStream)
@@ -203,16 +216,17 @@ TEST_F(CacheTest, ChatWritesPushTheListAndUpsertChatItsOwnStream)
     QObject::connect(cache.chatInfoStream(QStringLiteral("5")), &ChatInfoChannel::pushed, &context,
                      [&](const Chat &chat) { infos.push_back(chat); });
 
-    waitTask(cache.upsertChats({}));
+    awaitTask(cache.upsertChats({}));
     Chat direct = sampleChat(5, 1000);
     direct.type = Chat::directType;
     direct.peer = ChatPeer{99, QStringLiteral("bob"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                            std::nullopt, 0};
-    waitTask(cache.upsertChat(direct));
-    waitTask(cache.upsertChats({sampleChat(5, 2000), sampleChat(6, 500)}));
-    waitTask(cache.clearUnreadCount(QStringLiteral("not-a-number")));
-    waitTask(cache.updateChatLastMessage(QStringLiteral("77"), QStringLiteral("x"), millis(1), 1));
-    waitTask(cache.deleteChat(5));
+    awaitTask(cache.upsertChat(direct));
+    awaitTask(cache.upsertChats({sampleChat(5, 2000), sampleChat(6, 500)}));
+    awaitTask(cache.clearUnreadCount(QStringLiteral("not-a-number")));
+    awaitTask(cache.updateChatLastMessage(QStringLiteral("77"), QStringLiteral("x"), millis(1), 1));
+    awaitTask(cache.deleteChat(5));
+    deliverQueuedPushes();
 
     EXPECT_EQ(lists, (std::vector<QList<std::int64_t>>{{}, {5}, {5, 6}, {5, 6}, {5, 6}, {6}}));
     // The very value given to upsertChat, peer included; nothing from upsertChats.
@@ -226,28 +240,76 @@ TEST_F(CacheTest, UnreadCountFollowsTextChatIds)
     LocalDatabase &cache = open();
     Chat chat = sampleChat(42, 1000);
     chat.unreadCount = 1;
-    waitTask(cache.upsertChat(chat));
-    waitTask(cache.updateChatLastMessage(QStringLiteral("42"), QStringLiteral("one"), millis(2000)));
-    waitTask(cache.updateChatLastMessage(QStringLiteral("42"), QStringLiteral("two"), millis(3000), 0));
-    auto read = waitTask(cache.getChatById(42));
+    awaitTask(cache.upsertChat(chat));
+    awaitTask(cache.updateChatLastMessage(QStringLiteral("42"), QStringLiteral("one"), millis(2000)));
+    awaitTask(cache.updateChatLastMessage(QStringLiteral("42"), QStringLiteral("two"), millis(3000), 0));
+    auto read = awaitTask(cache.getChatById(42));
     EXPECT_EQ(read->unreadCount, 2);
     EXPECT_EQ(read->lastMessage, QStringLiteral("two"));
     RawDb raw(filePath());
     EXPECT_EQ(raw.value("SELECT last_message_at FROM chats WHERE id = 42"), "3000");
-    waitTask(cache.clearUnreadCount(QStringLiteral("42")));
-    EXPECT_EQ(waitTask(cache.getChatById(42))->unreadCount, 0);
+    awaitTask(cache.clearUnreadCount(QStringLiteral("42")));
+    EXPECT_EQ(awaitTask(cache.getChatById(42))->unreadCount, 0);
 }
 
 TEST_F(CacheTest, DeleteChatLeavesItsMessagesAndDraft)
 {
     LocalDatabase &cache = open();
-    waitTask(cache.upsertChat(sampleChat(4, 1000)));
-    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("m"), QStringLiteral("4"), 1)));
-    waitTask(cache.saveDraft(QStringLiteral("4"), QStringLiteral("draft")));
-    waitTask(cache.deleteChat(4));
-    EXPECT_FALSE(waitTask(cache.getChatById(4)).has_value());
-    EXPECT_EQ(waitTask(cache.getMessages(QStringLiteral("4"))).size(), 1);
-    EXPECT_EQ(waitTask(cache.getDraft(QStringLiteral("4"))), QStringLiteral("draft"));
+    awaitTask(cache.upsertChat(sampleChat(4, 1000)));
+    awaitTask(cache.insertMessage(sampleMessage(QStringLiteral("m"), QStringLiteral("4"), 1)));
+    awaitTask(cache.saveDraft(QStringLiteral("4"), QStringLiteral("draft")));
+    awaitTask(cache.deleteChat(4));
+    EXPECT_FALSE(awaitTask(cache.getChatById(4)).has_value());
+    EXPECT_EQ(awaitTask(cache.getMessages(QStringLiteral("4"))).size(), 1);
+    EXPECT_EQ(awaitTask(cache.getDraft(QStringLiteral("4"))), QStringLiteral("draft"));
+}
+
+TEST_F(CacheTest, PushesReachListenersAfterTheWritingCallHasReturned)
+{
+    LocalDatabase &cache = open();
+    // Each write records, as its caller would see it, that its call is over.
+    bool balanceWritten = false;
+    bool messageWritten = false;
+    std::vector<bool> balanceHeardAfterReturn;
+    std::vector<bool> messagesHeardAfterReturn;
+    QObject context;
+    QObject::connect(&cache, &LocalDatabase::balanceStream, &context,
+                     [&](std::int64_t) { balanceHeardAfterReturn.push_back(balanceWritten); });
+    QObject::connect(cache.messagesStream(QStringLiteral("1")), &MessagesChannel::pushed, &context,
+                     [&](const QList<Message> &) { messagesHeardAfterReturn.push_back(messageWritten); });
+
+    auto writeBalance = [&]() -> QCoro::Task<void> {
+        co_await cache.updateBalance(42);
+        balanceWritten = true;
+    };
+    auto writeMessage = [&]() -> QCoro::Task<void> {
+        co_await cache.insertMessage(sampleMessage(QStringLiteral("m1"), QStringLiteral("1"), 1));
+        messageWritten = true;
+    };
+    awaitTask(writeBalance());
+    awaitTask(writeMessage());
+    ASSERT_TRUE(moxil::test::eventually(
+        [&] { return balanceHeardAfterReturn.size() == 1 && messagesHeardAfterReturn.size() == 1; }));
+    EXPECT_TRUE(balanceHeardAfterReturn[0]) << "the balance listener ran inside updateBalance";
+    EXPECT_TRUE(messagesHeardAfterReturn[0]) << "the messages listener ran inside insertMessage";
+}
+
+TEST_F(CacheTest, APushStillQueuedAtASignOutIsDropped)
+{
+    LocalDatabase &cache = open();
+    std::vector<std::int64_t> balances;
+    QObject context;
+    QObject::connect(&cache, &LocalDatabase::balanceStream, &context,
+                     [&](std::int64_t b) { balances.push_back(b); });
+    // The sign-out starts before the event loop could deliver the write's push.
+    auto writeThenSignOut = [&]() -> QCoro::Task<void> {
+        co_await cache.updateBalance(13);
+        co_await cache.clearAll();
+    };
+    awaitTask(writeThenSignOut());
+    ASSERT_TRUE(moxil::test::eventually([&] { return !balances.empty(); }));
+    deliverQueuedPushes();
+    EXPECT_EQ(balances, std::vector<std::int64_t>{0});
 }
 
 TEST_F(CacheTest, BalanceIsStoredAndPushedAsGiven)
@@ -256,10 +318,11 @@ TEST_F(CacheTest, BalanceIsStoredAndPushedAsGiven)
     std::vector<std::int64_t> pushed;
     QObject context;
     QObject::connect(&cache, &LocalDatabase::balanceStream, &context, [&](std::int64_t b) { pushed.push_back(b); });
-    EXPECT_EQ(waitTask(cache.getBalance()), 0);
-    waitTask(cache.updateBalance(15));
-    waitTask(cache.updateBalance(9000000000));
-    EXPECT_EQ(waitTask(cache.getBalance()), 9000000000);
+    EXPECT_EQ(awaitTask(cache.getBalance()), 0);
+    awaitTask(cache.updateBalance(15));
+    awaitTask(cache.updateBalance(9000000000));
+    EXPECT_EQ(awaitTask(cache.getBalance()), 9000000000);
+    deliverQueuedPushes();
     EXPECT_EQ(pushed, (std::vector<std::int64_t>{15, 9000000000}));
     RawDb raw(filePath());
     EXPECT_EQ(raw.value("SELECT count(*) || ' ' || min(id) FROM wallet"), "1 1");
@@ -276,17 +339,19 @@ TEST_F(CacheTest, PointWritesPushTheFavourites)
             list << p.id;
         pushed.push_back(list);
     });
-    waitTask(cache.upsertPoints({}));
+    awaitTask(cache.upsertPoints({}));
+    deliverQueuedPushes();
     EXPECT_TRUE(pushed.empty());
-    waitTask(cache.upsertPoints({samplePoint(1, 1000, true), samplePoint(2, 3000, true), samplePoint(3, 2000, false)}));
-    waitTask(cache.updatePointFavorite(3, true, 8));
-    waitTask(cache.updatePointFavorite(404, true, 1));
-    waitTask(cache.deletePointById(2));
-    waitTask(cache.deletePointById(404));
-    waitTask(cache.upsertPoint(samplePoint(1, 1000, false)));
+    awaitTask(cache.upsertPoints({samplePoint(1, 1000, true), samplePoint(2, 3000, true), samplePoint(3, 2000, false)}));
+    awaitTask(cache.updatePointFavorite(3, true, 8));
+    awaitTask(cache.updatePointFavorite(404, true, 1));
+    awaitTask(cache.deletePointById(2));
+    awaitTask(cache.deletePointById(404));
+    awaitTask(cache.upsertPoint(samplePoint(1, 1000, false)));
+    deliverQueuedPushes();
     EXPECT_EQ(pushed, (std::vector<QList<std::int64_t>>{{2, 1}, {2, 3, 1}, {2, 3, 1}, {3, 1}, {3, 1}, {3}}));
 
-    const QList<Point> favourites = waitTask(cache.getFavoritePoints());
+    const QList<Point> favourites = awaitTask(cache.getFavoritePoints());
     ASSERT_EQ(favourites.size(), 1);
     EXPECT_TRUE(favourites[0].isFavorited);
     EXPECT_EQ(favourites[0].favoritesCount, 8);
@@ -306,12 +371,12 @@ TEST_F(CacheTest, MapBoundsKeyWritesTwoDecimalsHalvesAwayFromZero)
 TEST_F(CacheTest, MapAreasAreCachedByKey)
 {
     LocalDatabase &cache = open();
-    EXPECT_FALSE(waitTask(cache.getMapCache(QStringLiteral("1.00_2.00_3.00_4.00"))).has_value());
+    EXPECT_FALSE(awaitTask(cache.getMapCache(QStringLiteral("1.00_2.00_3.00_4.00"))).has_value());
     const std::int64_t before = nowMs();
     const Chat chat = sampleChat(1, 1000);
     const Point point = samplePoint(2, 2000, false);
-    waitTask(cache.setMapCache(QStringLiteral("1.00_2.00_3.00_4.00"), {chat}, {point}));
-    const auto area = waitTask(cache.getMapCache(QStringLiteral("1.00_2.00_3.00_4.00")));
+    awaitTask(cache.setMapCache(QStringLiteral("1.00_2.00_3.00_4.00"), {chat}, {point}));
+    const auto area = awaitTask(cache.getMapCache(QStringLiteral("1.00_2.00_3.00_4.00")));
     ASSERT_TRUE(area.has_value());
     EXPECT_EQ((*area)["chats"], nlohmann::json::array({chat.toJson()}));
     EXPECT_EQ((*area)["points"], nlohmann::json::array({point.toJson()}));
@@ -320,29 +385,30 @@ TEST_F(CacheTest, MapAreasAreCachedByKey)
 
     RawDb raw(filePath());
     raw.exec("UPDATE map_geo_cache SET points_json = 'not json'");
-    EXPECT_THROW(waitTask(cache.getMapCache(QStringLiteral("1.00_2.00_3.00_4.00"))), FormatError);
+    EXPECT_THROW(awaitTask(cache.getMapCache(QStringLiteral("1.00_2.00_3.00_4.00"))), FormatError);
 }
 
 TEST_F(CacheTest, SyncCursorIsReadUnderItsKeyOnly)
 {
     LocalDatabase &cache = open();
-    EXPECT_FALSE(waitTask(cache.getSyncMeta()).has_value());
-    waitTask(cache.setSyncMeta(QStringLiteral("reaction_tick_5"), QStringLiteral("2024-05-01T10:00:00")));
-    EXPECT_FALSE(waitTask(cache.getSyncMeta()).has_value());
-    waitTask(cache.setSyncMeta(QStringLiteral("last_sync_at"), QStringLiteral("2024-05-01T10:00:00.123456Z")));
-    EXPECT_EQ(waitTask(cache.getSyncMeta()), QStringLiteral("2024-05-01T10:00:00.123456Z"));
+    EXPECT_FALSE(awaitTask(cache.getSyncMeta()).has_value());
+    awaitTask(cache.setSyncMeta(QStringLiteral("reaction_tick_5"), QStringLiteral("2024-05-01T10:00:00")));
+    EXPECT_FALSE(awaitTask(cache.getSyncMeta()).has_value());
+    awaitTask(cache.setSyncMeta(QStringLiteral("last_sync_at"), QStringLiteral("2024-05-01T10:00:00.123456Z")));
+    EXPECT_EQ(awaitTask(cache.getSyncMeta()), QStringLiteral("2024-05-01T10:00:00.123456Z"));
 }
 
 TEST_F(CacheTest, ClearAllEmptiesEverythingAndEndsTheSession)
 {
     LocalDatabase &cache = open();
-    waitTask(cache.upsertChat(sampleChat(1, 1000)));
-    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("m"), QStringLiteral("1"), 1)));
-    waitTask(cache.upsertPoint(samplePoint(1, 1000, true)));
-    waitTask(cache.updateBalance(5));
-    waitTask(cache.saveDraft(QStringLiteral("1"), QStringLiteral("d")));
-    waitTask(cache.setSyncMeta(QStringLiteral("last_sync_at"), QStringLiteral("x")));
-    waitTask(cache.setMapCache(QStringLiteral("k"), {}, {}));
+    awaitTask(cache.upsertChat(sampleChat(1, 1000)));
+    awaitTask(cache.insertMessage(sampleMessage(QStringLiteral("m"), QStringLiteral("1"), 1)));
+    awaitTask(cache.upsertPoint(samplePoint(1, 1000, true)));
+    awaitTask(cache.updateBalance(5));
+    awaitTask(cache.saveDraft(QStringLiteral("1"), QStringLiteral("d")));
+    awaitTask(cache.setSyncMeta(QStringLiteral("last_sync_at"), QStringLiteral("x")));
+    awaitTask(cache.setMapCache(QStringLiteral("k"), {}, {}));
+    deliverQueuedPushes();
 
     std::vector<QList<Chat>> chats;
     std::vector<std::int64_t> balances;
@@ -358,11 +424,12 @@ TEST_F(CacheTest, ClearAllEmptiesEverythingAndEndsTheSession)
 
     // A socket handler that started before the sign-out and writes after it.
     const LocalDatabase::Session oldSession = cache.sessionGeneration();
-    waitTask(cache.clearAll());
+    awaitTask(cache.clearAll());
     EXPECT_NE(cache.sessionGeneration(), *oldSession);
-    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("late"), QStringLiteral("1"), 2), oldSession));
-    waitTask(cache.upsertChat(sampleChat(2, 1000), oldSession));
-    waitTask(cache.updateBalance(99, oldSession));
+    awaitTask(cache.insertMessage(sampleMessage(QStringLiteral("late"), QStringLiteral("1"), 2), oldSession));
+    awaitTask(cache.upsertChat(sampleChat(2, 1000), oldSession));
+    awaitTask(cache.updateBalance(99, oldSession));
+    deliverQueuedPushes();
 
     EXPECT_EQ(chats.size(), 1u);
     EXPECT_TRUE(chats[0].isEmpty());
@@ -377,10 +444,11 @@ TEST_F(CacheTest, ClearAllEmptiesEverythingAndEndsTheSession)
     EXPECT_EQ(raw.value("PRAGMA user_version"), "5");
 
     // The new session writes as usual.
-    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("new"), QStringLiteral("1"), 3),
+    awaitTask(cache.insertMessage(sampleMessage(QStringLiteral("new"), QStringLiteral("1"), 3),
                                        cache.sessionGeneration()));
-    waitTask(cache.updateBalance(7));
-    EXPECT_EQ(ids(waitTask(cache.getMessages(QStringLiteral("1")))), QStringList{QStringLiteral("new")});
+    awaitTask(cache.updateBalance(7));
+    EXPECT_EQ(ids(awaitTask(cache.getMessages(QStringLiteral("1")))), QStringList{QStringLiteral("new")});
+    deliverQueuedPushes();
     EXPECT_EQ(messagePushes, 1);
     EXPECT_EQ(balances, (std::vector<std::int64_t>{0, 7}));
 }
@@ -388,9 +456,9 @@ TEST_F(CacheTest, ClearAllEmptiesEverythingAndEndsTheSession)
 TEST_F(CacheTest, ReadOnlyQueryRunsSearchesAndRefusesWrites)
 {
     LocalDatabase &cache = open();
-    waitTask(cache.upsertChat(sampleChat(1, 1000)));
-    waitTask(cache.insertMessage(sampleMessage(QStringLiteral("m"), QStringLiteral("1"), 1234)));
-    const auto rows = waitTask(cache.readOnlyQuery(
+    awaitTask(cache.upsertChat(sampleChat(1, 1000)));
+    awaitTask(cache.insertMessage(sampleMessage(QStringLiteral("m"), QStringLiteral("1"), 1234)));
+    const auto rows = awaitTask(cache.readOnlyQuery(
         QStringLiteral("SELECT m.id, m.chat_id, m.content, m.sent_at, c.name FROM messages m "
                        "JOIN chats c ON CAST(c.id AS TEXT) = m.chat_id WHERE m.content LIKE ?"),
         {QStringLiteral("%hello%")}));
@@ -399,7 +467,7 @@ TEST_F(CacheTest, ReadOnlyQueryRunsSearchesAndRefusesWrites)
     EXPECT_EQ(rows[0].value(QStringLiteral("sent_at")).toLongLong(), 1234);
     EXPECT_EQ(rows[0].value(QStringLiteral("name")).toString(), QStringLiteral("Chat 1"));
 
-    EXPECT_THROW(waitTask(cache.readOnlyQuery(QStringLiteral("DELETE FROM messages"))), DatabaseError);
-    EXPECT_THROW(waitTask(cache.readOnlyQuery(QStringLiteral("SELECT 1; DELETE FROM messages"))), DatabaseError);
-    EXPECT_EQ(waitTask(cache.getMessages(QStringLiteral("1"))).size(), 1);
+    EXPECT_THROW(awaitTask(cache.readOnlyQuery(QStringLiteral("DELETE FROM messages"))), DatabaseError);
+    EXPECT_THROW(awaitTask(cache.readOnlyQuery(QStringLiteral("SELECT 1; DELETE FROM messages"))), DatabaseError);
+    EXPECT_EQ(awaitTask(cache.getMessages(QStringLiteral("1"))).size(), 1);
 }

@@ -40,9 +40,9 @@ TEST_F(CacheTest, MessageRoundTripKeepsEveryField)
     LocalDatabase &cache = open();
     Message plain = sampleMessage(QStringLiteral("m2"), QStringLiteral("5"), 1700000000000);
     plain.status = MessageStatus::sending;
-    waitTask(cache.insertMessages({fullMessage(), plain}));
+    awaitTask(cache.insertMessages({fullMessage(), plain}));
 
-    const QList<Message> read = waitTask(cache.getMessages(QStringLiteral("5")));
+    const QList<Message> read = awaitTask(cache.getMessages(QStringLiteral("5")));
     ASSERT_EQ(read.size(), 2);
     EXPECT_EQ(read[0], fullMessage()); // newest first
     EXPECT_EQ(read[1], plain);
@@ -68,8 +68,8 @@ TEST_F(CacheTest, SenderBiographyIsNotCached)
     LocalDatabase &cache = open();
     Message m = fullMessage();
     m.sender->bio = QStringLiteral("long story");
-    waitTask(cache.insertMessage(m));
-    const QList<Message> read = waitTask(cache.getMessages(QStringLiteral("5")));
+    awaitTask(cache.insertMessage(m));
+    const QList<Message> read = awaitTask(cache.getMessages(QStringLiteral("5")));
     ASSERT_EQ(read.size(), 1);
     EXPECT_FALSE(read[0].sender->bio.has_value());
     EXPECT_EQ(read[0].sender->name, m.sender->name);
@@ -102,9 +102,9 @@ TEST_F(CacheTest, DamagedMessageColumnsReadByTheirFallbacks)
     RawDb raw(filePath());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        waitTask(cache.insertMessages({fullMessage(), sampleMessage(QStringLiteral("ok"), QStringLiteral("5"), 1)}));
+        awaitTask(cache.insertMessages({fullMessage(), sampleMessage(QStringLiteral("ok"), QStringLiteral("5"), 1)}));
         raw.exec(std::string("UPDATE messages SET ") + c.update + " WHERE id = 'm1'");
-        const QList<Message> read = waitTask(cache.getMessages(QStringLiteral("5")));
+        const QList<Message> read = awaitTask(cache.getMessages(QStringLiteral("5")));
         ASSERT_EQ(read.size(), 2);
         EXPECT_EQ(read[0].id, QStringLiteral("m1"));
         EXPECT_EQ(read[0].content, fullMessage().content);
@@ -117,10 +117,10 @@ TEST_F(CacheTest, DamagedMessageColumnsReadByTheirFallbacks)
 TEST_F(CacheTest, MessageWithWrongKindOfRequiredColumnFailsTheRead)
 {
     LocalDatabase &cache = open();
-    waitTask(cache.insertMessage(fullMessage()));
+    awaitTask(cache.insertMessage(fullMessage()));
     RawDb raw(filePath());
     raw.exec("UPDATE messages SET sent_at = 'yesterday' WHERE id = 'm1'");
-    EXPECT_THROW(waitTask(cache.getMessages(QStringLiteral("5"))), FormatError);
+    EXPECT_THROW(awaitTask(cache.getMessages(QStringLiteral("5"))), FormatError);
 }
 
 TEST_F(CacheTest, ChatRoundTripUsesDataJsonWithColumnOverrides)
@@ -136,17 +136,17 @@ TEST_F(CacheTest, ChatRoundTripUsesDataJsonWithColumnOverrides)
     chat.lastMessage = QStringLiteral("hi");
     chat.unreadCount = 2;
     chat.allowPoints = false;
-    waitTask(cache.upsertChat(chat));
+    awaitTask(cache.upsertChat(chat));
 
-    auto read = waitTask(cache.getChatById(42));
+    auto read = awaitTask(cache.getChatById(42));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(*read, chat);
     EXPECT_EQ(read->memberCount, 12);
     EXPECT_EQ(read->messageTtlDays, 7);
 
     // The counters change in their columns only; the stored JSON still holds the old values.
-    waitTask(cache.updateChatLastMessage(QStringLiteral("42"), QStringLiteral("newest"), millis(1700000001000), 3));
-    read = waitTask(cache.getChatById(42));
+    awaitTask(cache.updateChatLastMessage(QStringLiteral("42"), QStringLiteral("newest"), millis(1700000001000), 3));
+    read = awaitTask(cache.getChatById(42));
     EXPECT_EQ(read->unreadCount, 5);
     EXPECT_EQ(read->lastMessage, QStringLiteral("newest"));
     EXPECT_EQ(read->updatedAt, chat.updatedAt); // from the JSON, not the columns
@@ -161,8 +161,8 @@ TEST_F(CacheTest, DirectChatComesBackWithoutPeerAndOwner)
     chat.type = Chat::directType;
     chat.peer = ChatPeer{99, QStringLiteral("bob"), QStringLiteral("Bob"), std::nullopt, std::nullopt, std::nullopt,
                          std::nullopt, 10};
-    waitTask(cache.upsertChat(chat));
-    const auto read = waitTask(cache.getChatById(8));
+    awaitTask(cache.upsertChat(chat));
+    const auto read = awaitTask(cache.getChatById(8));
     ASSERT_TRUE(read.has_value());
     EXPECT_FALSE(read->peer.has_value());
     EXPECT_FALSE(read->owner.has_value());
@@ -178,12 +178,12 @@ TEST_F(CacheTest, ChatWithUnreadableDataJsonReadsFromColumns)
     chat.level = 3;
     chat.allowMessages = false;
     chat.messageTtlDays = 9;
-    waitTask(cache.upsertChat(chat));
+    awaitTask(cache.upsertChat(chat));
     RawDb raw(filePath());
     for (const char *damage : {"'{not json'", "'[]'", "'{\"id\": \"three\"}'", "NULL"}) {
         SCOPED_TRACE(damage);
         raw.exec(std::string("UPDATE chats SET data_json = ") + damage + ", icon = 'flag' WHERE id = 3");
-        const QList<Chat> chats = waitTask(cache.getChats());
+        const QList<Chat> chats = awaitTask(cache.getChats());
         ASSERT_EQ(chats.size(), 1);
         const Chat &c = chats[0];
         EXPECT_EQ(c.id, 3);
@@ -207,16 +207,16 @@ TEST_F(CacheTest, PointFavouriteStateComesFromItsColumns)
     Point point = samplePoint(1, 1700000000000, true);
     point.tags = {QStringLiteral("cafe")};
     point.expiresAt = millis(1800000000000);
-    waitTask(cache.upsertPoint(point));
-    QList<Point> favourites = waitTask(cache.getFavoritePoints());
+    awaitTask(cache.upsertPoint(point));
+    QList<Point> favourites = awaitTask(cache.getFavoritePoints());
     ASSERT_EQ(favourites.size(), 1);
     EXPECT_EQ(favourites[0], point);
 
     RawDb raw(filePath());
     raw.exec("UPDATE points SET is_favorited = 0 WHERE id = 1");
     raw.exec("UPDATE points SET data_json = json_set(data_json, '$.is_favorited', json('true')) WHERE id = 1");
-    EXPECT_TRUE(waitTask(cache.getFavoritePoints()).isEmpty());
-    const auto rows = waitTask(cache.readOnlyQuery(QStringLiteral("SELECT is_favorited FROM points")));
+    EXPECT_TRUE(awaitTask(cache.getFavoritePoints()).isEmpty());
+    const auto rows = awaitTask(cache.readOnlyQuery(QStringLiteral("SELECT is_favorited FROM points")));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(QStringLiteral("is_favorited")).toInt(), 0);
 }
@@ -229,10 +229,10 @@ TEST_F(CacheTest, PointWithUnreadableDataJsonReadsFromColumns)
     point.rating = 4.5;
     point.tags = {QStringLiteral("cafe")};
     point.expiresAt = millis(1800000000000);
-    waitTask(cache.upsertPoint(point));
+    awaitTask(cache.upsertPoint(point));
     RawDb raw(filePath());
     raw.exec("UPDATE points SET data_json = '{broken' WHERE id = 2");
-    const QList<Point> favourites = waitTask(cache.getFavoritePoints());
+    const QList<Point> favourites = awaitTask(cache.getFavoritePoints());
     ASSERT_EQ(favourites.size(), 1);
     const Point &p = favourites[0];
     EXPECT_EQ(p.id, 2);

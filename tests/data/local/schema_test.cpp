@@ -172,10 +172,10 @@ TEST_F(CacheTest, Version4KeepsMessagesAsSentAndGainsDrafts)
     EXPECT_EQ(raw.rows("SELECT id, name FROM points"), (Rows{{"9", "Cafe"}}));
     EXPECT_EQ(raw.rows("SELECT bounds_key, fetched_at FROM map_geo_cache"), (Rows{{"1.00_2.00_3.00_4.00", "5"}}));
 
-    const QList<Message> messages = waitTask(cache.getMessages(QStringLiteral("5")));
+    const QList<Message> messages = awaitTask(cache.getMessages(QStringLiteral("5")));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].status, MessageStatus::sent);
-    EXPECT_EQ(waitTask(cache.getBalance()), 42);
+    EXPECT_EQ(awaitTask(cache.getBalance()), 42);
 }
 
 // Files below version 4 lose their cached messages; every other row survives.
@@ -236,13 +236,13 @@ TEST_F(CacheTest, FileAboveVersion5IsRecreated)
               (std::vector<std::string>{"chats", "drafts", "map_geo_cache", "messages", "points", "sync_meta", "wallet"}));
     EXPECT_TRUE(names(raw, "view").empty());
     EXPECT_EQ(columns(raw, "chats").size(), 22u);
-    EXPECT_TRUE(waitTask(cache.getChats()).isEmpty());
+    EXPECT_TRUE(awaitTask(cache.getChats()).isEmpty());
 }
 
 TEST_F(CacheTest, Version5FileOpensUnchanged)
 {
     open();
-    waitTask(db->saveDraft(QStringLiteral("1"), QStringLiteral("keep me")));
+    awaitTask(db->saveDraft(QStringLiteral("1"), QStringLiteral("keep me")));
     db.reset();
     std::string schemaBefore;
     {
@@ -252,7 +252,7 @@ TEST_F(CacheTest, Version5FileOpensUnchanged)
     LocalDatabase &cache = open();
     RawDb raw(filePath());
     EXPECT_EQ(raw.value("SELECT group_concat(sql, ';') FROM sqlite_master"), schemaBefore);
-    EXPECT_EQ(waitTask(cache.getDraft(QStringLiteral("1"))), QStringLiteral("keep me"));
+    EXPECT_EQ(awaitTask(cache.getDraft(QStringLiteral("1"))), QStringLiteral("keep me"));
 }
 
 // A failing upgrade step leaves the file exactly as it was.
@@ -265,9 +265,9 @@ TEST_F(CacheTest, FailedUpgradeRollsBackEverything)
         raw.exec("PRAGMA user_version = 4");
     }
     auto cache = std::make_unique<LocalDatabase>();
-    EXPECT_THROW(waitTask(cache->init()), DatabaseError);
+    EXPECT_THROW(awaitTask(cache->init()), DatabaseError);
     EXPECT_FALSE(cache->isOpen());
-    EXPECT_THROW(waitTask(cache->getChats()), StateError);
+    EXPECT_THROW(awaitTask(cache->getChats()), StateError);
     RawDb raw(filePath());
     EXPECT_EQ(raw.value("PRAGMA user_version"), "4");
     EXPECT_EQ(raw.value("SELECT count(*) FROM sqlite_master WHERE name = 'drafts'"), "0");
@@ -282,7 +282,7 @@ TEST_F(CacheTest, FileThatIsNotSqliteFailsInit)
     }
     LocalDatabase cache;
     try {
-        waitTask(cache.init());
+        awaitTask(cache.init());
         FAIL() << "init accepted a file that is not SQLite";
     } catch (const DatabaseError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("not a database"))) << e.what();
@@ -301,16 +301,16 @@ TEST_F(CacheTest, MissingFolderFailsInit)
     }
     setDatabasesDirectory(blocked + QStringLiteral("/databases"));
     LocalDatabase cache;
-    EXPECT_THROW(waitTask(cache.init()), DatabaseError);
+    EXPECT_THROW(awaitTask(cache.init()), DatabaseError);
 }
 
 TEST_F(CacheTest, OperationsBeforeInitFailAtOnce)
 {
     LocalDatabase cache;
-    EXPECT_THROW(waitTask(cache.getMessages(QStringLiteral("1"))), StateError);
-    EXPECT_THROW(waitTask(cache.insertMessage(sampleMessage(QStringLiteral("a"), QStringLiteral("1"), 1))),
+    EXPECT_THROW(awaitTask(cache.getMessages(QStringLiteral("1"))), StateError);
+    EXPECT_THROW(awaitTask(cache.insertMessage(sampleMessage(QStringLiteral("a"), QStringLiteral("1"), 1))),
                  StateError);
-    EXPECT_THROW(waitTask(cache.clearAll()), StateError);
+    EXPECT_THROW(awaitTask(cache.clearAll()), StateError);
     // The streams and the key need no open file.
     EXPECT_NE(cache.messagesStream(QStringLiteral("1")), nullptr);
     EXPECT_EQ(LocalDatabase::mapBoundsKey(1, 2, 3, 4), QStringLiteral("1.00_2.00_3.00_4.00"));

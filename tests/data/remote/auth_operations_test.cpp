@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace moxil;
 using moxil::test::FakeBackend;
 using nlohmann::json;
@@ -166,6 +168,35 @@ TEST_F(AuthOperationsTest, MalformedSignInReplyStoresNothing)
         failureOf<FormatError>(api->login(email(), password()));
         EXPECT_FALSE(storedToken().has_value()) << reply.dump();
         EXPECT_FALSE(cachedUserText().has_value()) << reply.dump();
+    }
+}
+
+// A token that cannot go out as a header value is a malformed reply: it is never stored, so it is never sent.
+TEST_F(AuthOperationsTest, TokenUnfitForAHeaderIsRefusedAndNotStored)
+{
+    signIn();
+    const QString signedInToken = *storedToken();
+    const json user = backend->accountByEmail(email())->user;
+    const std::string badTokens[] = {"",       "a.b.c\r\nX-Injected: 1", "a.b\nc",
+                                     "a.b\rc", "a.b\tc",                   std::string("a.b\0c", 5)};
+    struct Call {
+        const char *path;
+        std::function<QCoro::Task<json>()> run;
+    };
+    const Call calls[] = {
+        {"/auth/login", [&] { return api->login(email(), password()); }},
+        {"/auth/register",
+         [&] { return api->registerUser(QStringLiteral("bob@example.com"), QStringLiteral("pw-123456")); }},
+        {"/auth/refresh", [&] { return api->refresh(); }},
+    };
+    for (const Call &call : calls) {
+        for (const std::string &bad : badTokens) {
+            SCOPED_TRACE(std::string(call.path) + " " + json(bad).dump());
+            backend->reply("POST", QString::fromLatin1(call.path), 200, {{"data", {{"token", bad}, {"user", user}}}});
+            const FormatError error = failureOf<FormatError>(call.run());
+            EXPECT_TRUE(error.message().contains(QStringLiteral("token"))) << error.message().toStdString();
+            EXPECT_EQ(storedToken(), signedInToken);
+        }
     }
 }
 

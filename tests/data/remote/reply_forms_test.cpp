@@ -118,7 +118,7 @@ TEST(ReplyForms, ListForms)
            {{{"data", list}}, std::nullopt},
            {badList, std::nullopt},
            {none, std::nullopt}});
-    check("messagesList", replyform::messagesList,
+    check("messagesList", [](const json &body) { return json(replyform::messagesList(body)); },
           {{{{"data", list}}, list},
            {list, list},
            {{{"data", nullptr}}, std::nullopt},

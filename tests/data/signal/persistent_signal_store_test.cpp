@@ -10,7 +10,7 @@ namespace {
 
 using StoreTest = SignalTest;
 
-TEST_F(StoreTest, FirstOpeningWritesKeyMaterialAndCreatesTheFourTables)
+TEST_F(StoreTest, FirstOpeningWritesKeyMaterialAndCreatesTheTables)
 {
     const auto store = awaitTask(PersistentSignalStore::open());
 
@@ -32,15 +32,41 @@ TEST_F(StoreTest, FirstOpeningWritesKeyMaterialAndCreatesTheFourTables)
     EXPECT_EQ(*pairText, QString::fromLatin1(toByteArray(serialized).toBase64()));
     signal_buffer_free(serialized);
 
-    EXPECT_EQ(queryTexts(QStringLiteral("PRAGMA user_version")), QStringList { QStringLiteral("1") });
-    EXPECT_EQ(queryTexts(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid")),
-        (QStringList { "prekeys", "signed_prekeys", "sessions", "trusted_identities" }));
+    EXPECT_EQ(queryTexts(QStringLiteral("PRAGMA user_version")), QStringList { QStringLiteral("2") });
+    EXPECT_EQ(queryTexts(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                        "'sqlite_%' ORDER BY rowid")),
+        (QStringList { "prekeys", "signed_prekeys", "sessions", "trusted_identities", "pending_plaintexts" }));
     EXPECT_EQ(
         queryTexts(QStringLiteral("SELECT name, type, pk, \"notnull\" FROM pragma_table_info('trusted_identities')")),
         (QStringList { "address|TEXT|1|0", "identity_key|BLOB|0|1" }));
     EXPECT_EQ(queryTexts(QStringLiteral("SELECT name, type, pk, \"notnull\" FROM pragma_table_info('prekeys')")),
         (QStringList { "id|INTEGER|1|0", "record|BLOB|0|1" }));
     EXPECT_TRUE(queryTexts(QStringLiteral("SELECT * FROM sessions")).isEmpty());
+}
+
+TEST_F(StoreTest, VersionOneFileIsUpgradedKeepingItsRows)
+{
+    // A file as the first version left it, with a session in it.
+    for (const char *statement : { "CREATE TABLE prekeys (id INTEGER PRIMARY KEY, record BLOB NOT NULL)",
+             "CREATE TABLE signed_prekeys (id INTEGER PRIMARY KEY, record BLOB NOT NULL)",
+             "CREATE TABLE sessions (address TEXT PRIMARY KEY, record BLOB NOT NULL)",
+             "CREATE TABLE trusted_identities (address TEXT PRIMARY KEY, identity_key BLOB NOT NULL)",
+             "INSERT INTO sessions (address, record) VALUES ('15:3', x'0102')", "PRAGMA user_version = 1" })
+        sql(QString::fromLatin1(statement));
+
+    const auto store = awaitTask(PersistentSignalStore::open());
+    EXPECT_EQ(queryTexts(QStringLiteral("PRAGMA user_version")), QStringList { QStringLiteral("2") });
+    EXPECT_EQ(queryTexts(QStringLiteral("SELECT address, hex(record) FROM sessions")),
+        QStringList { QStringLiteral("15:3|0102") });
+    EXPECT_TRUE(awaitTask(store->pendingPlaintexts()).isEmpty());
+    EXPECT_EQ(queryTexts(QStringLiteral("SELECT name FROM pragma_table_info('pending_plaintexts')")),
+        (QStringList { "id", "envelope_id", "message", "plaintext", "stored", "created_at" }));
+
+    // A newer file than this program knows is refused, not changed.
+    awaitTask(store->_close());
+    sql(QStringLiteral("PRAGMA user_version = 3"));
+    EXPECT_THROW(awaitTask(PersistentSignalStore::open()), StateError);
+    EXPECT_EQ(queryTexts(QStringLiteral("SELECT address FROM sessions")), QStringList { QStringLiteral("15:3") });
 }
 
 TEST_F(StoreTest, ReopeningKeepsTheIdentityAndTheRows)

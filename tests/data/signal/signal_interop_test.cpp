@@ -170,6 +170,51 @@ TEST_F(InteropTest, TamperedMessagesFailAndLeaveTheSessionUsable)
     EXPECT_EQ(decrypt(sent[1]), QStringLiteral("target"));
 }
 
+TEST_F(InteropTest, KeptPlaintextIsCommittedWithTheSessionAndOutlivesTheInstance)
+{
+    const auto bundle = makeBundle(*m_service->store(), 1, 36);
+    const nlohmann::json messages = { { { "text", "kept" } }, { { "hex", "48c328ff" } }, { { "text", "no id" } } };
+    const auto sent = send(bundle, messages, 1);
+    const QByteArray fields = R"({"id":"m1","chat_id":"40"})";
+
+    const PendingPlaintext kept
+        = awaitTask(m_service->decryptAndKeep(sent[0].type, sent[0].body, senderDeviceId, senderUserId, 81, fields));
+    EXPECT_EQ(kept.plaintext, QStringLiteral("kept"));
+    EXPECT_EQ(kept.envelopeId, 81);
+    EXPECT_FALSE(kept.stored);
+
+    // A failed decryption keeps nothing; a replay fails as a duplicate and keeps nothing either.
+    EXPECT_THROW(awaitTask(m_service->decryptAndKeep(sent[1].type, sent[1].body, senderDeviceId, senderUserId, 82, {})),
+        SignalProtocolError);
+    const auto replay = awaitFailure<SignalProtocolError>(
+        m_service->decryptAndKeep(sent[0].type, sent[0].body, senderDeviceId, senderUserId, 83, fields));
+    EXPECT_EQ(replay.code(), SG_ERR_DUPLICATE_MESSAGE);
+    awaitTask(m_service->decryptAndKeep(sent[2].type, sent[2].body, senderDeviceId, senderUserId, std::nullopt, "{}"));
+    EXPECT_EQ(queryTexts(QStringLiteral("SELECT envelope_id, message, plaintext, stored FROM pending_plaintexts")),
+        (QStringList { QStringLiteral(R"(81|{"id":"m1","chat_id":"40"}|kept|0)"), QStringLiteral("|{}|no id|0") }));
+
+    // As in a new process: the rows are read back from the file.
+    SignalService::_dropInstance();
+    m_service.reset();
+    m_service = awaitTask(SignalService::instance());
+    auto store = m_service->store();
+    const auto found = awaitTask(store->pendingPlaintext(81));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->rowId, kept.rowId);
+    EXPECT_EQ(found->message, fields);
+    EXPECT_FALSE(awaitTask(store->pendingPlaintext(83)));
+
+    awaitTask(store->markPlaintextStored(kept.rowId));
+    const auto rows = awaitTask(store->pendingPlaintexts());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows[0].stored);
+    EXPECT_TRUE(rows[0].plaintext.isEmpty()); // once stored, the store no longer holds the text
+    EXPECT_FALSE(rows[1].envelopeId);
+    awaitTask(store->removePendingPlaintext(rows[1].rowId));
+    EXPECT_EQ(queryTexts(QStringLiteral("SELECT envelope_id, stored FROM pending_plaintexts")),
+        QStringList { QStringLiteral("81|1") });
+}
+
 TEST_F(InteropTest, PlaintextThatIsNotUtf8FailsWithoutUsingUpTheMessage)
 {
     const auto bundle = makeBundle(*m_service->store(), 1, 35);

@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTest>
+#include <QWebSocket>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -266,6 +267,27 @@ TEST_F(SocketDataSourceTest, PublishesDecodableFramesAndDropsTheRest)
     backend->pushJson({{"type", "balance_update"}, {"data", {{"balance", 10}}}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 3; }, timeoutMs));
     EXPECT_EQ(received[2]["type"], "balance_update");
+}
+
+TEST_F(SocketDataSourceTest, ListenersHearAFrameAfterItsHandlingHasReturned)
+{
+    signIn(aliceId);
+    ASSERT_TRUE(connectAndWait(*source));
+    auto *link = source->findChild<QWebSocket *>();
+    ASSERT_NE(link, nullptr);
+
+    // Connected after the source's own handler, so this runs once that handler has returned.
+    bool frameHandled = false;
+    QObject::connect(link, &QWebSocket::textMessageReceived, source.get(), [&] { frameHandled = true; });
+    std::vector<bool> handledWhenHeard;
+    QObject::connect(source.get(), &SocketDataSource::events, source.get(),
+                     [&](const json &) { handledWhenHeard.push_back(frameHandled); });
+
+    backend->pushJson({{"type", "balance_update"}, {"data", {{"balance", 3}}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, timeoutMs));
+    ASSERT_EQ(handledWhenHeard.size(), 1u);
+    EXPECT_TRUE(handledWhenHeard[0]) << "the listener ran inside the frame's handling";
+    EXPECT_EQ(received[0]["data"]["balance"], 3);
 }
 
 TEST_F(SocketDataSourceTest, BacksOffAfterALostConnectionAndStartsOverAfterAnOpen)

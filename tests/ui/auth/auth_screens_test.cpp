@@ -261,6 +261,32 @@ TEST_F(AuthScreensTest, SignInLinksPushSiblingScreens)
     EXPECT_EQ(appRouter().location(), QStringLiteral("/login"));
 }
 
+TEST_F(AuthScreensTest, SignInFromRegistrationReachesTheSignInScreenWithOrWithoutAPageBelow)
+{
+    struct Case {
+        const char *name;
+        bool fromSignIn; // opened from the sign-in screen, or by a referral link as the only page
+    };
+    for (const Case c : {Case{"pushed over sign-in", true}, Case{"referral link", false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.fromSignIn) {
+            appRouter().go(QStringLiteral("/login"));
+            appRouter().push(QStringLiteral("/auth/register"));
+        } else {
+            appRouter().go(QStringLiteral("/auth/register?referralToken=ref-7"));
+        }
+        ASSERT_EQ(appRouter().canPop(), c.fromSignIn);
+        QWidget *page = appRouter().topPage();
+        ASSERT_NE(page, nullptr);
+        auto *signIn = page->findChild<QPushButton *>(QStringLiteral("alreadyHaveAccountButton"));
+        ASSERT_NE(signIn, nullptr);
+        signIn->click();
+        EXPECT_EQ(appRouter().location(), QStringLiteral("/login"));
+        EXPECT_EQ(appRouter().pages().size(), 1);
+        EXPECT_NE(appRouter().topPage()->findChild<QPushButton *>(QStringLiteral("signInButton")), nullptr);
+    }
+}
+
 TEST_F(AuthScreensTest, RegistrationValidatesAndSendsReferral)
 {
     const AppLocalizations l10n = AppLocalizations::of();

@@ -10,6 +10,7 @@
 #include "support/backend_test.h"
 #include "ui/bloc/log_capture.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,6 +126,8 @@ TEST_F(WalletBlocTest, LoadsFromTheCacheAndTheBackend)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         wait(database->updateBalance(c.cached));
+        // The cache's push of that balance is queued: let it pass before the holder under test exists.
+        QCoreApplication::sendPostedEvents();
         if (c.status == 200)
             replyWallet(5, 120);
         else

@@ -12,12 +12,15 @@
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 using namespace moxil;
@@ -175,3 +178,56 @@ TEST_F(CreateSheetTest, DesktopButtonsOpenTheSheetAndTheMap)
 }
 
 } // namespace
+
+// The entry's icon circle stands at the leading edge with the label right beside it, in both directions.
+TEST_F(CreateSheetTest, EntriesMirrorInRightToLeft)
+{
+    const QColor chatCircle(0x21, 0x96, 0xF3);
+    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right-to-left" : "left-to-right");
+        showLayout(1000);
+        layout->setLayoutDirection(direction);
+        showCreateBottomSheet(tabPage());
+        settle();
+        QAbstractButton *chat = entry("createChatEntry");
+        ASSERT_NE(chat, nullptr);
+        ASSERT_EQ(chat->layoutDirection(), direction);
+        const QImage image = chat->grab().toImage();
+        const int y = image.height() / 2;
+        // The circle's centre, and a point inside it clear of the white icon in its middle.
+        const int leading = direction == Qt::RightToLeft ? image.width() - 1 - 36 : 36;
+        const int inCircle = direction == Qt::RightToLeft ? image.width() - 1 - 20 : 20;
+        EXPECT_EQ(image.pixelColor(inCircle, y).rgb(), chatCircle.rgb());
+        EXPECT_NE(image.pixelColor(image.width() - 1 - inCircle, y).rgb(), chatCircle.rgb());
+
+        // The label's ink: columns that differ from the background, outside the circle.
+        const QRgb background = image.pixel(direction == Qt::RightToLeft ? 2 : image.width() - 3, 2);
+        auto differs = [background](QRgb pixel) {
+            return std::max({std::abs(qRed(pixel) - qRed(background)), std::abs(qGreen(pixel) - qGreen(background)),
+                             std::abs(qBlue(pixel) - qBlue(background)), std::abs(qAlpha(pixel) - qAlpha(background))})
+                > 96;
+        };
+        int inkFrom = image.width();
+        int inkTo = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (std::abs(x - leading) <= 22)
+                continue;
+            for (int row = 0; row < image.height(); ++row) {
+                if (differs(image.pixel(x, row))) {
+                    inkFrom = std::min(inkFrom, x);
+                    inkTo = std::max(inkTo, x);
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(inkTo, 0) << "no label drawn";
+        // The gap between circle (40 px at 16 px from the edge) and label is 17 px, plus the glyph's side bearing.
+        const int gap = direction == Qt::RightToLeft ? (image.width() - 1 - 56) - inkTo : inkFrom - 56;
+        EXPECT_GE(gap, 10);
+        EXPECT_LE(gap, 24);
+
+        ModalOverlay::openOverlays(layout.get()).first()->dismiss();
+        layout.reset();
+        settle();
+    }
+}

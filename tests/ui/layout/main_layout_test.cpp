@@ -88,6 +88,30 @@ TEST_F(MainLayoutTest, WidthDecidesTheLayout)
     }
 }
 
+// The floating button keeps to the trailing corner: bottom left in a right-to-left language, also when the
+// direction changes while the layout is shown.
+TEST_F(MainLayoutTest, FloatingButtonMirrorsInRightToLeft)
+{
+    auto layout = shownLayout(420);
+    auto *fab = layout->findChild<QWidget *>(QStringLiteral("fab"));
+    ASSERT_TRUE(fab);
+    const int right = fab->geometry().right();
+    const int bottom = fab->geometry().bottom();
+    EXPECT_EQ(right, layout->width() - 1 - 16);
+
+    layout->setLayoutDirection(Qt::RightToLeft);
+    settle();
+    EXPECT_EQ(fab->geometry().left(), 16);
+    EXPECT_EQ(fab->geometry().bottom(), bottom);
+    layout->resize(500, 700);
+    settle();
+    EXPECT_EQ(fab->geometry().left(), 16);
+
+    layout->setLayoutDirection(Qt::LeftToRight);
+    settle();
+    EXPECT_EQ(fab->geometry().right(), layout->width() - 1 - 16);
+}
+
 TEST_F(MainLayoutTest, ResizingSwitchesLayoutsAndTheWidenedPanelStartsAfresh)
 {
     auto layout = shownLayout(1000);

@@ -28,7 +28,7 @@ protected:
     void handle(const QString &link)
     {
         DeepLinkHandler handler(*router);
-        wait(handler.handle(QUrl(link)));
+        wait(handler.handle(link));
     }
 
     void expectOutcome(Expect expect, const QString &location)
@@ -78,6 +78,18 @@ TEST_F(DeepLinkTest, LinkForms)
         {"moxil://referral/tok.en", Expect::Nothing, {}},
         {"moxil://referral/" + QString(129, QLatin1Char('t')), Expect::Nothing, {}},
         {"moxil://referral", Expect::Push, "/chats/referral"},
+        // The host as written: Qt's host parser would read these as IPv4 addresses or refuse them.
+        {"moxil://7", Expect::Push, "/chats/7"},
+        {"moxil://0x1f", Expect::Push, "/chats/0x1f"},
+        {"moxil://007/" + uuid, Expect::Go, "/chats/007?messageId=" + uuid},
+        {"moxil://1.2.3.4", Expect::Push, "/chats/1.2.3.4"},
+        {"moxil://a..b", Expect::Push, "/chats/a..b"},
+        {"moxil://-x", Expect::Push, "/chats/-x"},
+        {"moxil://x-", Expect::Push, "/chats/x-"},
+        {"moxil://..", Expect::Push, "/chats/.."},
+        {"moxil://someone@alice:8080", Expect::Push, "/chats/alice"},
+        {"moxil://al%69ce", Expect::Nothing, {}},
+        {"moxil://[::1]", Expect::Nothing, {}},
         {"moxil://", Expect::Nothing, {}},
         {"moxil:alice", Expect::Nothing, {}},
         // Any other scheme, whatever the host.
@@ -86,6 +98,8 @@ TEST_F(DeepLinkTest, LinkForms)
         {"https://moxil.app/l/alice/123", Expect::Nothing, {}},
         {"https://moxil.app/l/al!ce/" + uuid, Expect::Nothing, {}},
         {"https://moxil.app/l/alice", Expect::Push, "/users/alice"},
+        {"https://a..b/l/alice", Expect::Push, "/users/alice"},
+        {"https://7/l/alice?x=1#top", Expect::Push, "/users/alice"},
         {"https://moxil.app/l/al!ce", Expect::Nothing, {}},
         {"https://moxil.app/l/" + name51, Expect::Nothing, {}},
         {"https://moxil.app/l", Expect::Nothing, {}},
@@ -159,8 +173,8 @@ TEST_F(DeepLinkTest, LaterLinkDoesNotWaitForAResolution)
 {
     backend->reply("GET", QStringLiteral("/routing/resolve/alice"), 200, {{"entity_type", "point"}});
     DeepLinkHandler handler(*router);
-    QCoro::Task<void> resolving = handler.handle(QUrl(QStringLiteral("https://moxil.app/alice")));
-    wait(handler.handle(QUrl(QStringLiteral("moxil://bob"))));
+    QCoro::Task<void> resolving = handler.handle(QStringLiteral("https://moxil.app/alice"));
+    wait(handler.handle(QStringLiteral("moxil://bob")));
     EXPECT_EQ(router->location(), QStringLiteral("/chats/bob"));
     wait(std::move(resolving));
     EXPECT_EQ(router->location(), QStringLiteral("/point/alice"));
@@ -171,12 +185,12 @@ TEST_F(DeepLinkTest, RouterGoneWhileResolving)
 {
     backend->reply("GET", QStringLiteral("/routing/resolve/alice"), 200, {{"entity_type", "chat"}});
     DeepLinkHandler handler(*router);
-    QCoro::Task<void> resolving = handler.handle(QUrl(QStringLiteral("https://moxil.app/alice")));
+    QCoro::Task<void> resolving = handler.handle(QStringLiteral("https://moxil.app/alice"));
     router.reset();
     wait(std::move(resolving));
     EXPECT_EQ(backend->requestsTo("GET", QStringLiteral("/routing/resolve/alice")).size(), 1);
     // Links for a router that is gone do nothing.
-    wait(handler.handle(QUrl(QStringLiteral("moxil://bob"))));
+    wait(handler.handle(QStringLiteral("moxil://bob")));
 }
 
 TEST_F(DeepLinkTest, EmailVerifiedRefreshesTheSignedInUser)
@@ -201,7 +215,7 @@ TEST_F(DeepLinkTest, EmailVerifiedWithoutRootNavigatorDoesNothing)
     backend->clearRequests();
     AppRouter unplaced;
     DeepLinkHandler handler(unplaced);
-    wait(handler.handle(QUrl(QStringLiteral("moxil://email-verified"))));
+    wait(handler.handle(QStringLiteral("moxil://email-verified")));
     QTest::qWait(200);
     EXPECT_TRUE(backend->requests().isEmpty());
     EXPECT_EQ(unplaced.existingRootNavigator(), nullptr);
@@ -231,10 +245,6 @@ TEST(DeepLinkPatternTest, WholeTextOnly)
     for (const Case &c : cases)
         EXPECT_EQ(c.pattern.match(c.text).hasMatch(), c.matches) << c.text.toStdString();
 
-    EXPECT_EQ(DeepLinkHandler::pathSegments(QUrl(QStringLiteral("https://h/a/b%20c/"))),
-              QStringList({"a", "b c", ""}));
-    EXPECT_TRUE(DeepLinkHandler::pathSegments(QUrl(QStringLiteral("https://h/"))).isEmpty());
-    EXPECT_TRUE(DeepLinkHandler::pathSegments(QUrl(QStringLiteral("moxil://alice"))).isEmpty());
 }
 
 } // namespace

@@ -298,12 +298,12 @@ TEST_F(RouterTest, ShellTabsAndFloatingButton)
         auto *shell = router->topPage()->findChild<MainLayout *>();
         ASSERT_TRUE(shell);
         EXPECT_EQ(shell->selectedIndex(), c.index);
-        auto *fab = shell->findChild<QToolButton *>(QStringLiteral("createFab"));
+        auto *fab = shell->findChild<QAbstractButton *>(QStringLiteral("createFab"));
         EXPECT_EQ(fab != nullptr, c.fab);
     }
     // The button opens the create sheet over the window.
     router->go(QStringLiteral("/chats"));
-    auto *fab = router->topPage()->findChild<QToolButton *>(QStringLiteral("createFab"));
+    auto *fab = router->topPage()->findChild<QAbstractButton *>(QStringLiteral("createFab"));
     ASSERT_TRUE(fab);
     EXPECT_FALSE(root->findChild<QWidget *>(QStringLiteral("createSheet")));
     QTest::mouseClick(fab, Qt::LeftButton);
@@ -376,14 +376,48 @@ TEST_F(RouterTest, GoReplacesAndPushStacks)
 
 TEST_F(RouterTest, BackButtonOfPendingPages)
 {
-    router->go(QStringLiteral("/chats/7"));
-    auto *back = topPending()->findChild<QToolButton *>(QStringLiteral("backButton"));
-    EXPECT_FALSE(back->isVisible());
     router->push(QStringLiteral("/point/5"));
+    auto *back = topPending()->findChild<QToolButton *>(QStringLiteral("backButton"));
+    ASSERT_TRUE(back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(router->location(), QStringLiteral("/chats"));
+
+    // A page a go left alone (the narrow layout's "Create chat") goes back to the chats tab.
+    router->goNamed(QStringLiteral("chat-create"));
+    ASSERT_FALSE(router->canPop());
     back = topPending()->findChild<QToolButton *>(QStringLiteral("backButton"));
     ASSERT_TRUE(back->isVisible());
     QTest::mouseClick(back, Qt::LeftButton);
-    EXPECT_EQ(router->location(), QStringLiteral("/chats/7"));
+    EXPECT_EQ(router->location(), QStringLiteral("/chats"));
+    EXPECT_EQ(stackNames(), QStringList({"ChatsListPage"}));
+}
+
+TEST_F(RouterTest, BackStepOfTheTopPage)
+{
+    struct Case {
+        QString go;
+        QString push; // empty: none
+        bool canGoBack;
+        QString afterBack;
+    };
+    const std::vector<Case> cases = {
+        {"/chats", {}, false, "/chats"},
+        {"/map", {}, false, "/map"},
+        {"/chats", "/wallet", true, "/chats"},
+        {"/chats/7/info", {}, true, "/chats/7"},
+        {"/chats/create", {}, true, "/chats"},
+        {"/points/create-map", {}, true, "/chats"},
+        {"/no/such/page", {}, true, "/chats"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.go.toStdString() + " " + c.push.toStdString());
+        router->go(c.go);
+        if (!c.push.isEmpty())
+            router->push(c.push);
+        EXPECT_EQ(router->canGoBack(), c.canGoBack);
+        router->goBack();
+        EXPECT_EQ(router->location(), c.afterBack);
+    }
 }
 
 TEST_F(RouterTest, NamedRoutes)

@@ -1,6 +1,7 @@
 // Self-update against a manifest and an installer served on loopback.
 #include "services/app_update_service.h"
 #include "services/install_dialog.h"
+#include "services/update_available_dialog.h"
 
 #include "core/locale/locale_service.h"
 #include "platform/package_info.h"
@@ -27,6 +28,7 @@
 
 using moxil::AppUpdateService;
 using moxil::InstallDialog;
+using moxil::UpdateAvailableDialog;
 using nlohmann::json;
 
 namespace {
@@ -96,6 +98,15 @@ protected:
             return launcherResult;
         });
         service.setProcessExit([this](int code) { exitCodes.append(code); });
+        withSystemCheck(service);
+    }
+
+    // A system with a code-signing check, as on Windows, so the installer is downloaded and offered; the way
+    // without one (Linux) has its own test.
+    static void withSystemCheck(AppUpdateService &update)
+    {
+        update.setInstallerVerifier(
+            [](const QString &, const QString &) { return AppUpdateService::Verification::Verified; });
     }
 
     void TearDown() override
@@ -256,6 +267,7 @@ TEST_F(AppUpdateServiceTest, EndsSilently)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         AppUpdateService fresh;
+        withSystemCheck(fresh);
         QWidget context;
         context.show();
         server.manifestBody = c.manifest;
@@ -277,6 +289,7 @@ TEST_F(AppUpdateServiceTest, FailedManifestOrDownloadEndsSilently)
     EXPECT_EQ(dialog(), nullptr);
 
     AppUpdateService second;
+    withSystemCheck(second);
     server.manifestStatus = QHttpServerResponse::StatusCode::Ok;
     server.installerStatus = QHttpServerResponse::StatusCode::NotFound;
     moxil::test::awaitTask(second.checkForUpdate(&window));
@@ -295,6 +308,7 @@ TEST_F(AppUpdateServiceTest, SkippedVersionHoldsOnlyForOptionalUpdates)
     EXPECT_EQ(server.installerRequests, 0);
 
     AppUpdateService second;
+    withSystemCheck(second);
     server.setManifest(manifestWith(entry(runningBuild() + 1, QStringLiteral("1.0.9"), true)));
     moxil::test::awaitTask(second.checkForUpdate(&window));
     ASSERT_NE(dialog(), nullptr);
@@ -323,6 +337,7 @@ TEST_F(AppUpdateServiceTest, ReleaseNotesFollowTheLanguage)
             manifest["release_notes"] = c.notes;
         server.setManifest(manifest);
         AppUpdateService fresh;
+        withSystemCheck(fresh);
         moxil::test::awaitTask(fresh.checkForUpdate(&window));
         InstallDialog *offered = dialog();
         ASSERT_NE(offered, nullptr);
@@ -356,6 +371,7 @@ TEST_F(AppUpdateServiceTest, ReusesACompleteDownloadAndReplacesAnEmptyOne)
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
     }
     AppUpdateService second;
+    withSystemCheck(second);
     moxil::test::awaitTask(second.checkForUpdate(&window));
     EXPECT_EQ(server.installerRequests, 1);
     ASSERT_NE(dialog(), nullptr);
@@ -429,6 +445,7 @@ TEST_F(AppUpdateServiceTest, SkipRemembersTheVersionAndLaterDoesNot)
     delete dialog();
 
     AppUpdateService second;
+    withSystemCheck(second);
     moxil::test::awaitTask(second.checkForUpdate(&window));
     ASSERT_NE(dialog(), nullptr);
     QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("skipButton")), Qt::LeftButton);
@@ -438,6 +455,7 @@ TEST_F(AppUpdateServiceTest, SkipRemembersTheVersionAndLaterDoesNot)
 
     // An optional update that was escaped closes like "Later".
     AppUpdateService third;
+    withSystemCheck(third);
     moxil::Preferences::remove(AppUpdateService::skippedVersionKey);
     delete dialog();
     moxil::test::awaitTask(third.checkForUpdate(&window));
@@ -461,6 +479,7 @@ TEST_F(AppUpdateServiceTest, AnUnverifiedInstallerIsNeverStarted)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         AppUpdateService fresh;
+        withSystemCheck(fresh);
         fresh.setInstallerLauncher([this](const QString &path) {
             launched.append(path);
             return true;
@@ -485,18 +504,67 @@ TEST_F(AppUpdateServiceTest, AnUnverifiedInstallerIsNeverStarted)
     }
 }
 
-TEST_F(AppUpdateServiceTest, TheDefaultCheckStartsNothingWhereTheSystemHasNone)
+TEST_F(AppUpdateServiceTest, WithoutACheckOnTheSystemTheUpdateIsOfferedForDownloadOnly)
 {
-#ifndef Q_OS_WIN
-    server.setManifest(manifestWith(entry(runningBuild() + 1)));
-    check(); // the service's own verifier
-    ASSERT_NE(dialog(), nullptr);
-    EXPECT_FALSE(dialog()->_runInstaller());
+    QList<QUrl> opened;
+    moxil::UrlLauncher::setHandler([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    struct Case {
+        const char *language;
+        bool required;
+        QString title;
+        QStringList buttons;
+    };
+    const std::vector<Case> cases = {
+        {"en", false, "Update 1.0.9 available", {"skipButton", "laterButton", "downloadButton"}},
+        {"en", true, "Update 1.0.9 available", {"laterButton", "downloadButton"}},
+        {"ru", false, "Доступно обновление 1.0.9", {"skipButton", "laterButton", "downloadButton"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.required ? " required" : " optional"));
+        moxil::LocaleService::setLocale(QString::fromLatin1(c.language));
+        server.setManifest(manifestWith(entry(runningBuild() + 1, QStringLiteral("1.0.9"), c.required)));
+        server.installerRequests = 0;
+        opened.clear();
+        AppUpdateService linuxLike; // no code-signing check installed, as on Linux
+        ASSERT_FALSE(linuxLike.canStartInstallers());
+        moxil::test::awaitTask(linuxLike.checkForUpdate(&window));
+
+        // Nothing is downloaded and nothing offers to install.
+        EXPECT_EQ(server.installerRequests, 0);
+        EXPECT_EQ(dialog(), nullptr);
+        EXPECT_TRUE(barText().isEmpty()) << barText().toStdString();
+        auto *offered = window.findChild<UpdateAvailableDialog *>();
+        ASSERT_NE(offered, nullptr);
+        EXPECT_TRUE(offered->isVisible());
+        EXPECT_EQ(offered->findChild<QLabel *>(QStringLiteral("updateAvailableTitle"))->text(), c.title);
+        QStringList buttons;
+        for (const QPushButton *button : offered->findChildren<QPushButton *>())
+            buttons << button->objectName();
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(offered->findChild<QPushButton *>(QStringLiteral("installButton")), nullptr);
+
+        // The way that works: the new version in the browser.
+        QTest::mouseClick(offered->findChild<QPushButton *>(QStringLiteral("downloadButton")), Qt::LeftButton);
+        EXPECT_EQ(opened, QList<QUrl>{QUrl(server.installerUrl())});
+        QTRY_VERIFY(window.findChild<UpdateAvailableDialog *>() == nullptr
+                    || !window.findChild<UpdateAvailableDialog *>()->isVisible());
+        delete window.findChild<UpdateAvailableDialog *>();
+    }
     EXPECT_TRUE(launched.isEmpty());
-    EXPECT_TRUE(QFile::exists(expectedInstaller()));
-#else
-    GTEST_SKIP() << "Windows checks the Authenticode signature (host/windows)";
-#endif
+    EXPECT_TRUE(QDir(AppUpdateService::installerFolder()).isEmpty());
+
+    // An address that is not a web address is never handed to the browser: nothing is offered.
+    json local = entry(runningBuild() + 1);
+    local["url"] = "file:///etc/hostname";
+    server.setManifest(manifestWith(local));
+    opened.clear();
+    AppUpdateService linuxLike;
+    moxil::test::awaitTask(linuxLike.checkForUpdate(&window));
+    EXPECT_EQ(window.findChild<UpdateAvailableDialog *>(), nullptr);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(AppUpdateServiceTest, AVerifiedInstallerStartsDetachedAndTheProcessEnds)

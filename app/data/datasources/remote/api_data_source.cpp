@@ -1,6 +1,7 @@
 #include "data/datasources/remote/api_data_source.h"
 
 #include "core/constants/api_config.h"
+#include "core/utils/errors.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
 
@@ -116,6 +117,13 @@ bool ApiDataSource::_isValidToken(const QString &token, qint64 nowSecondsSinceEp
 
 QString ApiDataSource::segment(const QString &text)
 {
+    // Qt folds "." and ".." segments (even as %2E) when it writes the request line, so such a segment would
+    // aim the request at another endpoint. A server that decodes twice sees "%2E" as a dot too.
+    QByteArray decoded = text.toUtf8();
+    for (int round = 0; round < 3 && decoded.contains('%'); ++round)
+        decoded = QByteArray::fromPercentEncoding(decoded);
+    if (decoded == "." || decoded == "..")
+        throw FormatError(QStringLiteral("Invalid path segment \"%1\"").arg(text));
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 

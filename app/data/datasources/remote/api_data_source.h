@@ -13,8 +13,9 @@
 // only the stores and its own locals.
 //
 // URL forming: path segments that come from outside input (chat keys, usernames, point names) are
-// percent-encoded with segment(), so a "/", "?" or "#" in a name can never reach another endpoint. Query
-// values are percent-encoded as a whole as well ("+" included).
+// percent-encoded with segment(), so a "/", "?" or "#" in a name can never reach another endpoint, and a dot
+// segment is refused before anything is sent. Query values are percent-encoded as a whole as well ("+"
+// included).
 
 #include "data/datasources/remote/http_client.h"
 #include "domain/entities/app_notification.h"
@@ -74,6 +75,8 @@ public:
     // ---- URL forming ----
 
     // One path segment, percent-encoded as a URI component (only A-Z a-z 0-9 - . _ ~ stay as they are).
+    // Throws FormatError for a dot segment: "." or "..", also percent-encoded ("%2E", "%2e%2E", ...), which
+    // would otherwise retarget the request.
     static QString segment(const QString &text);
     static QString segment(qint64 id);
     // The chat-key rule: a key of ASCII digits only, as a whole, is a chat id; any other key (the empty key

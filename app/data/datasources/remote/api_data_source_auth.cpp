@@ -4,10 +4,13 @@
 
 #include "core/constants/build_info.h"
 #include "core/utils/data_converters.h"
+#include "core/utils/json_read.h"
 #include "data/datasources/remote/auth_exceptions.h"
 #include "data/datasources/remote/reply_forms.h"
 
 #include <QSysInfo>
+
+#include <algorithm>
 
 namespace moxil {
 
@@ -39,16 +42,6 @@ Body userBody(const User &user)
     return body;
 }
 
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
-Body nullable(const std::optional<QString> &text)
-{
-    return text ? Body(utf8(*text)) : Body(nullptr);
-}
-
 // The backend's "error" text of a refusal; absent or not text counts as the empty text.
 QString errorText(const HttpError &error)
 {
@@ -71,10 +64,18 @@ SignInReply readSignIn(const Json &body)
     const auto token = data.find("token");
     if (token == data.end() || !token->is_string())
         throw FormatError(QStringLiteral("Reply \"token\" is not text"));
+    const QString tokenText = QString::fromStdString(token->get<std::string>());
+    // The token goes out as a header value on every request: control characters there would end the header
+    // (CR, LF) or break it.
+    const bool headerSafe = std::none_of(tokenText.cbegin(), tokenText.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f;
+    });
+    if (tokenText.isEmpty() || !headerSafe)
+        throw FormatError(QStringLiteral("Reply \"token\" is empty or holds control characters"));
     const auto user = data.find("user");
     if (user == data.end() || !user->is_object())
         throw FormatError(QStringLiteral("Reply \"user\" is not a JSON object"));
-    SignInReply reply{QString::fromStdString(token->get<std::string>()), User::fromJson(*user), {}};
+    SignInReply reply{tokenText, User::fromJson(*user), {}};
     reply.payload = std::move(data);
     return reply;
 }
@@ -128,8 +129,8 @@ Body ApiDataSource::_getDeviceInfo()
 QCoro::Task<Json> ApiDataSource::login(QString email, QString password)
 {
     Body body = Body::object();
-    body["email"] = utf8(email);
-    body["password"] = utf8(password);
+    body["email"] = jsonread::fromQString(email);
+    body["password"] = jsonread::fromQString(password);
     const Body device = _getDeviceInfo();
     for (const auto &[key, value] : device.items())
         body[key] = value;
@@ -147,10 +148,10 @@ QCoro::Task<Json> ApiDataSource::registerUser(QString email, QString password, s
                                               std::optional<QString> referralToken)
 {
     Body body = Body::object();
-    body["email"] = utf8(email);
-    body["password"] = utf8(password);
-    body["name"] = nullable(name);
-    body["referral_token"] = nullable(referralToken);
+    body["email"] = jsonread::fromQString(email);
+    body["password"] = jsonread::fromQString(password);
+    body["name"] = jsonread::fromOptional(name);
+    body["referral_token"] = jsonread::fromOptional(referralToken);
     const Body device = _getDeviceInfo();
     for (const auto &[key, value] : device.items())
         body[key] = value;
@@ -171,8 +172,10 @@ QCoro::Task<Json> ApiDataSource::refresh()
         revoked = true;
     }
     if (revoked) {
-        co_await _clearToken();
-        _clearCachedUser();
+        // The client already deleted the token this request carried; one stored meanwhile belongs to a newer
+        // sign-in, which keeps its token and user.
+        if (!(co_await _getToken()))
+            _clearCachedUser();
         throw TokenRevokedException();
     }
     co_return co_await storeSignIn(std::move(response.body));
@@ -187,23 +190,23 @@ QCoro::Task<void> ApiDataSource::logout()
 QCoro::Task<void> ApiDataSource::requestPasswordReset(QString email)
 {
     Body body = Body::object();
-    body["email"] = utf8(email);
+    body["email"] = jsonread::fromQString(email);
     co_await request("POST", QStringLiteral("/auth/forgot-password"), {}, std::move(body));
 }
 
 QCoro::Task<void> ApiDataSource::changePassword(QString oldPassword, QString newPassword)
 {
     Body body = Body::object();
-    body["old_password"] = utf8(oldPassword);
-    body["new_password"] = utf8(newPassword);
+    body["old_password"] = jsonread::fromQString(oldPassword);
+    body["new_password"] = jsonread::fromQString(newPassword);
     co_await request("POST", QStringLiteral("/auth/change-password"), {}, std::move(body));
 }
 
 QCoro::Task<User> ApiDataSource::changeEmail(QString newEmail, QString currentPassword)
 {
     Body body = Body::object();
-    body["new_email"] = utf8(newEmail);
-    body["current_password"] = utf8(currentPassword);
+    body["new_email"] = jsonread::fromQString(newEmail);
+    body["current_password"] = jsonread::fromQString(currentPassword);
     const HttpResponse response = co_await request("PUT", QStringLiteral("/auth/change-email"), {}, std::move(body));
 
     const Json data = replyform::payload(response.body);

@@ -42,7 +42,7 @@ ChatWithActions readChatWithActions(const Json &body)
 Body usernameBody(const QString &username)
 {
     Body body = Body::object();
-    body["username"] = utf8(username);
+    body["username"] = fromQString(username);
     return body;
 }
 
@@ -70,13 +70,13 @@ QCoro::Task<Chat> ApiDataSource::createChat(QString name, QString color, QString
                                             double longitude)
 {
     Body body = Body::object();
-    body["name"] = utf8(name);
+    body["name"] = fromQString(name);
     body["description"] = nullptr;
-    body["color"] = utf8(color);
+    body["color"] = fromQString(color);
     body["type"] = Chat::mapType;
     body["latitude"] = latitude;
     body["longitude"] = longitude;
-    body["icon"] = utf8(icon);
+    body["icon"] = fromQString(icon);
     const HttpResponse response = co_await request("POST", QStringLiteral("/chats"), {}, std::move(body));
     co_return Chat::fromJson(replyform::payloadOrBody(response.body));
 }
@@ -113,11 +113,11 @@ QCoro::Task<Chat> ApiDataSource::updateChatProfile(QString chatId, QString name,
                                                    bool allowMessages, qint64 pointCreationFee, bool autobanEnabled)
 {
     Body body = Body::object();
-    body["name"] = utf8(name);
-    body["description"] = utf8(description);
-    body["color"] = utf8(color);
+    body["name"] = fromQString(name);
+    body["description"] = fromQString(description);
+    body["color"] = fromQString(color);
     if (icon)
-        body["icon"] = utf8(*icon);
+        body["icon"] = fromQString(*icon);
     body["background"] = background;
     body["allow_points"] = allowPoints;
     body["allow_messages"] = allowMessages;
@@ -166,7 +166,7 @@ QCoro::Task<void> ApiDataSource::updateChatMember(QString chatId, qint64 userId,
                                                   bool canBlockUsers, bool canRemoveUsers, bool canManageBanned)
 {
     Body body = Body::object();
-    body["role"] = utf8(role);
+    body["role"] = fromQString(role);
     body["can_delete_messages"] = canDeleteMessages;
     body["can_pin_messages"] = canPinMessages;
     body["can_manage_roles"] = canManageRoles;
@@ -189,7 +189,7 @@ QCoro::Task<void> ApiDataSource::banChatMember(QString chatId, qint64 userId, bo
     Body body = Body::object();
     body["is_permanent"] = isPermanent;
     if (reason)
-        body["reason"] = utf8(*reason);
+        body["reason"] = fromQString(*reason);
     if (durationHours)
         body["duration_hours"] = *durationHours;
     co_await request("POST", memberPath(chatId, userId, QStringLiteral("/ban")), {}, std::move(body));

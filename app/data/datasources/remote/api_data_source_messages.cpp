@@ -63,7 +63,7 @@ QCoro::Task<qint64> ApiDataSource::getMessageContext(QString messageId, QString 
 QCoro::Task<void> ApiDataSource::addReaction(QString messageId, QString emoji)
 {
     Body body = Body::object();
-    body["emoji"] = utf8(emoji);
+    body["emoji"] = fromQString(emoji);
     co_await request("POST", messagePath(messageId, QStringLiteral("/reactions")), {}, std::move(body));
 }
 
@@ -81,7 +81,7 @@ QCoro::Task<void> ApiDataSource::deleteMessage(QString messageId)
 QCoro::Task<void> ApiDataSource::reportMessage(QString messageId, QString reason)
 {
     Body body = Body::object();
-    body["reason"] = utf8(reason);
+    body["reason"] = fromQString(reason);
     co_await request("POST", messagePath(messageId, QStringLiteral("/report")), {}, std::move(body));
 }
 

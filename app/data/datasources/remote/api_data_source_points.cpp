@@ -27,14 +27,14 @@ QString eventPath(const QString &eventId, const QString &suffix = {})
 Body usernameBody(const QString &username)
 {
     Body body = Body::object();
-    body["username"] = utf8(username);
+    body["username"] = fromQString(username);
     return body;
 }
 
 // The instant in UTC: "2030-01-02T03:04:05.000Z".
 std::string utcIso(const DateTime &at)
 {
-    return utf8(at.toUtc().toIsoString());
+    return at.toUtc().toIsoString().toStdString();
 }
 
 // The day's counters from the payload ("data", else the body); with `withCheckin` also the check-in, the
@@ -90,19 +90,19 @@ QCoro::Task<Point> ApiDataSource::createPointOnMap(QString chatId, QString name,
         workingHours.reset();
     Body tagList = Body::array();
     for (const QString &tag : tags)
-        tagList.push_back(utf8(tag));
+        tagList.emplace_back(fromQString(tag));
 
     Body body = Body::object();
-    body["name"] = utf8(name);
-    body["description"] = utf8(description);
-    body["emoji"] = utf8(emoji);
-    body["color"] = utf8(color);
-    body["phone"] = nullable(phone);
-    body["website"] = nullable(website);
-    body["working_hours"] = nullable(workingHours);
+    body["name"] = fromQString(name);
+    body["description"] = fromQString(description);
+    body["emoji"] = fromQString(emoji);
+    body["color"] = fromQString(color);
+    body["phone"] = fromOptional(phone);
+    body["website"] = fromOptional(website);
+    body["working_hours"] = fromOptional(workingHours);
     body["latitude"] = latitude;
     body["longitude"] = longitude;
-    body["chat_id"] = utf8(chatId);
+    body["chat_id"] = fromQString(chatId);
     body["auto_renew"] = autoRenew;
     body["contacts"] = Body::array(); // contacts are added after creation
     body["tags"] = std::move(tagList);
@@ -130,7 +130,7 @@ QCoro::Task<Point> ApiDataSource::renewPoint(QString pointId)
 QCoro::Task<void> ApiDataSource::reportPoint(QString pointId, QString reason)
 {
     Body body = Body::object();
-    body["reason"] = utf8(reason);
+    body["reason"] = fromQString(reason);
     co_await request("POST", pointPath(pointId, QStringLiteral("/report")), {}, std::move(body));
 }
 
@@ -202,8 +202,8 @@ QCoro::Task<Event> ApiDataSource::createEvent(qint64 pointId, QString title, QSt
                                               DateTime endsAt)
 {
     Body body = Body::object();
-    body["title"] = utf8(title);
-    body["description"] = utf8(description);
+    body["title"] = fromQString(title);
+    body["description"] = fromQString(description);
     body["point_id"] = pointId;
     body["reward_per_participant"] = rewardPerParticipant;
     body["max_participants"] = maxParticipants;
@@ -230,7 +230,7 @@ QCoro::Task<ApiDataSource::QrToken> ApiDataSource::generateQRToken(QString event
 QCoro::Task<Json> ApiDataSource::scanEventQR(QString token)
 {
     Body body = Body::object();
-    body["token"] = utf8(token);
+    body["token"] = fromQString(token);
     const HttpResponse response = co_await request("POST", QStringLiteral("/events/scan"), {}, std::move(body));
     const Json payload = replyform::objectPayload(response.body);
     co_return Json{{"reward", jsonread::truncated(payload, "reward", 0)},
@@ -243,9 +243,9 @@ QCoro::Task<CheckinResult> ApiDataSource::createCheckin(QString chatId, bool not
                                                         double latitude, double longitude)
 {
     Body body = Body::object();
-    body["chat_id"] = utf8(chatId);
+    body["chat_id"] = fromQString(chatId);
     if (pointId)
-        body["point_id"] = utf8(*pointId);
+        body["point_id"] = fromQString(*pointId);
     body["latitude"] = latitude;
     body["longitude"] = longitude;
     body["notify_chat"] = notifyChat;

@@ -17,7 +17,7 @@ namespace {
 Body usernameBody(const QString &username)
 {
     Body body = Body::object();
-    body["username"] = utf8(username);
+    body["username"] = fromQString(username);
     return body;
 }
 

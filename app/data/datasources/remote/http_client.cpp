@@ -1,6 +1,9 @@
 #include "data/datasources/remote/http_client.h"
 
 #include "core/utils/errors.h"
+#include "data/datasources/remote/one_shot_upload.h"
+#include "data/datasources/remote/reply_body.h"
+#include "data/datasources/remote/reply_size_limit.h"
 #include "data/datasources/remote/unauthorized_notifier.h"
 #include "platform/secure_store.h"
 
@@ -9,20 +12,52 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+#include <iterator>
+
 namespace moxil {
 
-HttpClient::HttpClient() : m_manager(std::make_shared<QNetworkAccessManager>()) {}
+namespace {
+
+// Methods a server may receive twice with the same effect; every other one is sent at most once.
+bool isIdempotent(const QByteArray &method)
+{
+    static const QByteArray idempotent[] = {"GET", "HEAD", "PUT", "DELETE", "OPTIONS"};
+    return std::find(std::begin(idempotent), std::end(idempotent), method.toUpper()) != std::end(idempotent);
+}
+
+QString transportFailure(const QString &target, const QNetworkReply &reply, std::chrono::milliseconds timeout)
+{
+    // Qt ends a transfer that stays silent past its timeout as cancelled; nothing else here cancels one.
+    if (reply.error() == QNetworkReply::OperationCanceledError || reply.error() == QNetworkReply::TimeoutError)
+        return QStringLiteral("%1: no answer within %2 ms").arg(target).arg(timeout.count());
+    return QStringLiteral("%1: connection failed: %2").arg(target, reply.errorString());
+}
+
+} // namespace
+
+HttpClient::HttpClient()
+    : m_manager(std::make_shared<QNetworkAccessManager>()), m_onceManager(std::make_shared<QNetworkAccessManager>())
+{
+}
+
+void HttpClient::setTransferTimeout(std::chrono::milliseconds timeout)
+{
+    m_transferTimeout = timeout;
+}
 
 HttpClient::~HttpClient() = default;
 
 nlohmann::json HttpClient::decodeBody(const QByteArray &bytes)
 {
-    if (bytes.trimmed().isEmpty())
-        return nullptr;
-    nlohmann::json decoded = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (decoded.is_discarded())
-        return QString::fromUtf8(bytes).toStdString();
-    return decoded;
+    return replybody::decode(bytes);
+}
+
+qint64 HttpClient::configuredMaxReplyBytes()
+{
+    bool ok = false;
+    const qint64 configured = qEnvironmentVariable(maxReplyBytesVariable).toLongLong(&ok);
+    return ok && configured > 0 ? configured : defaultMaxReplyBytes;
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QUrl url, std::optional<nlohmann::ordered_json> body)
@@ -40,12 +75,21 @@ QCoro::Task<HttpResponse> HttpClient::perform(QByteArray method, QUrl url, std::
                                               std::optional<QString> explicitToken)
 {
     // Copied before the first suspension: after it this object may be gone.
-    const std::shared_ptr<QNetworkAccessManager> manager = m_manager;
+    const bool once = !isIdempotent(method);
+    const std::shared_ptr<QNetworkAccessManager> manager = once ? m_onceManager : m_manager;
     const std::shared_ptr<SecureStore> store = SecureStore::instance();
+    const std::chrono::milliseconds timeout = m_transferTimeout;
+    const qint64 maxReplyBytes = m_maxReplyBytes;
 
     QNetworkRequest request(url);
     // The bearer token must never follow a redirect to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(int(timeout.count()));
+    if (once) {
+        // A connection of its own that no later request reuses: no idle connection the server may close
+        // just as the request goes out (the one case where a retry would have been harmless).
+        request.setRawHeader("Connection", "close");
+    }
     request.setRawHeader("Accept", "application/json");
     std::optional<QString> token = explicitToken;
     if (!explicitToken)
@@ -59,26 +103,38 @@ QCoro::Task<HttpResponse> HttpClient::perform(QByteArray method, QUrl url, std::
         payload = QByteArray::fromStdString(body->dump());
     }
 
-    std::unique_ptr<QNetworkReply> reply(manager->sendCustomRequest(request, method, payload));
+    // Declared before the reply, so it outlives it.
+    std::unique_ptr<OneShotUpload> upload;
+    std::unique_ptr<QNetworkReply> reply;
+    if (once) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+        upload = std::make_unique<OneShotUpload>(std::move(payload));
+        reply.reset(manager->sendCustomRequest(request, method, upload.get()));
+    } else {
+        reply.reset(manager->sendCustomRequest(request, method, payload));
+    }
+    const ReplySizeLimit sizeLimit(*reply, maxReplyBytes);
     co_await reply.get();
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QString target = QStringLiteral("%1 %2").arg(QString::fromLatin1(method), url.path());
+    if (sizeLimit.exceeded())
+        throw FormatError(QStringLiteral("%1: the reply is larger than %2 bytes").arg(target).arg(maxReplyBytes));
     if (!statusAttribute.isValid())
-        throw HttpError(QStringLiteral("%1: connection failed: %2").arg(target, reply->errorString()), std::nullopt);
+        throw HttpError(transportFailure(target, *reply, timeout), std::nullopt);
 
     const int status = statusAttribute.toInt();
     const bool success = status >= 200 && status <= 299;
     // A success status with a transport error means the reply broke off midway: no usable answer.
     if (success && reply->error() != QNetworkReply::NoError)
-        throw HttpError(QStringLiteral("%1: connection failed: %2").arg(target, reply->errorString()), std::nullopt);
+        throw HttpError(transportFailure(target, *reply, timeout), std::nullopt);
 
     nlohmann::json decoded = decodeBody(reply->readAll());
     if (!success) {
-        if (status == 401 && !explicitToken) {
-            co_await store->remove(QString::fromLatin1(tokenKey));
+        // Only the token this request carried is refused: one stored meanwhile (a refresh, a new sign-in)
+        // stays, and its session goes on.
+        if (status == 401 && !explicitToken && co_await store->removeIfEqual(QString::fromLatin1(tokenKey), token))
             emit UnauthorizedNotifier::instance().unauthorized();
-        }
         throw HttpError(QStringLiteral("%1: the server answered with status %2").arg(target).arg(status), status,
                         std::move(decoded));
     }

@@ -2,6 +2,7 @@
 
 // Small pieces the operation sources of ApiDataSource share. Internal to this folder.
 
+#include "core/utils/json_read.h"
 #include "data/datasources/remote/http_client.h"
 #include "data/datasources/remote/reply_forms.h"
 
@@ -13,15 +14,9 @@
 
 namespace moxil::apisupport {
 
-inline std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
-inline nlohmann::ordered_json nullable(const std::optional<QString> &text)
-{
-    return text ? nlohmann::ordered_json(text->toStdString()) : nlohmann::ordered_json(nullptr);
-}
+// Request body values from texts: the JSON readers' own converters (an absent text is null).
+using jsonread::fromOptional;
+using jsonread::fromQString;
 
 // The error-text failure form around a request already started: a refusal whose body carries "error"
 // becomes ApiError with that text; every other failure passes unchanged.

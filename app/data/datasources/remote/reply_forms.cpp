@@ -31,8 +31,8 @@ Json requireObject(const Json &value, const char *what)
     return value;
 }
 
-// The list itself must be an array of objects.
-Json requireObjectList(const Json &value, const char *what)
+// The list itself must be an array of objects; returns `value`.
+const Json &checkedObjectList(const Json &value, const char *what)
 {
     if (!value.is_array())
         throw FormatError(QStringLiteral("Reply %1 is not a JSON list (%2)").arg(QLatin1String(what), kind(value)));
@@ -42,6 +42,11 @@ Json requireObjectList(const Json &value, const char *what)
                                   .arg(QLatin1String(what), kind(element)));
     }
     return value;
+}
+
+Json requireObjectList(const Json &value, const char *what)
+{
+    return checkedObjectList(value, what);
 }
 
 Json listOrNull(const Json &value, const char *what)
@@ -116,14 +121,14 @@ Json listBody(const Json &body)
     return requireObjectList(body, "body");
 }
 
-Json messagesList(const Json &body)
+const Json &messagesList(const Json &body)
 {
     if (body.is_object()) {
         const Json &data = dataOf(body);
         if (!data.is_null())
-            return requireObjectList(data, "\"data\"");
+            return checkedObjectList(data, "\"data\"");
     }
-    return requireObjectList(body, "body");
+    return checkedObjectList(body, "body");
 }
 
 void rethrowWithErrorText(const HttpError &error)

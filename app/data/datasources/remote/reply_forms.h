@@ -36,8 +36,10 @@ Json listFromObjectOrBody(const Json &body);
 // The whole body must be a list; "data" is not looked at.
 Json listBody(const Json &body);
 // A non-null "data" of an object body must be a list; otherwise the whole body must be a list (an object
-// without "data", and an empty body, fail).
-Json messagesList(const Json &body);
+// without "data", and an empty body, fail). The result refers into `body`: a page is the largest reply, and a
+// copy of it would cost as much memory again.
+const Json &messagesList(const Json &body);
+const Json &messagesList(Json &&body) = delete;
 
 // Each element of a list form's result read by E::fromJson; the first failing element fails the call.
 template<typename E>

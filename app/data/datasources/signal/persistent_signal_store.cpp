@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -38,6 +39,18 @@ const char *const createStatements[] = {
     "CREATE TABLE sessions (address TEXT PRIMARY KEY, record BLOB NOT NULL)",
     "CREATE TABLE trusted_identities (address TEXT PRIMARY KEY, identity_key BLOB NOT NULL)",
 };
+
+// Version 2. An envelope without an id still gets a row (it cannot be acknowledged, but its message must
+// reach the cache); several NULLs do not clash under UNIQUE.
+const char *const createPendingPlaintexts = "CREATE TABLE pending_plaintexts ("
+                                            "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                            "envelope_id INTEGER UNIQUE, "
+                                            "message TEXT, "
+                                            "plaintext TEXT, "
+                                            "stored INTEGER NOT NULL DEFAULT 0, "
+                                            "created_at INTEGER NOT NULL)";
+
+const char *const pendingColumns = "SELECT id, envelope_id, message, plaintext, stored FROM pending_plaintexts ";
 
 [[noreturn]] void failSql(sqlite3 *db, const char *what)
 {
@@ -79,6 +92,11 @@ public:
         if (sqlite3_bind_blob(m_stmt, index, blob.constData(), int(blob.size()), SQLITE_TRANSIENT) != SQLITE_OK)
             failSql(m_db, "bind");
     }
+    void bindNull(int index)
+    {
+        if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK)
+            failSql(m_db, "bind");
+    }
     // True while a row is available.
     bool step()
     {
@@ -90,6 +108,13 @@ public:
         failSql(m_db, sqlite3_sql(m_stmt));
     }
     int integer(int column) const { return sqlite3_column_int(m_stmt, column); }
+    int64_t int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    QString text(int column) const
+    {
+        const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+    }
     QByteArray blob(int column) const
     {
         const void *data = sqlite3_column_blob(m_stmt, column);
@@ -472,20 +497,27 @@ QCoro::Task<sqlite3 *> PersistentSignalStore::_openDb(std::shared_ptr<Persistent
                 if (query.step())
                     version = query.integer(0);
             }
-            if (version == 0) {
+            if (version > schemaVersion)
+                throw StateError(QStringLiteral("Signal store: unsupported schema version %1").arg(version));
+            if (version < schemaVersion) {
+                // Creating or upgrading is one transaction: a failed step leaves the file as it was.
                 run("BEGIN IMMEDIATE");
                 try {
-                    for (const char *sql : createStatements)
-                        run(sql);
-                    run("PRAGMA user_version = 1");
+                    if (version == 0) {
+                        for (const char *sql : createStatements)
+                            run(sql);
+                    }
+                    run(createPendingPlaintexts); // version 1 to 2; the other tables keep their rows
+                    run("PRAGMA user_version = 2");
                     run("COMMIT");
                 } catch (...) {
                     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
                     throw;
                 }
-            } else if (version != 1) {
-                throw StateError(QStringLiteral("Signal store: unsupported schema version %1").arg(version));
             }
+            Statement prune(db, "DELETE FROM pending_plaintexts WHERE stored = 1 AND created_at < ?");
+            prune.bind(1, int64_t(QDateTime::currentMSecsSinceEpoch() - storedPlaintextMaxAgeMs));
+            prune.step();
         } catch (...) {
             sqlite3_close_v2(db);
             throw;
@@ -646,6 +678,41 @@ SignalRef<session_signed_pre_key> PersistentSignalStore::loadSignedPreKeyNow(uin
     return record;
 }
 
+PendingPlaintext PersistentSignalStore::_keepPlaintextNow(
+    std::optional<int64_t> envelopeId, const QByteArray &message, const QString &plaintext)
+{
+    Statement insert(db(),
+        "INSERT INTO pending_plaintexts (envelope_id, message, plaintext, stored, created_at) VALUES (?, ?, ?, 0, ?)");
+    if (envelopeId)
+        insert.bind(1, *envelopeId);
+    else
+        insert.bindNull(1);
+    insert.bind(2, QString::fromUtf8(message));
+    insert.bind(3, plaintext);
+    insert.bind(4, int64_t(QDateTime::currentMSecsSinceEpoch()));
+    insert.step();
+    return { sqlite3_last_insert_rowid(db()), envelopeId, message, plaintext, false };
+}
+
+QList<PendingPlaintext> PersistentSignalStore::selectPendingNow(const char *sql, std::optional<int64_t> envelopeId)
+{
+    Statement query(db(), sql);
+    if (envelopeId)
+        query.bind(1, *envelopeId);
+    QList<PendingPlaintext> rows;
+    while (query.step()) {
+        PendingPlaintext row;
+        row.rowId = query.int64(0);
+        if (!query.isNull(1))
+            row.envelopeId = query.int64(1);
+        row.message = query.text(2).toUtf8();
+        row.plaintext = query.text(3);
+        row.stored = query.integer(4) != 0;
+        rows.append(row);
+    }
+    return rows;
+}
+
 void PersistentSignalStore::setStoreError(const QString &message)
 {
     m_storeError = message;
@@ -748,6 +815,48 @@ QCoro::Task<bool> PersistentSignalStore::isTrustedIdentity(SignalAddress address
         return raw->isTrustedIdentityNow(_addrKey(address), identityKey.get());
     };
     co_return co_await runOnWorker(m_worker, std::move(work));
+}
+
+QCoro::Task<QList<PendingPlaintext>> PersistentSignalStore::pendingPlaintexts()
+{
+    auto self = shared_from_this();
+    auto work = [raw = self.get()] {
+        static const std::string sql = std::string(pendingColumns) + "ORDER BY id";
+        return raw->selectPendingNow(sql.c_str(), std::nullopt);
+    };
+    co_return co_await runOnWorker(m_worker, std::move(work));
+}
+
+QCoro::Task<std::optional<PendingPlaintext>> PersistentSignalStore::pendingPlaintext(int64_t envelopeId)
+{
+    auto self = shared_from_this();
+    auto work = [raw = self.get(), envelopeId]() -> std::optional<PendingPlaintext> {
+        static const std::string sql = std::string(pendingColumns) + "WHERE envelope_id = ?";
+        const QList<PendingPlaintext> rows = raw->selectPendingNow(sql.c_str(), envelopeId);
+        if (rows.isEmpty())
+            return std::nullopt;
+        return rows.first();
+    };
+    co_return co_await runOnWorker(m_worker, std::move(work));
+}
+
+QCoro::Task<void> PersistentSignalStore::markPlaintextStored(int64_t rowId)
+{
+    auto self = shared_from_this();
+    auto work = [raw = self.get(), rowId] {
+        Statement update(
+            raw->db(), "UPDATE pending_plaintexts SET stored = 1, message = NULL, plaintext = NULL WHERE id = ?");
+        update.bind(1, rowId);
+        update.step();
+    };
+    co_await runOnWorker(m_worker, std::move(work));
+}
+
+QCoro::Task<void> PersistentSignalStore::removePendingPlaintext(int64_t rowId)
+{
+    auto self = shared_from_this();
+    auto work = [raw = self.get(), rowId] { raw->deleteById("DELETE FROM pending_plaintexts WHERE id = ?", rowId); };
+    co_await runOnWorker(m_worker, std::move(work));
 }
 
 } // namespace moxil

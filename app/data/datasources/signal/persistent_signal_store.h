@@ -1,7 +1,12 @@
 #pragma once
 
 // The device's Signal state: sessions, pre-keys, signed pre-keys and trusted identities in their own SQLite
-// file "moxil_signal.db" (schema version 1), the identity key pair and registration id in the secure store.
+// file "moxil_signal.db" (schema version 2), the identity key pair and registration id in the secure store.
+//
+// A decryption uses up its message key, so the plaintext must not be lost once the session change is
+// committed: the decryption writes it to "pending_plaintexts" in the same transaction, and the row stays
+// until the message is in the cache and its envelope acknowledged (see DmRepository). Version 2 added that
+// table; a version 1 file is upgraded in place.
 //
 // Every SQLite statement runs on the store's one worker thread. The protocol library calls the store
 // synchronously, so a whole decryption runs there too (see SignalService); the public operations below are
@@ -9,7 +14,9 @@
 
 #include "data/datasources/signal/signal_ref.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QThreadPool>
 
@@ -28,8 +35,21 @@ struct SignalAddress {
     int32_t deviceId = 0;
 };
 
+// A decrypted envelope kept until the cache holds its message and the backend has its acknowledgement.
+struct PendingPlaintext {
+    int64_t rowId = 0;
+    std::optional<int64_t> envelopeId;
+    QByteArray message; // the envelope's message fields as JSON, as they came with it
+    QString plaintext; // cleared once stored
+    bool stored = false; // the cache holds the message (or it had nothing to show): only the acknowledgement is left
+};
+
 class PersistentSignalStore : public std::enable_shared_from_this<PersistentSignalStore> {
 public:
+    static constexpr int schemaVersion = 2;
+    // Stored rows whose acknowledgement never succeeded are forgotten after this long.
+    static constexpr int64_t storedPlaintextMaxAgeMs = 30LL * 24 * 60 * 60 * 1000;
+
     ~PersistentSignalStore();
     PersistentSignalStore(const PersistentSignalStore &) = delete;
     PersistentSignalStore &operator=(const PersistentSignalStore &) = delete;
@@ -51,6 +71,14 @@ public:
     QCoro::Task<bool> saveIdentity(SignalAddress address, SignalRef<ec_public_key> identityKey);
     QCoro::Task<bool> isTrustedIdentity(SignalAddress address, SignalRef<ec_public_key> identityKey);
 
+    // Kept plaintexts, oldest first; the one kept for an envelope id, if any.
+    QCoro::Task<QList<PendingPlaintext>> pendingPlaintexts();
+    QCoro::Task<std::optional<PendingPlaintext>> pendingPlaintext(int64_t envelopeId);
+    // The cache holds the message: the plaintext and message fields are dropped, the row stays for the
+    // acknowledgement.
+    QCoro::Task<void> markPlaintextStored(int64_t rowId);
+    QCoro::Task<void> removePendingPlaintext(int64_t rowId);
+
     static QString _addrKey(const SignalAddress &address);
     static QString databasePath();
 
@@ -64,6 +92,9 @@ public:
     QString _takeStoreError();
     // Closes the database on the worker once queued work is done; later operations fail.
     QCoro::Task<void> _close();
+    // Worker only, inside the decryption's transaction: keeps a decrypted plaintext, returns its row.
+    PendingPlaintext _keepPlaintextNow(
+        std::optional<int64_t> envelopeId, const QByteArray &message, const QString &plaintext);
 
 private:
     PersistentSignalStore();
@@ -87,6 +118,7 @@ private:
     SignalRef<session_pre_key> loadPreKeyNow(uint32_t id);
     SignalRef<session_signed_pre_key> loadSignedPreKeyNow(uint32_t id);
     void setStoreError(const QString &message);
+    QList<PendingPlaintext> selectPendingNow(const char *sql, std::optional<int64_t> envelopeId);
 
     sqlite3 *m_db = nullptr;
     SignalRef<ratchet_identity_key_pair> m_identityKeyPair;

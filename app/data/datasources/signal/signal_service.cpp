@@ -156,12 +156,12 @@ struct CipherFree {
     void operator()(session_cipher *cipher) const { session_cipher_free(cipher); }
 };
 
-// The whole decryption, on the store's worker. It runs in one transaction: a message that fails at any
-// step (including the UTF-8 check) leaves no identity, session or pre-key change behind.
-QString decryptNow(PersistentSignalStore &store, int cipherType, const QByteArray &ciphertext, const QByteArray &name,
-    int32_t deviceId)
+// The whole decryption, on the store's worker, inside the caller's transaction: a message that fails at
+// any step (including the UTF-8 check) leaves no identity, session or pre-key change behind.
+QString decryptInTransaction(PersistentSignalStore &store, int cipherType, const QByteArray &ciphertext,
+    const QByteArray &name, int32_t deviceId)
 {
-    return store._inTransaction([&] {
+    {
         store._takeStoreError();
         const signal_protocol_address address = { name.constData(), size_t(name.size()), deviceId };
         session_cipher *rawCipher = nullptr;
@@ -197,7 +197,15 @@ QString decryptNow(PersistentSignalStore &store, int cipherType, const QByteArra
         if (decoder.hasError())
             throw SignalProtocolError(SG_ERR_INVALID_MESSAGE, QStringLiteral("Decrypted message is not valid UTF-8"));
         return text;
-    });
+    }
+}
+
+QByteArray decodeCiphertext(const QString &base64)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw SignalProtocolError(SG_ERR_INVALID_MESSAGE, QStringLiteral("Ciphertext is not valid Base64"));
+    return *decoded;
 }
 
 } // namespace
@@ -205,16 +213,30 @@ QString decryptNow(PersistentSignalStore &store, int cipherType, const QByteArra
 QCoro::Task<QString> SignalService::decryptEnvelope(
     int cipherType, QString ciphertextBase64, int senderDeviceId, qint64 senderUserId)
 {
-    const auto decoded
-        = QByteArray::fromBase64Encoding(ciphertextBase64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        throw SignalProtocolError(SG_ERR_INVALID_MESSAGE, QStringLiteral("Ciphertext is not valid Base64"));
-    const QByteArray ciphertext = *decoded;
+    const QByteArray ciphertext = decodeCiphertext(ciphertextBase64);
     const QByteArray name = QByteArray::number(senderUserId);
 
     auto store = m_store; // kept alive until the worker is done, even if the instance is wiped meanwhile
     auto work = [raw = store.get(), cipherType, ciphertext, name, senderDeviceId] {
-        return decryptNow(*raw, cipherType, ciphertext, name, senderDeviceId);
+        return raw->_inTransaction(
+            [&] { return decryptInTransaction(*raw, cipherType, ciphertext, name, senderDeviceId); });
+    };
+    co_return co_await runOnWorker(store->_worker(), std::move(work));
+}
+
+QCoro::Task<PendingPlaintext> SignalService::decryptAndKeep(int cipherType, QString ciphertextBase64,
+    int senderDeviceId, qint64 senderUserId, std::optional<qint64> envelopeId, QByteArray message)
+{
+    const QByteArray ciphertext = decodeCiphertext(ciphertextBase64);
+    const QByteArray name = QByteArray::number(senderUserId);
+
+    auto store = m_store;
+    auto work = [raw = store.get(), cipherType, ciphertext, name, senderDeviceId, envelopeId, message] {
+        return raw->_inTransaction([&] {
+            const QString text = decryptInTransaction(*raw, cipherType, ciphertext, name, senderDeviceId);
+            // Committed with the session change, or not at all.
+            return raw->_keepPlaintextNow(envelopeId, message, text);
+        });
     };
     co_return co_await runOnWorker(store->_worker(), std::move(work));
 }

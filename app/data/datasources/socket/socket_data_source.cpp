@@ -267,7 +267,9 @@ void SocketDataSource::_handleMessage(const QString &frame)
         const auto data = decoded.find("data");
         event["data"] = data == decoded.end() ? nlohmann::json() : *data;
         log(QStringLiteral("Received WebSocket message: type=") + type);
-        emit events(event);
+        // Listeners run from the event loop, not inside the frame's own handling.
+        QMetaObject::invokeMethod(
+            this, [this, event = std::move(event)] { emit events(event); }, Qt::QueuedConnection);
     } catch (const std::exception &error) {
         log(QStringLiteral("Error handling message: ") + QString::fromUtf8(error.what()));
     }

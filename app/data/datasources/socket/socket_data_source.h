@@ -62,8 +62,9 @@ public:
     void setReconnectInterval(ReconnectInterval interval);
 
 signals:
-    // One decoded frame: an object with "type" (absent when the frame had none) and "data". Listeners connect
-    // with a context object; the signal lives as long as the instance, across sign-outs.
+    // One decoded frame: an object with "type" (absent when the frame had none) and "data", emitted queued
+    // from the event loop. Listeners connect with a context object; the signal lives as long as the
+    // instance, across sign-outs.
     void events(const nlohmann::json &event);
     // The link opened, the first time or after a reconnect; "register_user" and "join_chat" are already out.
     void connected();

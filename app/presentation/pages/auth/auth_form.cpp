@@ -94,7 +94,21 @@ void MoxilLogo::paintEvent(QPaintEvent *)
     const QRectF target(QPointF((width() - size.width()) / 2.0, (height() - size.height()) / 2.0), size);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, target);
+    if (layoutDirection() == Qt::LeftToRight) {
+        renderer.render(&painter, target);
+        return;
+    }
+    // Right to left: the mark and the wordmark trade sides, each drawn as it is (a mirrored word would not read).
+    const QRectF box = renderer.viewBoxF();
+    const qreal scale = target.width() / box.width();
+    for (const QString &id : {QStringLiteral("mark"), QStringLiteral("wordmark")}) {
+        const QRectF bounds = renderer.transformForElement(id).mapRect(renderer.boundsOnElement(id));
+        const qreal mirroredLeft = box.right() - bounds.right();
+        const QRectF place(target.left() + (mirroredLeft - box.left()) * scale,
+                           target.top() + (bounds.top() - box.top()) * scale, bounds.width() * scale,
+                           bounds.height() * scale);
+        renderer.render(&painter, id, place);
+    }
 }
 
 // ---- AuthTextField

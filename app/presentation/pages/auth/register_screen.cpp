@@ -55,7 +55,15 @@ RegisterScreen::RegisterScreen(std::optional<QString> referralToken, QWidget *pa
 
     connect(signUp, &QPushButton::clicked, this, &RegisterScreen::submit);
     connect(m_confirmation->edit(), &QLineEdit::returnPressed, this, &RegisterScreen::submit);
-    connect(signIn, &QPushButton::clicked, this, [] { appRouter().pop(); });
+    // A referral link opens this screen as the only page: then there is nothing to go back to, and the sign-in
+    // screen is reached by its route.
+    connect(signIn, &QPushButton::clicked, this, [] {
+        AppRouter &router = appRouter();
+        if (router.canPop())
+            router.pop();
+        else
+            router.go(QStringLiteral("/login"));
+    });
 }
 
 void RegisterScreen::submit()

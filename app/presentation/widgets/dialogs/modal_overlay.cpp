@@ -1,5 +1,7 @@
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
+#include "core/di/provider.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,6 +25,10 @@ ModalOverlay::ModalOverlay(QWidget *context, Placement placement)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     hide();
+    // The overlay sits on the window, above the root that provides the state holders: its content looks them
+    // up from where it was opened.
+    if (context)
+        setLookupOpener(this, context);
     if (m_window)
         m_window->installEventFilter(this);
 }

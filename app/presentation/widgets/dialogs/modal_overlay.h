@@ -18,7 +18,8 @@ class ModalOverlay : public QWidget {
 public:
     enum class Placement { Centered, Bottom };
 
-    // Covers the window of `context`. The content is set with setContent.
+    // Covers the window of `context`; provider lookups from the content continue at `context`. The content is
+    // set with setContent.
     explicit ModalOverlay(QWidget *context, Placement placement);
 
     // The overlay takes ownership of `content`.

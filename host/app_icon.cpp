@@ -1,0 +1,13 @@
+#include "app_icon.h"
+
+namespace moxil {
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : { 16, 24, 32, 48, 64, 128, 256 })
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/apps/moxil.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace moxil

@@ -1,0 +1,263 @@
+// The root component as the desktop host builds it (a top-level window holding MyApp) against the fake
+// backend: how it ties the signed-in state to synchronisation, how it starts without a link, what a language
+// change leaves in place, and how dialogs and sheets opened deep inside find the state holders it provides.
+
+#include "core/db/database_paths.h"
+#include "core/di/provider.h"
+#include "core/di/service_locator.h"
+#include "core/layout/create_sheet.h"
+#include "core/locale/locale_service.h"
+#include "core/navigation/app_router.h"
+#include "data/local/local_database.h"
+#include "data/sync/sync_service.h"
+#include "presentation/app/app_entry.h"
+#include "presentation/app/my_app.h"
+#include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/bloc/notification/notification_bloc.h"
+#include "presentation/bloc/wallet/wallet_bloc.h"
+#include "presentation/widgets/dialogs/alert_dialog.h"
+#include "presentation/widgets/dialogs/modal_overlay.h"
+#include "support/backend_test.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace moxil {
+namespace {
+
+using nlohmann::json;
+using test::eventually;
+
+class MyAppWiring : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        ASSERT_TRUE(databases.isValid());
+        setDatabasesDirectory(databases.path());
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 720);
+        ASSERT_TRUE(wait(appMain(*window)));
+        window->show();
+        root = window->findChild<MyApp *>();
+        ASSERT_NE(root, nullptr);
+        sync = sl.get<SyncService>();
+        ASSERT_TRUE(eventually([] { return appRouter().location() == "/login"; }))
+            << appRouter().location().toStdString();
+    }
+
+    void TearDown() override
+    {
+        for (ModalOverlay *overlay : ModalOverlay::openOverlays(window.get()))
+            overlay->dismiss();
+        window.reset();
+        sync.reset();
+        LocaleService::setLocale(QStringLiteral("en"));
+        appShutdown();
+        setDatabasesDirectory(QString());
+        BackendTest::TearDown();
+    }
+
+    AuthBloc &auth() const { return root->authBloc(); }
+
+    int syncRequests() const { return int(backend->requestsTo("GET", "/sync").size()); }
+
+    int registrations() const
+    {
+        int count = 0;
+        for (const test::FakeBackend::SocketFrame &frame : backend->socketFrames())
+            count += frame.json.is_object() && frame.json.value("type", json()) == "register_user";
+        return count;
+    }
+
+    // Signs the known user in through the root's state holder and waits for synchronisation to be running.
+    void signIn()
+    {
+        auth().add(LoginRequested { QString::fromLatin1(test::FakeBackend::knownEmail),
+            QString::fromLatin1(test::FakeBackend::knownPassword) });
+        ASSERT_TRUE(eventually([&] { return std::holds_alternative<Authenticated>(auth().state()); }));
+        ASSERT_TRUE(eventually([&] {
+            return sync->isInitialized() && syncRequests() == 1 && backend->openSocketCount() == 1
+                && registrations() == 1;
+        }));
+    }
+
+    // Gives work that was wrongly started by a state change the time to reach the backend.
+    static void settle() { QTest::qWait(300); }
+
+    QTemporaryDir databases;
+    std::unique_ptr<QWidget> window;
+    MyApp *root = nullptr;
+    std::shared_ptr<SyncService> sync;
+};
+
+TEST_F(MyAppWiring, DialogsAndSheetsOpenedDeepInsideFindTheRootsStateHolders)
+{
+    auto *email = window->findChild<QLineEdit *>(QStringLiteral("emailField"));
+    ASSERT_NE(email, nullptr);
+    ASSERT_TRUE(root->isAncestorOf(email));
+
+    const auto expectRootHolders = [&](const QWidget *from) {
+        EXPECT_EQ(lookup<AuthBloc>(from), &root->authBloc());
+        EXPECT_EQ(lookup<NotificationBloc>(from), sl.get<NotificationBloc>().get());
+        EXPECT_EQ(lookup<WalletBloc>(from), sl.get<WalletBloc>().get());
+    };
+
+    // A dialog opened from a field of the sign-in page sits on the window, beside the root, not below it.
+    ModalOverlay *dialog
+        = showAlertDialog(email, QStringLiteral("probeDialog"), QStringLiteral("Title"), QStringLiteral("Text"), {});
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), window.get());
+    EXPECT_FALSE(root->isAncestorOf(dialog));
+    auto *card = dialog->findChild<QWidget *>(QStringLiteral("probeDialog"));
+    ASSERT_NE(card, nullptr);
+    expectRootHolders(card);
+
+    // A sheet opened from the same place, and a dialog opened from inside that sheet.
+    showCreateBottomSheet(email);
+    const QList<ModalOverlay *> overlays = ModalOverlay::openOverlays(window.get());
+    ASSERT_EQ(overlays.size(), 2);
+    ModalOverlay *sheet = overlays.last();
+    ASSERT_NE(sheet->content(), nullptr);
+    expectRootHolders(sheet->content());
+
+    ModalOverlay *nested = showAlertDialog(
+        sheet->content(), QStringLiteral("nestedDialog"), QStringLiteral("Title"), QStringLiteral("Text"), {});
+    ASSERT_NE(nested, nullptr);
+    auto *nestedCard = nested->findChild<QWidget *>(QStringLiteral("nestedDialog"));
+    ASSERT_NE(nestedCard, nullptr);
+    expectRootHolders(nestedCard);
+
+    // The opener is gone: the lookup goes on from the window, and finds nothing there.
+    delete email;
+    EXPECT_EQ(lookup<AuthBloc>(card), nullptr);
+}
+
+TEST_F(MyAppWiring, ASignInStartsSynchronisationOnceAlsoWhenTheUserIsRefreshed)
+{
+    int authenticatedStates = 0;
+    QObject::connect(&auth(), &BlocBase::stateChanged, root,
+        [&] { authenticatedStates += std::holds_alternative<Authenticated>(auth().state()); });
+    signIn();
+    ASSERT_EQ(authenticatedStates, 1);
+
+    // A second Authenticated state for the same user keeps the running synchronisation.
+    auth().add(RefreshUserEvent {});
+    ASSERT_TRUE(eventually([&] { return authenticatedStates == 2; }));
+    settle();
+    EXPECT_TRUE(sync->isInitialized());
+    EXPECT_EQ(sync->userId(),
+        std::optional<std::int64_t>(backend->accountByEmail(QString::fromLatin1(test::FakeBackend::knownEmail))->id));
+    EXPECT_EQ(syncRequests(), 1);
+    EXPECT_EQ(registrations(), 1);
+    EXPECT_EQ(backend->openSocketCount(), 1);
+}
+
+TEST_F(MyAppWiring, SignOutAndForcedSignOutResetSynchronisation)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> signOut;
+    };
+    const Case cases[] = {
+        { "sign-out", [this] { auth().add(LogoutRequested {}); } },
+        { "forced by the server",
+            [this] {
+                backend->pushJson({ { "type", "force_logout" }, { "data", json::object() } });
+            } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->clearRequests();
+        backend->clearSocketFrames();
+        signIn();
+        LocalDatabase &cache = *sl.get<LocalDatabase>();
+        wait(cache.updateBalance(55));
+        ASSERT_EQ(wait(cache.getBalance()), 55);
+
+        c.signOut();
+        ASSERT_TRUE(eventually([&] { return std::holds_alternative<AuthNotAuthenticated>(auth().state()); }));
+        // The link is closed, the cache emptied, and the next sign-in starts afresh.
+        EXPECT_TRUE(eventually([&] { return !sync->isInitialized() && backend->openSocketCount() == 0; }));
+        EXPECT_TRUE(eventually([&] { return wait(cache.getBalance()) == 0; }));
+        EXPECT_TRUE(eventually([] { return appRouter().location() == "/login"; }));
+    }
+}
+
+TEST_F(MyAppWiring, ErrorStatesNeitherStartNorResetSynchronisation)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> fail;
+        std::function<bool(const AuthState &)> reached;
+    };
+    const auto wrongPassword = [this] {
+        auth().add(LoginRequested { QString::fromLatin1(test::FakeBackend::knownEmail), QStringLiteral("wrong") });
+    };
+    const auto serverFailure = [this] {
+        backend->reply("POST", QStringLiteral("/auth/login"), 500, json { { "error", "down" } });
+        auth().add(LoginRequested { QString::fromLatin1(test::FakeBackend::knownEmail),
+            QString::fromLatin1(test::FakeBackend::knownPassword) });
+    };
+    const Case cases[] = {
+        { "invalid credentials", wrongPassword,
+            [](const AuthState &s) { return std::holds_alternative<AuthInvalidCredentials>(s); } },
+        { "server failure", serverFailure, [](const AuthState &s) { return std::holds_alternative<AuthError>(s); } },
+    };
+
+    // Signed out: a failed sign-in starts nothing.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("signed out, ") + c.name);
+        c.fail();
+        ASSERT_TRUE(eventually([&] { return c.reached(auth().state()); }));
+        backend->clearReplies();
+    }
+    settle();
+    EXPECT_FALSE(sync->isInitialized());
+    EXPECT_EQ(syncRequests(), 0);
+    EXPECT_EQ(backend->openSocketCount(), 0);
+
+    // Signed in: an error state leaves the running synchronisation and the cache alone.
+    signIn();
+    LocalDatabase &cache = *sl.get<LocalDatabase>();
+    wait(cache.updateBalance(55));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("signed in, ") + c.name);
+        c.fail();
+        ASSERT_TRUE(eventually([&] { return c.reached(auth().state()); }));
+        backend->clearReplies();
+    }
+    settle();
+    EXPECT_TRUE(sync->isInitialized());
+    EXPECT_EQ(syncRequests(), 1);
+    EXPECT_EQ(backend->openSocketCount(), 1);
+    EXPECT_EQ(wait(cache.getBalance()), 55);
+}
+
+TEST_F(MyAppWiring, AStartWithoutALinkShowsTheStartPageAndOpensNothingElse)
+{
+    EXPECT_FALSE(root->initialLink().has_value());
+    settle();
+    EXPECT_EQ(appRouter().location(), QStringLiteral("/login"));
+    EXPECT_FALSE(appRouter().canPop());
+    EXPECT_TRUE(ModalOverlay::openOverlays(window.get()).isEmpty());
+}
+
+TEST_F(MyAppWiring, ALanguageChangeKeepsTheCurrentPageAndTheStackBelowIt)
+{
+    appRouter().push(QStringLiteral("/auth/register"));
+    ASSERT_TRUE(eventually([] { return appRouter().location() == "/auth/register"; }));
+    ASSERT_TRUE(appRouter().canPop());
+
+    LocaleService::setLocale(QStringLiteral("de"));
+    ASSERT_EQ(LocaleService::currentLanguageCode(), QStringLiteral("de"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(appRouter().location(), QStringLiteral("/auth/register"));
+    ASSERT_TRUE(appRouter().canPop());
+    appRouter().pop();
+    EXPECT_TRUE(eventually([] { return appRouter().location() == "/login"; }));
+}
+
+} // namespace
+} // namespace moxil
