@@ -247,6 +247,10 @@ TEST_F(SocketDataSourceTest, PublishesDecodableFramesAndDropsTheRest)
     const json nested = {{"message", {{"id", 7}, {"meta", {{"k", {1, {{"x", true}}, nullptr}}}}, {"price", 5.0}}}};
     backend->pushFrame(QStringLiteral("not json"));
     backend->pushFrame(QStringLiteral("[1, 2]"));
+    // Nested far beyond any real payload: refused, not a stack overflow.
+    const int depth = 70000;
+    backend->pushFrame(QStringLiteral("{\"type\": \"deep\", \"data\": ") + QString(depth, QLatin1Char('['))
+                       + QString(depth, QLatin1Char(']')) + QStringLiteral("}"));
     backend->pushJson({{"type", 5}, {"data", json::object()}});
     backend->pushJson({{"data", {{"a", 1}}}});
     backend->pushJson({{"type", "new_message"}, {"data", nested}});
@@ -257,7 +261,7 @@ TEST_F(SocketDataSourceTest, PublishesDecodableFramesAndDropsTheRest)
     EXPECT_EQ(received[1], json({{"type", "new_message"}, {"data", nested}}));
     EXPECT_TRUE(received[1]["data"]["message"]["meta"]["k"][1]["x"].get<bool>());
     EXPECT_TRUE(received[1]["data"]["message"]["price"].is_number_float());
-    EXPECT_EQ(log.countStartingWith(QStringLiteral("Error handling message: ")), 3);
+    EXPECT_EQ(log.countStartingWith(QStringLiteral("Error handling message: ")), 4);
     EXPECT_TRUE(log.lines().contains(QStringLiteral("Received WebSocket message: type=new_message")));
 
     // The link stayed open and keeps delivering.

@@ -4,6 +4,7 @@
 #include "core/utils/background_task.h"
 #include "core/utils/errors.h"
 #include "data/datasources/remote/api_data_source.h"
+#include "data/datasources/remote/reply_body.h"
 
 #include <QCoroTask>
 #include <QDebug>
@@ -251,8 +252,9 @@ void SocketDataSource::_scheduleReconnect()
 void SocketDataSource::_handleMessage(const QString &frame)
 {
     try {
-        const QByteArray bytes = frame.toUtf8();
-        const nlohmann::json decoded = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
+        // The same bounded, lenient reading as REST replies: a frame nested without end fails here instead of
+        // overflowing the stack when its payload is copied.
+        const nlohmann::json decoded = replybody::decode(frame.toUtf8());
         if (!decoded.is_object())
             throw FormatError("the frame is not a JSON object");
         nlohmann::json event = nlohmann::json::object();
