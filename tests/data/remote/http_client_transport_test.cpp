@@ -4,9 +4,11 @@
 
 #include "operations_test_support.h"
 
+#include "data/datasources/remote/auth_exceptions.h"
 #include "data/datasources/remote/http_client.h"
 #include "data/datasources/remote/unauthorized_notifier.h"
 #include "data/repositories/search_repository_impl.h"
+#include "platform/preferences.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -258,4 +260,33 @@ TEST_F(HttpClientTransportTest, SearchFollowsNoRedirectToAnotherOrigin)
     ASSERT_EQ(result.chats.size(), 1);
     EXPECT_EQ(result.chats.first().id, 7);
     EXPECT_EQ(backend->lastRequest().bearerToken(), QStringLiteral("secret.token.value"));
+}
+
+// A refresh refused as revoked after a new sign-in stored its token leaves that sign-in alone.
+TEST_F(HttpClientTransportTest, LateRevokedRefreshKeepsANewerSignIn)
+{
+    RawServer server(RawServer::Then::Hold);
+    qputenv("MOXIL_API_BASE_URL", server.url(QStringLiteral("/api")).toString().toUtf8());
+    storeToken(QStringLiteral("first.token.value"));
+    const QString newerUser = QStringLiteral("{\"id\":2}");
+
+    std::optional<TokenRevokedException> revoked;
+    auto call = [&]() -> QCoro::Task<void> {
+        try {
+            co_await api->refresh();
+        } catch (const TokenRevokedException &caught) {
+            revoked = caught;
+        }
+    };
+    QCoro::Task<void> task = call();
+    ASSERT_TRUE(eventually([&] { return server.requests().size() == 1; }));
+    storeToken(QStringLiteral("second.token.value"));
+    Preferences::setString(QStringLiteral("cached_user"), newerUser);
+
+    server.answerHeld("HTTP/1.1 401 Unauthorized\r\nContent-Type: application/json\r\nContent-Length: 25\r\n"
+                      "Connection: close\r\n\r\n{\"error\":\"token_revoked\"}");
+    awaitTask(std::move(task));
+    EXPECT_TRUE(revoked.has_value());
+    EXPECT_EQ(storedToken(), QStringLiteral("second.token.value"));
+    EXPECT_EQ(storedPreference(QStringLiteral("cached_user")), newerUser);
 }
