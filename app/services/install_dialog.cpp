@@ -2,6 +2,7 @@
 
 #include "core/locale/locale_service.h"
 #include "platform/url_launcher.h"
+#include "services/update_dialog_parts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -58,23 +59,9 @@ InstallDialog::InstallDialog(QString version, QString releaseNotes, QString inst
     setWindowTitle(t.title);
     if (m_required)
         setWindowFlag(Qt::WindowCloseButtonHint, false);
-    setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; border-radius: 10px; padding: 8px 16px; background: transparent;"
-        " color: palette(highlight); }"
-        "QPushButton:hover { background: palette(midlight); }"
-        "QPushButton#installButton { background: palette(highlight); color: palette(highlighted-text); }"));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(16);
-
-    auto *title = new QLabel(t.title, this);
-    title->setObjectName(QStringLiteral("installDialogTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(20);
-    title->setFont(titleFont);
-    title->setWordWrap(true);
-    layout->addWidget(title);
+    updatedialog::applyStyle(*this, QStringLiteral("installButton"));
+    QVBoxLayout *layout = updatedialog::column(*this);
+    layout->addWidget(updatedialog::title(t.title, QStringLiteral("installDialogTitle"), this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("installDialogContent"));
@@ -90,43 +77,25 @@ InstallDialog::InstallDialog(QString version, QString releaseNotes, QString inst
     column->addWidget(firstLine);
     if (!m_releaseNotes.isEmpty()) {
         column->addSpacing(12);
-        auto *notes = new QLabel(m_releaseNotes, content);
-        notes->setObjectName(QStringLiteral("installDialogNotes"));
-        notes->setWordWrap(true);
-        notes->setTextFormat(Qt::PlainText);
-        QFont notesFont = notes->font();
-        notesFont.setPixelSize(13);
-        notes->setFont(notesFont);
-        column->addWidget(notes);
+        column->addWidget(updatedialog::notes(m_releaseNotes, QStringLiteral("installDialogNotes"), content));
     }
     column->addStretch(1);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
+    QHBoxLayout *buttons = updatedialog::buttonRow();
     if (!m_required) {
-        auto *skip = new QPushButton(t.skip, this);
-        skip->setObjectName(QStringLiteral("skipButton"));
-        skip->setAutoDefault(false);
-        connect(skip, &QPushButton::clicked, this, [this] {
-            if (m_onSkip)
-                m_onSkip();
-            done(QDialog::Rejected);
-        });
-        buttons->addWidget(skip);
-        auto *later = new QPushButton(t.later, this);
-        later->setObjectName(QStringLiteral("laterButton"));
-        later->setAutoDefault(false);
-        connect(later, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-        buttons->addWidget(later);
+        connect(updatedialog::button(t.skip, QStringLiteral("skipButton"), false, *buttons, *this),
+            &QPushButton::clicked, this, [this] {
+                if (m_onSkip)
+                    m_onSkip();
+                done(QDialog::Rejected);
+            });
+        connect(updatedialog::button(t.later, QStringLiteral("laterButton"), false, *buttons, *this),
+            &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     }
-    auto *install = new QPushButton(t.install, this);
-    install->setObjectName(QStringLiteral("installButton"));
-    install->setDefault(true);
-    connect(install, &QPushButton::clicked, this, [this] { _runInstaller(); });
-    buttons->addWidget(install);
+    connect(updatedialog::button(t.install, QStringLiteral("installButton"), true, *buttons, *this),
+        &QPushButton::clicked, this, [this] { _runInstaller(); });
     layout->addLayout(buttons);
 
     resize(440, sizeHint().height());

@@ -2,6 +2,7 @@
 
 #include "core/locale/locale_service.h"
 #include "platform/url_launcher.h"
+#include "services/update_dialog_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,66 +48,32 @@ UpdateAvailableDialog::UpdateAvailableDialog(
     setModal(true);
     const Texts t = texts(m_version);
     setWindowTitle(t.title);
-    setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; border-radius: 10px; padding: 8px 16px; background: transparent;"
-        " color: palette(highlight); }"
-        "QPushButton:hover { background: palette(midlight); }"
-        "QPushButton#downloadButton { background: palette(highlight); color: palette(highlighted-text); }"));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(16);
-
-    auto *title = new QLabel(t.title, this);
-    title->setObjectName(QStringLiteral("updateAvailableTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(20);
-    title->setFont(titleFont);
-    title->setWordWrap(true);
-    layout->addWidget(title);
-
+    updatedialog::applyStyle(*this, QStringLiteral("downloadButton"));
+    QVBoxLayout *layout = updatedialog::column(*this);
+    layout->addWidget(updatedialog::title(t.title, QStringLiteral("updateAvailableTitle"), this));
     auto *firstLine = new QLabel(t.firstLine, this);
     firstLine->setObjectName(QStringLiteral("updateAvailableFirstLine"));
     firstLine->setWordWrap(true);
     layout->addWidget(firstLine);
-    if (!releaseNotes.isEmpty()) {
-        auto *notes = new QLabel(releaseNotes, this);
-        notes->setObjectName(QStringLiteral("updateAvailableNotes"));
-        notes->setWordWrap(true);
-        notes->setTextFormat(Qt::PlainText);
-        QFont notesFont = notes->font();
-        notesFont.setPixelSize(13);
-        notes->setFont(notesFont);
-        layout->addWidget(notes);
-    }
+    if (!releaseNotes.isEmpty())
+        layout->addWidget(updatedialog::notes(releaseNotes, QStringLiteral("updateAvailableNotes"), this));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
+    QHBoxLayout *buttons = updatedialog::buttonRow();
     if (m_onSkip) {
-        auto *skip = new QPushButton(t.skip, this);
-        skip->setObjectName(QStringLiteral("skipButton"));
-        skip->setAutoDefault(false);
-        connect(skip, &QPushButton::clicked, this, [this] {
-            m_onSkip();
-            done(QDialog::Rejected);
-        });
-        buttons->addWidget(skip);
+        connect(updatedialog::button(t.skip, QStringLiteral("skipButton"), false, *buttons, *this),
+            &QPushButton::clicked, this, [this] {
+                m_onSkip();
+                done(QDialog::Rejected);
+            });
     }
-    auto *later = new QPushButton(t.later, this);
-    later->setObjectName(QStringLiteral("laterButton"));
-    later->setAutoDefault(false);
-    connect(later, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    buttons->addWidget(later);
-    auto *get = new QPushButton(t.download, this);
-    get->setObjectName(QStringLiteral("downloadButton"));
-    get->setDefault(true);
-    connect(get, &QPushButton::clicked, this, [this] {
-        // The browser downloads the file; the dialog has done its part.
-        if (UrlLauncher::launch(m_download))
-            done(QDialog::Accepted);
-    });
-    buttons->addWidget(get);
+    connect(updatedialog::button(t.later, QStringLiteral("laterButton"), false, *buttons, *this), &QPushButton::clicked,
+        this, [this] { done(QDialog::Rejected); });
+    connect(updatedialog::button(t.download, QStringLiteral("downloadButton"), true, *buttons, *this),
+        &QPushButton::clicked, this, [this] {
+            // The browser downloads the file; the dialog has done its part.
+            if (UrlLauncher::launch(m_download))
+                done(QDialog::Accepted);
+        });
     layout->addLayout(buttons);
 
     resize(440, sizeHint().height());
