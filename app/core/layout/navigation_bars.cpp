@@ -149,7 +149,8 @@ void NavigationBarItem::paintEvent(QPaintEvent *)
     painter.setFont(labelFont);
     painter.setPen(m_selected ? textColor : mutedColor);
     const QRect labelRect(0, indicator.bottom() + 4, width(), QFontMetrics(labelFont).height());
-    painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop,
+    // Not clipped to the line: marks below the baseline of a fallback script (Arabic) reach past it.
+    painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
                      QFontMetrics(labelFont).elidedText(text(), Qt::ElideRight, width() - 4));
 
     // The ring shows only for keyboard focus, not after a click.
