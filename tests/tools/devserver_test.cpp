@@ -540,7 +540,11 @@ TEST_F(DevServerTest, TerritoryHoldsEveryStateTheTerritoryScreenShows)
         const QDateTime at = isoTime(square, "last_checkin");
         return at.isValid() ? at.daysTo(now) : -1;
     };
-    EXPECT_TRUE(findSquare(own, [&](const nlohmann::json &s) { return lastCheckinDaysAgo(s) == 0; }));
+    // A recent check-in (shown as a time of day): within the last day, whatever the clock says now.
+    EXPECT_TRUE(findSquare(own, [&](const nlohmann::json &s) {
+        const QDateTime at = isoTime(s, "last_checkin");
+        return at.isValid() && at.secsTo(now) >= 0 && at.secsTo(now) < 24 * 3600;
+    }));
     EXPECT_TRUE(findSquare(own, [&](const nlohmann::json &s) { return lastCheckinDaysAgo(s) >= 2; }));
     EXPECT_TRUE(findSquare(own, [&](const nlohmann::json &s) {
         return s["is_under_attack"].get<bool>() && isoTime(s, "active_attack_expires_at") > now;
