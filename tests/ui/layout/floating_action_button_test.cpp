@@ -3,6 +3,7 @@
 
 #include "core/navigation/shell.h"
 #include "core/theme/app_theme.h"
+#include "ui/support/saved_app_look.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,17 +20,7 @@ TEST(FloatingActionButtonTest, CircleFollowsThePrimaryColourOfEachTheme)
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
-    // Other tests of this program run with the platform's look: put it back afterwards.
-    const QPalette savedPalette = QApplication::palette();
-    const QFont savedFont = QApplication::font();
-    const QString savedStyle = QApplication::style()->name();
-    const QString savedSheet = app->styleSheet();
-    auto restore = qScopeGuard([&] {
-        app->setStyleSheet(savedSheet);
-        QApplication::setStyle(savedStyle);
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
-    });
+    const test::SavedAppLook savedLook; // other tests run with the platform's look
 
     AppTheme::apply(*app, false);
     // Away from the window's corner, where the offscreen pointer rests and would show the hover tone.

@@ -1,4 +1,5 @@
 #include "core/theme/app_theme.h"
+#include "ui/support/saved_app_look.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -62,17 +63,7 @@ TEST(AppThemeTest, ApplySetsPaletteStyleAndSheet)
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
-    // Other tests of this program run with the platform's look: put it back afterwards.
-    const QPalette savedPalette = QApplication::palette();
-    const QFont savedFont = QApplication::font();
-    const QString savedStyle = QApplication::style()->name();
-    const QString savedSheet = app->styleSheet();
-    auto restore = qScopeGuard([&] {
-        app->setStyleSheet(savedSheet);
-        QApplication::setStyle(savedStyle);
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
-    });
+    const test::SavedAppLook savedLook; // other tests run with the platform's look
     for (bool dark : { true, false }) {
         SCOPED_TRACE(dark ? "dark" : "light");
         AppTheme::apply(*app, dark);
@@ -86,7 +77,8 @@ TEST(AppThemeTest, ApplySetsPaletteStyleAndSheet)
         EXPECT_TRUE(app->styleSheet().contains(scheme.primary.name(), Qt::CaseInsensitive));
         EXPECT_FALSE(app->styleSheet().contains(QLatin1Char('@'))) << "every role placeholder is filled";
         const QStringList families = (dark ? AppTheme::dark() : AppTheme::light()).fontFamilies;
-        EXPECT_TRUE(QFont::substitutes(families.first()).contains(QStringLiteral("NotoColorEmoji"), Qt::CaseInsensitive))
+        EXPECT_TRUE(
+            QFont::substitutes(families.first()).contains(QStringLiteral("NotoColorEmoji"), Qt::CaseInsensitive))
             << families.first().toStdString();
 
         // A filled button shows the primary colour; an outlined one does not.

@@ -4,6 +4,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/interface_font.h"
+#include "ui/support/saved_app_look.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -41,18 +42,7 @@ TEST(InterfaceFontTest, ScriptsFallBackPerGlyphToTheFamilysCompanions)
     }
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     ASSERT_NE(app, nullptr);
-    const QPalette savedPalette = QApplication::palette();
-    const QFont savedFont = QApplication::font();
-    const QString savedStyle = QApplication::style()->name();
-    const QString savedSheet = app->styleSheet();
-    const Qt::LayoutDirection savedDirection = QGuiApplication::layoutDirection();
-    auto restore = qScopeGuard([&] {
-        app->setStyleSheet(savedSheet);
-        QApplication::setStyle(savedStyle);
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
-        QGuiApplication::setLayoutDirection(savedDirection);
-    });
+    const test::SavedAppLook savedLook; // other tests run with the platform's look
 
     // A generic alias from the platform resolves by the system language; the theme names a real family.
     QApplication::setFont(QFont(QStringLiteral("Sans Serif")));
