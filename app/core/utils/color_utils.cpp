@@ -22,6 +22,15 @@ QColor hexToColor(const QString &text)
     return QColor::fromRgba(argb);
 }
 
+QColor hexToColorOr(const QString &text, const QColor &fallback)
+{
+    try {
+        return hexToColor(text);
+    } catch (const FormatError &) {
+        return fallback;
+    }
+}
+
 QString colorToHex(const QColor &color)
 {
     return QStringLiteral("#%1%2%3")

@@ -12,6 +12,14 @@ namespace moxil {
 // FormatError otherwise (callers that need a fallback catch it).
 QColor hexToColor(const QString &text);
 
+// The same reading without the throw: the colour, or `fallback` for any text hexToColor refuses. Screens use
+// this with their documented default (chats #007AFF, points #FF5722).
+QColor hexToColorOr(const QString &text, const QColor &fallback);
+
+// The chats' and the points' standard colours, used where a stored colour text cannot be read.
+inline const QColor kDefaultChatColor{0x00, 0x7A, 0xFF};
+inline const QColor kDefaultPointColor{0xFF, 0x57, 0x22};
+
 // "#" and the colour's red, green and blue as six upper-case digits; alpha is not written.
 QString colorToHex(const QColor &color);
 

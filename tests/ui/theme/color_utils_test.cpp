@@ -34,7 +34,9 @@ TEST(ColorUtilsTest, HexToColorRefusesWhatIsNotAColourText)
              "-12345", "#+12345", "red" }) {
         SCOPED_TRACE(text);
         EXPECT_THROW(hexToColor(QString::fromLatin1(text)), FormatError);
+        EXPECT_EQ(hexToColorOr(QString::fromLatin1(text), kDefaultPointColor), kDefaultPointColor);
     }
+    EXPECT_EQ(hexToColorOr(QStringLiteral("#4ECDC4"), kDefaultChatColor).rgba(), 0xFF4ECDC4u);
 }
 
 TEST(ColorUtilsTest, ColorToHexWritesSixUpperCaseDigits)
