@@ -5,6 +5,7 @@
 #include "core/layout/right_panel_controller.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/widgets/keep_translated.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,8 +14,8 @@
 
 namespace moxil {
 
-DesktopOnlyAction::DesktopOnlyAction(const QString &objectName, const QString &iconName, const QString &tooltip,
-                                     QWidget *parent)
+DesktopOnlyAction::DesktopOnlyAction(
+    const QString &objectName, const QString &iconName, const QString &tooltip, QWidget *parent)
     : QWidget(parent)
     , m_button(new QToolButton(this))
 {
@@ -78,16 +79,18 @@ void DesktopOnlyAction::applyWidth(int windowWidth)
 }
 
 DesktopCreateButton::DesktopCreateButton(QWidget *parent)
-    : DesktopOnlyAction(QStringLiteral("desktopCreateButton"), QStringLiteral("add"),
-                        AppLocalizations::maybeOf().value_or(AppLocalizations()).createTooltip(), parent)
+    : DesktopOnlyAction(QStringLiteral("desktopCreateButton"), QStringLiteral("add"), QString(), parent)
 {
+    keepTranslated(this,
+        [this] { button()->setToolTip(AppLocalizations::maybeOf().value_or(AppLocalizations()).createTooltip()); });
     connect(button(), &QToolButton::clicked, this, [this] { showCreateBottomSheet(this); });
 }
 
 DesktopMapButton::DesktopMapButton(QWidget *parent)
-    : DesktopOnlyAction(QStringLiteral("desktopMapButton"), QStringLiteral("map"),
-                        AppLocalizations::maybeOf().value_or(AppLocalizations()).navMap(), parent)
+    : DesktopOnlyAction(QStringLiteral("desktopMapButton"), QStringLiteral("map"), QString(), parent)
 {
+    keepTranslated(
+        this, [this] { button()->setToolTip(AppLocalizations::maybeOf().value_or(AppLocalizations()).navMap()); });
     connect(button(), &QToolButton::clicked, this, [] { RightPanelController::instance()->showMap(); });
 }
 

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/widgets/keep_translated.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -27,26 +28,26 @@ AppLocalizations strings()
 
 NavigationBar::Destination chats()
 {
-    return {QStringLiteral("navChats"), QStringLiteral("chat_bubble_outline"), QStringLiteral("chat_bubble"),
-            strings().navChats(), QStringLiteral("chats")};
+    return { QStringLiteral("navChats"), QStringLiteral("chat_bubble_outline"), QStringLiteral("chat_bubble"),
+        [] { return strings().navChats(); }, QStringLiteral("chats") };
 }
 
 NavigationBar::Destination map()
 {
-    return {QStringLiteral("navMap"), QStringLiteral("map"), QStringLiteral("map"), strings().navMap(),
-            QStringLiteral("map")};
+    return { QStringLiteral("navMap"), QStringLiteral("map"), QStringLiteral("map"), [] { return strings().navMap(); },
+        QStringLiteral("map") };
 }
 
 NavigationBar::Destination notifications()
 {
-    return {QStringLiteral("navNotifications"), QStringLiteral("notifications_none"), QStringLiteral("notifications"),
-            strings().navNotifications(), QStringLiteral("notifications"), true};
+    return { QStringLiteral("navNotifications"), QStringLiteral("notifications_none"), QStringLiteral("notifications"),
+        [] { return strings().navNotifications(); }, QStringLiteral("notifications"), true };
 }
 
 NavigationBar::Destination profile()
 {
-    return {QStringLiteral("navProfile"), QStringLiteral("person_outline"), QStringLiteral("person"),
-            strings().navProfile(), QStringLiteral("profile")};
+    return { QStringLiteral("navProfile"), QStringLiteral("person_outline"), QStringLiteral("person"),
+        [] { return strings().navProfile(); }, QStringLiteral("profile") };
 }
 
 } // namespace
@@ -60,8 +61,8 @@ QString unreadBadgeText(qint64 count)
     return QString::number(count);
 }
 
-NavigationBarItem::NavigationBarItem(const QString &iconName, const QString &selectedIconName, const QString &label,
-                                     QWidget *parent)
+NavigationBarItem::NavigationBarItem(
+    const QString &iconName, const QString &selectedIconName, const QString &label, QWidget *parent)
     : QAbstractButton(parent)
     , m_iconName(iconName)
     , m_selectedIconName(selectedIconName)
@@ -91,12 +92,12 @@ void NavigationBarItem::setBadgeText(const QString &text)
 
 QSize NavigationBarItem::sizeHint() const
 {
-    return {kIndicatorWidth + 16, 64};
+    return { kIndicatorWidth + 16, 64 };
 }
 
 QSize NavigationBarItem::minimumSizeHint() const
 {
-    return {kIndicatorWidth, 64};
+    return { kIndicatorWidth, 64 };
 }
 
 void NavigationBarItem::paintEvent(QPaintEvent *)
@@ -121,11 +122,11 @@ void NavigationBarItem::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(indicator, kIndicatorHeight / 2.0, kIndicatorHeight / 2.0);
     }
 
-    const QRect iconRect(indicator.center().x() - kIconSize / 2 + 1, indicator.center().y() - kIconSize / 2 + 1,
-                         kIconSize, kIconSize);
+    const QRect iconRect(
+        indicator.center().x() - kIconSize / 2 + 1, indicator.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
     const QColor iconColor = m_selected ? scheme.onSecondaryContainer : mutedColor;
-    painter.drawPixmap(iconRect, materialPixmap(m_selected ? m_selectedIconName : m_iconName, iconColor, kIconSize,
-                                                devicePixelRatioF()));
+    painter.drawPixmap(iconRect,
+        materialPixmap(m_selected ? m_selectedIconName : m_iconName, iconColor, kIconSize, devicePixelRatioF()));
 
     if (!m_badgeText.isEmpty()) {
         QFont badgeFont = font();
@@ -151,7 +152,7 @@ void NavigationBarItem::paintEvent(QPaintEvent *)
     const QRect labelRect(0, indicator.bottom() + 4, width(), QFontMetrics(labelFont).height());
     // Not clipped to the line: marks below the baseline of a fallback script (Arabic) reach past it.
     painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
-                     QFontMetrics(labelFont).elidedText(text(), Qt::ElideRight, width() - 4));
+        QFontMetrics(labelFont).elidedText(text(), Qt::ElideRight, width() - 4));
 
     // The ring shows only for keyboard focus, not after a click.
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
@@ -159,7 +160,8 @@ void NavigationBarItem::paintEvent(QPaintEvent *)
         focusPen.setWidth(2);
         painter.setPen(focusPen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(indicator.adjusted(-2, -2, 2, 2), kIndicatorHeight / 2.0 + 2, kIndicatorHeight / 2.0 + 2);
+        painter.drawRoundedRect(
+            indicator.adjusted(-2, -2, 2, 2), kIndicatorHeight / 2.0 + 2, kIndicatorHeight / 2.0 + 2);
     }
 }
 
@@ -174,13 +176,17 @@ NavigationBar::NavigationBar(const QList<Destination> &destinations, QWidget *pa
     layout->setSpacing(0);
     for (qsizetype i = 0; i < destinations.size(); ++i) {
         const Destination &destination = destinations.at(i);
-        auto *item = new NavigationBarItem(destination.iconName, destination.selectedIconName, destination.label, this);
+        auto *item = new NavigationBarItem(destination.iconName, destination.selectedIconName, QString(), this);
+        keepTranslated(item, [item, label = destination.label] {
+            item->setText(label());
+            item->setToolTip(item->text());
+        });
         item->setObjectName(destination.objectName);
         item->setAttribute(Qt::WA_Hover);
         layout->addWidget(item);
         m_items.append(item);
         connect(item, &QAbstractButton::clicked, this,
-                [this, route = destination.routeName] { emit destinationSelected(route); });
+            [this, route = destination.routeName] { emit destinationSelected(route); });
     }
 }
 
@@ -210,14 +216,14 @@ void NavigationBar::paintEvent(QPaintEvent *)
 }
 
 BottomNavBar::BottomNavBar(int selectedIndex, QWidget *parent)
-    : NavigationBar({chats(), map(), notifications(), profile()}, parent)
+    : NavigationBar({ chats(), map(), notifications(), profile() }, parent)
 {
     setObjectName(QStringLiteral("bottomNavBar"));
     setHighlightedItem(selectedIndex >= 0 && selectedIndex < 4 ? selectedIndex : 0);
 }
 
 DesktopNavBar::DesktopNavBar(int selectedIndex, QWidget *parent)
-    : NavigationBar({chats(), notifications(), profile()}, parent)
+    : NavigationBar({ chats(), notifications(), profile() }, parent)
     , m_selectedIndex(selectedIndex)
 {
     setObjectName(QStringLiteral("desktopNavBar"));

@@ -18,8 +18,8 @@ class NavigationBarItem : public QAbstractButton {
     Q_OBJECT
 
 public:
-    NavigationBarItem(const QString &iconName, const QString &selectedIconName, const QString &label,
-                      QWidget *parent = nullptr);
+    NavigationBarItem(
+        const QString &iconName, const QString &selectedIconName, const QString &label, QWidget *parent = nullptr);
 
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
@@ -47,7 +47,8 @@ public:
         QString objectName;
         QString iconName;
         QString selectedIconName;
-        QString label;
+        // Read again on every language change.
+        QString (*label)();
         QString routeName;
         bool showsUnreadBadge = false;
     };

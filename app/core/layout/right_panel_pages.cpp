@@ -5,6 +5,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/map/map_bloc_host.h"
 #include "presentation/pages/map/map_page.h"
+#include "presentation/widgets/keep_translated.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -62,14 +63,18 @@ RightPanelPlaceholder::RightPanelPlaceholder(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("rightPanelPlaceholder"));
-    buildNotice(this, QStringLiteral("chat_bubble_outline"), strings().selectChatOrSection());
+    buildNotice(this, QStringLiteral("chat_bubble_outline"), QString());
+    auto *label = findChild<QLabel *>(QStringLiteral("noticeText"));
+    keepTranslated(label, [label] { label->setText(strings().selectChatOrSection()); });
 }
 
 RightPanelEmpty::RightPanelEmpty(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("rightPanelEmpty"));
-    buildNotice(this, QStringLiteral("chat_bubble_outline"), strings().selectChatOrSection());
+    buildNotice(this, QStringLiteral("chat_bubble_outline"), QString());
+    auto *label = findChild<QLabel *>(QStringLiteral("noticeText"));
+    keepTranslated(label, [label] { label->setText(strings().selectChatOrSection()); });
 }
 
 PanelMapPage::PanelMapPage(std::optional<QString> initialTag, QWidget *parent)

@@ -17,6 +17,7 @@
 #include "platform/deep_links.h"
 #include "presentation/app/back_navigation.h"
 #include "presentation/app/locale_resolution.h"
+#include "presentation/app/qt_translations.h"
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "presentation/bloc/wallet/wallet_bloc.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,11 +84,19 @@ void MyApp::onAuthStateChanged()
 {
     const AuthState &state = m_authBloc->state();
     if (const auto *signedIn = std::get_if<Authenticated>(&state)) {
+        if (m_signedInUserId && *m_signedInUserId != signedIn->user.id) {
+            m_notificationBloc->add(ResetNotificationsEvent{});
+            m_walletBloc->add(ResetWalletEvent{});
+        }
+        m_signedInUserId = signedIn->user.id;
         auto sync = sl.get<SyncService>();
         startDetached(sync->initialize(signedIn->user.id), QStringLiteral("[SyncService] initialize"));
         m_notificationBloc->add(RefreshUnreadCountEvent{});
         m_walletBloc->add(LoadWalletEvent{});
     } else if (std::holds_alternative<AuthNotAuthenticated>(state)) {
+        m_signedInUserId.reset();
+        m_notificationBloc->add(ResetNotificationsEvent{});
+        m_walletBloc->add(ResetWalletEvent{});
         auto sync = sl.get<SyncService>();
         startDetached(sync->reset(), QStringLiteral("[SyncService] reset"));
     }
@@ -105,8 +115,15 @@ void MyApp::applyLanguage(const QString &languageCode)
 {
     const QString resolved = resolveLocale(languageCode, LocaleService::supportedLanguageCodes());
     AppLocalizationDelegate::load(resolved);
+    // Dates and numbers that Qt formats itself (QLocale() in the pages, the standard controls) follow too.
+    QLocale::setDefault(QLocale(resolved));
     setLayoutDirection(LocaleService::layoutDirection(resolved));
-    appRouter().refresh();
+    // Pages change their words in place on QEvent::LanguageChange (see keep_translated.h): nothing is rebuilt,
+    // so typed text and state stay, in the routes and in the right-hand panel alike.
+    if (!useQtTranslations(resolved)) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(qApp, &change);
+    }
 }
 
 void MyApp::applyTheme()

@@ -5,8 +5,10 @@
 // Authenticated state and resets it on AuthNotAuthenticated; it follows the interface language and the theme;
 // it shows the router's page stack; and after its first frame it handles the start link, runs the update check
 // once and loads the colour-emoji font. Later links from the desktop's deep-link service are handled as they
-// come. The theme follows a light/dark switch of the system while the program runs (SystemThemeFollower), and
-// Escape, Alt+Left and the mouse's back button take the back step of what the window shows (BackNavigation).
+// come. A language change switches the catalogues (ours and Qt's) and the default QLocale and reaches every
+// widget as QEvent::LanguageChange, on which pages retranslate in place. The theme follows a light/dark switch of the
+// system while the program runs (SystemThemeFollower), and Escape, Alt+Left and the mouse's back button take the back
+// step of what the window shows (BackNavigation).
 
 #include <QString>
 #include <QWidget>
@@ -42,6 +44,8 @@ private:
     std::shared_ptr<WalletBloc> m_walletBloc;
     std::unique_ptr<AuthBloc> m_authBloc;
     std::unique_ptr<DeepLinkHandler> m_deepLinks;
+    // The user of the last Authenticated state; the app-wide holders are reset when it changes.
+    std::optional<qint64> m_signedInUserId;
 };
 
 } // namespace moxil

@@ -5,6 +5,7 @@
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/widgets/keep_translated.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -34,7 +35,6 @@ EmailVerificationBanner::EmailVerificationBanner(QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_bar->setObjectName(QStringLiteral("emailVerificationBannerBar"));
     m_bar->setAttribute(Qt::WA_StyledBackground);
-    const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
 
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     const QColor background = dark ? QColor(0x4A, 0x36, 0x10) : QColor(0xFF, 0xF3, 0xE0);
@@ -55,17 +55,18 @@ EmailVerificationBanner::EmailVerificationBanner(QWidget *parent)
     layout->addWidget(icon);
 
     m_text->setObjectName(QStringLiteral("emailVerificationBannerText"));
-    m_text->setText(l10n.emailNotVerifiedBanner());
+    keepTranslated(m_text, [label = m_text] { label->setText(translated(&AppLocalizations::emailNotVerifiedBanner)); });
     m_text->setWordWrap(true);
     m_text->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(foreground.name()));
     layout->addWidget(m_text, 1);
 
     m_link->setObjectName(QStringLiteral("emailVerificationBannerLink"));
-    m_link->setText(l10n.confirmEmail());
+    keepTranslated(m_link, [link = m_link] { link->setText(translated(&AppLocalizations::confirmEmail)); });
     m_link->setFlat(true);
     m_link->setCursor(Qt::PointingHandCursor);
-    m_link->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; font-size: 13px; font-weight: 600; border: none;"
-                                         " padding: 4px 8px; text-decoration: underline; }")
+    m_link->setStyleSheet(QStringLiteral(
+        "QPushButton { color: %1; background: transparent; font-size: 13px; font-weight: 600; border: none;"
+        " padding: 4px 8px; text-decoration: underline; }")
                               .arg(foreground.name()));
     layout->addWidget(m_link);
     connect(m_link, &QPushButton::clicked, this, [this] {
@@ -103,7 +104,7 @@ void EmailVerificationBanner::followAuthBloc()
         disconnect(m_authBloc, nullptr, this, nullptr);
     m_authBloc = bloc;
     if (!bloc) {
-        setAuthState(AuthInitial{});
+        setAuthState(AuthInitial {});
         return;
     }
     connect(bloc, &BlocBase::stateChanged, this, [this] {

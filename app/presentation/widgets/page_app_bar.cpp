@@ -11,6 +11,12 @@
 
 namespace moxil {
 
+PageAppBar::PageAppBar(CatalogueText title, const QString &name, QWidget *parent)
+    : PageAppBar(QString(), name, parent)
+{
+    keepTranslated(m_title, [label = m_title, title] { label->setText(translated(title)); });
+}
+
 PageAppBar::PageAppBar(const QString &title, const QString &name, QWidget *parent)
     : QWidget(parent)
 {

@@ -4,6 +4,8 @@
 // and optional actions at the end. Inside the right-hand panel the back button stays hidden, since the panel
 // draws its own back step above its pages.
 
+#include "presentation/widgets/keep_translated.h"
+
 #include <QWidget>
 
 class QHBoxLayout;
@@ -18,6 +20,8 @@ class PageAppBar : public QWidget {
 public:
     // `name` prefixes the object names: "<name>AppBar" for the bar and "<name>Title" for the title.
     PageAppBar(const QString &title, const QString &name, QWidget *parent = nullptr);
+    // A catalogue title, written again on every language change.
+    PageAppBar(CatalogueText title, const QString &name, QWidget *parent = nullptr);
 
     void setShowsBack(bool showsBack); // false for pages that never go back (tabs)
     void addAction(QWidget *action);

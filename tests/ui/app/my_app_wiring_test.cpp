@@ -10,6 +10,7 @@
 #include "core/navigation/app_router.h"
 #include "data/local/local_database.h"
 #include "data/sync/sync_service.h"
+#include "generated/l10n/app_localizations.h"
 #include "presentation/app/app_entry.h"
 #include "presentation/app/my_app.h"
 #include "presentation/bloc/auth/auth_bloc.h"
@@ -19,7 +20,10 @@
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "support/backend_test.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -244,19 +248,69 @@ TEST_F(MyAppWiring, AStartWithoutALinkShowsTheStartPageAndOpensNothingElse)
     EXPECT_TRUE(ModalOverlay::openOverlays(window.get()).isEmpty());
 }
 
-TEST_F(MyAppWiring, ALanguageChangeKeepsTheCurrentPageAndTheStackBelowIt)
+TEST_F(MyAppWiring, ALanguageChangeRetranslatesThePagesInPlace)
 {
     appRouter().push(QStringLiteral("/auth/register"));
     ASSERT_TRUE(eventually([] { return appRouter().location() == "/auth/register"; }));
     ASSERT_TRUE(appRouter().canPop());
+    auto *screen = window->findChild<QWidget *>(QStringLiteral("registerScreen"));
+    ASSERT_NE(screen, nullptr);
+    auto *name = screen->findChild<QLineEdit *>(QStringLiteral("nameField"));
+    auto *caption = screen->findChild<QLabel *>(QStringLiteral("nameFieldCaption"));
+    auto *signUp = screen->findChild<QPushButton *>(QStringLiteral("signUpButton"));
+    ASSERT_TRUE(name && caption && signUp);
+    QTest::keyClicks(name, QStringLiteral("Mari Tamm"));
+    // A shown validation message is written again in the new language as well.
+    auto *email = screen->findChild<QLineEdit *>(QStringLiteral("emailField"));
+    auto *emailError = screen->findChild<QLabel *>(QStringLiteral("emailFieldError"));
+    ASSERT_TRUE(email && emailError);
+    signUp->click();
+    ASSERT_TRUE(emailError->isVisibleTo(screen));
+    const QString englishCaption = caption->text();
+    const QString englishError = emailError->text();
+    const QString englishCancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
 
     LocaleService::setLocale(QStringLiteral("de"));
     ASSERT_EQ(LocaleService::currentLanguageCode(), QStringLiteral("de"));
-    QCoreApplication::processEvents();
+    const AppLocalizations german = AppLocalizations::of();
+    ASSERT_TRUE(eventually([&] { return caption->text() == german.fullName(); })) << caption->text().toStdString();
+    EXPECT_NE(caption->text(), englishCaption);
+    EXPECT_EQ(signUp->text(), german.signUp());
+    EXPECT_EQ(emailError->text(), german.emailRequired());
+    EXPECT_NE(emailError->text(), englishError);
+
+    // The same page, with what was typed, and the stack below it.
+    EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("registerScreen")), screen);
+    EXPECT_EQ(name->text(), QStringLiteral("Mari Tamm"));
     EXPECT_EQ(appRouter().location(), QStringLiteral("/auth/register"));
+    // Qt's own texts and formats follow.
+    EXPECT_EQ(QLocale().language(), QLocale::German);
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), englishCancel);
+
     ASSERT_TRUE(appRouter().canPop());
     appRouter().pop();
     EXPECT_TRUE(eventually([] { return appRouter().location() == "/login"; }));
+}
+
+TEST_F(MyAppWiring, ALanguageChangeRetranslatesTheRightHandPanelAndTheTabs)
+{
+    signIn();
+    appRouter().go(QStringLiteral("/chats"));
+    QLabel *notice = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        auto *placeholder = window->findChild<QWidget *>(QStringLiteral("rightPanelPlaceholder"));
+        notice = placeholder ? placeholder->findChild<QLabel *>(QStringLiteral("noticeText")) : nullptr;
+        return notice != nullptr;
+    }));
+    auto *tab = window->findChild<QAbstractButton *>(QStringLiteral("navProfile"));
+    ASSERT_NE(tab, nullptr);
+    const QString before = notice->text();
+
+    LocaleService::setLocale(QStringLiteral("fr"));
+    const AppLocalizations french = AppLocalizations::of();
+    ASSERT_TRUE(eventually([&] { return notice->text() == french.selectChatOrSection(); }));
+    EXPECT_NE(notice->text(), before);
+    EXPECT_EQ(tab->text(), french.navProfile());
 }
 
 } // namespace

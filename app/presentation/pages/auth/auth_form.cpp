@@ -27,7 +27,8 @@ QColor greyText(const QPalette &palette)
 
 // ---- AuthFormLayout
 
-AuthFormLayout::AuthFormLayout(QWidget *parent) : QScrollArea(parent)
+AuthFormLayout::AuthFormLayout(QWidget *parent)
+    : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("authFormLayout"));
     setFrameShape(QFrame::NoFrame);
@@ -62,7 +63,8 @@ void AuthFormLayout::applyPadding()
 
 // ---- MoxilLogo
 
-MoxilLogo::MoxilLogo(QWidget *parent) : QWidget(parent)
+MoxilLogo::MoxilLogo(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("moxilLogo"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -71,7 +73,7 @@ MoxilLogo::MoxilLogo(QWidget *parent) : QWidget(parent)
 
 QSize MoxilLogo::sizeHint() const
 {
-    return {176, 56};
+    return { 176, 56 };
 }
 
 void MoxilLogo::changeEvent(QEvent *event)
@@ -86,7 +88,8 @@ void MoxilLogo::changeEvent(QEvent *event)
 
 void MoxilLogo::paintEvent(QPaintEvent *)
 {
-    QSvgRenderer renderer(m_dark ? QStringLiteral(":/assets/logo_dark.svg") : QStringLiteral(":/assets/logo_light.svg"));
+    QSvgRenderer renderer(
+        m_dark ? QStringLiteral(":/assets/logo_dark.svg") : QStringLiteral(":/assets/logo_light.svg"));
     if (!renderer.isValid())
         return;
     QSizeF size = renderer.defaultSize();
@@ -101,19 +104,18 @@ void MoxilLogo::paintEvent(QPaintEvent *)
     // Right to left: the mark and the wordmark trade sides, each drawn as it is (a mirrored word would not read).
     const QRectF box = renderer.viewBoxF();
     const qreal scale = target.width() / box.width();
-    for (const QString &id : {QStringLiteral("mark"), QStringLiteral("wordmark")}) {
+    for (const QString &id : { QStringLiteral("mark"), QStringLiteral("wordmark") }) {
         const QRectF bounds = renderer.transformForElement(id).mapRect(renderer.boundsOnElement(id));
         const qreal mirroredLeft = box.right() - bounds.right();
         const QRectF place(target.left() + (mirroredLeft - box.left()) * scale,
-                           target.top() + (bounds.top() - box.top()) * scale, bounds.width() * scale,
-                           bounds.height() * scale);
+            target.top() + (bounds.top() - box.top()) * scale, bounds.width() * scale, bounds.height() * scale);
         renderer.render(&painter, id, place);
     }
 }
 
 // ---- AuthTextField
 
-AuthTextField::AuthTextField(const QString &name, const QString &caption, const QString &iconName, QWidget *parent)
+AuthTextField::AuthTextField(const QString &name, CatalogueText caption, const QString &iconName, QWidget *parent)
     : QWidget(parent)
     , m_iconName(iconName)
 {
@@ -122,7 +124,7 @@ AuthTextField::AuthTextField(const QString &name, const QString &caption, const 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
 
-    m_caption = new QLabel(caption, this);
+    m_caption = new QLabel(this);
     m_caption->setObjectName(name + QStringLiteral("Caption"));
     QFont captionFont = m_caption->font();
     captionFont.setPixelSize(13);
@@ -132,7 +134,10 @@ AuthTextField::AuthTextField(const QString &name, const QString &caption, const 
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(name);
     m_edit->setMinimumHeight(44);
-    m_edit->setAccessibleName(caption);
+    keepTranslated(m_caption, [this, caption] {
+        m_caption->setText(translated(caption));
+        m_edit->setAccessibleName(m_caption->text());
+    });
     QFont editFont = m_edit->font();
     editFont.setPixelSize(15);
     m_edit->setFont(editFont);
@@ -192,6 +197,9 @@ void AuthTextField::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
         updateIcon();
+    // A message on show is written again in the new language.
+    if (event->type() == QEvent::LanguageChange && !m_error->isHidden())
+        validate();
     QWidget::changeEvent(event);
 }
 
@@ -207,9 +215,10 @@ void AuthTextField::updateIcon()
 
 // ---- Headings and buttons
 
-void addAuthHeading(QVBoxLayout *column, const QString &title, const QString &subtitle)
+void addAuthHeading(QVBoxLayout *column, CatalogueText title, CatalogueText subtitle)
 {
-    auto *titleLabel = new QLabel(title);
+    auto *titleLabel = new QLabel;
+    keepTranslated(titleLabel, [titleLabel, title] { titleLabel->setText(translated(title)); });
     titleLabel->setObjectName(QStringLiteral("authTitle"));
     titleLabel->setAlignment(Qt::AlignHCenter);
     titleLabel->setWordWrap(true);
@@ -218,7 +227,8 @@ void addAuthHeading(QVBoxLayout *column, const QString &title, const QString &su
     titleFont.setBold(true);
     titleLabel->setFont(titleFont);
 
-    auto *subtitleLabel = new QLabel(subtitle);
+    auto *subtitleLabel = new QLabel;
+    keepTranslated(subtitleLabel, [subtitleLabel, subtitle] { subtitleLabel->setText(translated(subtitle)); });
     subtitleLabel->setObjectName(QStringLiteral("authSubtitle"));
     subtitleLabel->setAlignment(Qt::AlignHCenter);
     subtitleLabel->setWordWrap(true);
@@ -235,9 +245,10 @@ void addAuthHeading(QVBoxLayout *column, const QString &title, const QString &su
     column->addLayout(heading);
 }
 
-QPushButton *makeAuthMainButton(const QString &name, const QString &text, QWidget *parent)
+QPushButton *makeAuthMainButton(const QString &name, CatalogueText text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(parent);
+    keepTranslated(button, [button, text] { button->setText(translated(text)); });
     button->setObjectName(name);
     button->setMinimumHeight(48);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -250,9 +261,10 @@ QPushButton *makeAuthMainButton(const QString &name, const QString &text, QWidge
     return button;
 }
 
-QPushButton *makeAuthTextButton(const QString &name, const QString &text, QWidget *parent)
+QPushButton *makeAuthTextButton(const QString &name, CatalogueText text, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new QPushButton(parent);
+    keepTranslated(button, [button, text] { button->setText(translated(text)); });
     button->setObjectName(name);
     button->setFlat(true);
     button->setProperty("variant", QStringLiteral("text"));

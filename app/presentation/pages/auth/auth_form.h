@@ -3,6 +3,8 @@
 // The pieces the three sign-in screens share: the form column with its width rule, the logo, and a text
 // field with a caption, a leading icon and its validation message underneath.
 
+#include "presentation/widgets/keep_translated.h"
+
 #include <QScrollArea>
 #include <QWidget>
 
@@ -70,7 +72,7 @@ class AuthTextField : public QWidget {
 public:
     using Validator = std::function<std::optional<QString>(const QString &)>;
 
-    AuthTextField(const QString &name, const QString &caption, const QString &iconName, QWidget *parent = nullptr);
+    AuthTextField(const QString &name, CatalogueText caption, const QString &iconName, QWidget *parent = nullptr);
 
     QLineEdit *edit() const { return m_edit; }
     QString text() const;
@@ -96,11 +98,13 @@ private:
     Validator m_validator;
 };
 
+// Every text below follows the interface language in place; a validation message on show is checked again.
+
 // A title, large and bold, and a grey subtitle.
-void addAuthHeading(QVBoxLayout *column, const QString &title, const QString &subtitle);
+void addAuthHeading(QVBoxLayout *column, CatalogueText title, CatalogueText subtitle);
 // The full-width main button.
-QPushButton *makeAuthMainButton(const QString &name, const QString &text, QWidget *parent);
+QPushButton *makeAuthMainButton(const QString &name, CatalogueText text, QWidget *parent);
 // A text button leading to a sibling screen.
-QPushButton *makeAuthTextButton(const QString &name, const QString &text, QWidget *parent);
+QPushButton *makeAuthTextButton(const QString &name, CatalogueText text, QWidget *parent);
 
 } // namespace moxil

@@ -10,7 +10,8 @@
 
 namespace moxil {
 
-AuthScreen::AuthScreen(QWidget *parent) : QWidget(parent)
+AuthScreen::AuthScreen(QWidget *parent)
+    : QWidget(parent)
 {
     m_form = new AuthFormLayout(this);
     m_progress = new ProgressPage(this);
@@ -59,7 +60,7 @@ void AuthScreen::follow()
 void AuthScreen::build(const AuthState &state)
 {
     m_stack->setCurrentWidget(std::holds_alternative<AuthLoading>(state) ? static_cast<QWidget *>(m_progress)
-                                                                          : static_cast<QWidget *>(m_form));
+                                                                         : static_cast<QWidget *>(m_form));
 }
 
 } // namespace moxil

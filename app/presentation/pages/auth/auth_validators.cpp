@@ -9,8 +9,8 @@ namespace moxil::authvalidators {
 bool isEmailAddress(const QString &text)
 {
     // Explicit ASCII classes: the check must not depend on Unicode word rules.
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("[A-Za-z0-9_.+-]+@(?:[A-Za-z0-9_-]+\\.)+[A-Za-z]{2,}")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_.+-]+@(?:[A-Za-z0-9_-]+\\.)+[A-Za-z]{2,}")));
     return pattern.match(text).hasMatch();
 }
 

@@ -14,25 +14,26 @@
 
 namespace moxil {
 
-ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent) : AuthScreen(parent)
+ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent)
+    : AuthScreen(parent)
 {
     setObjectName(QStringLiteral("forgotPasswordScreen"));
-    const AppLocalizations l10n = AppLocalizations::of();
     QVBoxLayout *column = formLayout()->column();
 
     column->addWidget(new MoxilLogo);
-    addAuthHeading(column, l10n.resetPassword(), l10n.resetPasswordSubtitle());
+    addAuthHeading(column, &AppLocalizations::resetPassword, &AppLocalizations::resetPasswordSubtitle);
     column->addSpacing(8);
 
-    m_email = new AuthTextField(QStringLiteral("emailField"), l10n.emailLabel(), QStringLiteral("email"));
+    m_email = new AuthTextField(QStringLiteral("emailField"), &AppLocalizations::emailLabel, QStringLiteral("email"));
     m_email->setEmailEntry();
     m_email->setValidator(&authvalidators::email);
     column->addWidget(m_email);
 
     column->addSpacing(8);
-    auto *send = makeAuthMainButton(QStringLiteral("sendResetLinkButton"), l10n.sendResetLink(), this);
+    auto *send = makeAuthMainButton(QStringLiteral("sendResetLinkButton"), &AppLocalizations::sendResetLink, this);
     column->addWidget(send);
-    auto *remember = makeAuthTextButton(QStringLiteral("rememberPasswordButton"), l10n.rememberPassword(), this);
+    auto *remember
+        = makeAuthTextButton(QStringLiteral("rememberPasswordButton"), &AppLocalizations::rememberPassword, this);
     column->addWidget(remember);
 
     connect(send, &QPushButton::clicked, this, &ForgotPasswordScreen::submit);
@@ -45,7 +46,7 @@ void ForgotPasswordScreen::submit()
     if (!m_email->validate())
         return;
     if (AuthBloc *holder = bloc())
-        holder->add(PasswordResetRequestedEvent{m_email->text()});
+        holder->add(PasswordResetRequestedEvent { m_email->text() });
 }
 
 void ForgotPasswordScreen::onAuthState(const AuthState &state)

@@ -16,32 +16,33 @@
 
 namespace moxil {
 
-LoginScreen::LoginScreen(QWidget *parent) : AuthScreen(parent)
+LoginScreen::LoginScreen(QWidget *parent)
+    : AuthScreen(parent)
 {
     setObjectName(QStringLiteral("loginScreen"));
-    const AppLocalizations l10n = AppLocalizations::of();
     QVBoxLayout *column = formLayout()->column();
 
     column->addWidget(new MoxilLogo);
-    addAuthHeading(column, l10n.loginWelcome(), l10n.loginSubtitle());
+    addAuthHeading(column, &AppLocalizations::loginWelcome, &AppLocalizations::loginSubtitle);
     column->addSpacing(8);
 
-    m_email = new AuthTextField(QStringLiteral("emailField"), l10n.emailLabel(), QStringLiteral("email"));
+    m_email = new AuthTextField(QStringLiteral("emailField"), &AppLocalizations::emailLabel, QStringLiteral("email"));
     m_email->setEmailEntry();
     m_email->setValidator(&authvalidators::email);
     column->addWidget(m_email);
 
-    m_password = new AuthTextField(QStringLiteral("passwordField"), l10n.passwordLabel(), QStringLiteral("lock"));
+    m_password
+        = new AuthTextField(QStringLiteral("passwordField"), &AppLocalizations::passwordLabel, QStringLiteral("lock"));
     m_password->setPasswordEntry();
     m_password->setValidator(&authvalidators::password);
     column->addWidget(m_password);
 
     column->addSpacing(8);
-    m_signIn = makeAuthMainButton(QStringLiteral("signInButton"), l10n.signIn(), this);
+    m_signIn = makeAuthMainButton(QStringLiteral("signInButton"), &AppLocalizations::signIn, this);
     column->addWidget(m_signIn);
 
-    auto *forgot = makeAuthTextButton(QStringLiteral("forgotPasswordButton"), l10n.forgotPassword(), this);
-    auto *noAccount = makeAuthTextButton(QStringLiteral("noAccountButton"), l10n.noAccount(), this);
+    auto *forgot = makeAuthTextButton(QStringLiteral("forgotPasswordButton"), &AppLocalizations::forgotPassword, this);
+    auto *noAccount = makeAuthTextButton(QStringLiteral("noAccountButton"), &AppLocalizations::noAccount, this);
     column->addWidget(forgot);
     column->addWidget(noAccount);
 
@@ -75,7 +76,7 @@ void LoginScreen::submit()
     if (!emailValid || !passwordValid)
         return;
     if (AuthBloc *holder = bloc())
-        holder->add(LoginRequested{m_email->text(), m_password->text()});
+        holder->add(LoginRequested { m_email->text(), m_password->text() });
 }
 
 void LoginScreen::onAuthState(const AuthState &state)

@@ -18,29 +18,29 @@ RegisterScreen::RegisterScreen(std::optional<QString> referralToken, QWidget *pa
     , m_referralToken(std::move(referralToken))
 {
     setObjectName(QStringLiteral("registerScreen"));
-    const AppLocalizations l10n = AppLocalizations::of();
     QVBoxLayout *column = formLayout()->column();
 
     column->addWidget(new MoxilLogo);
-    addAuthHeading(column, l10n.createAccount(), l10n.joinToday());
+    addAuthHeading(column, &AppLocalizations::createAccount, &AppLocalizations::joinToday);
     column->addSpacing(8);
 
-    m_name = new AuthTextField(QStringLiteral("nameField"), l10n.fullName(), QStringLiteral("person"));
+    m_name = new AuthTextField(QStringLiteral("nameField"), &AppLocalizations::fullName, QStringLiteral("person"));
     m_name->setValidator(&authvalidators::name);
     column->addWidget(m_name);
 
-    m_email = new AuthTextField(QStringLiteral("emailField"), l10n.emailLabel(), QStringLiteral("email"));
+    m_email = new AuthTextField(QStringLiteral("emailField"), &AppLocalizations::emailLabel, QStringLiteral("email"));
     m_email->setEmailEntry();
     m_email->setValidator(&authvalidators::email);
     column->addWidget(m_email);
 
-    m_password = new AuthTextField(QStringLiteral("passwordField"), l10n.passwordLabel(), QStringLiteral("lock"));
+    m_password
+        = new AuthTextField(QStringLiteral("passwordField"), &AppLocalizations::passwordLabel, QStringLiteral("lock"));
     m_password->setPasswordEntry();
     m_password->setValidator(&authvalidators::password);
     column->addWidget(m_password);
 
-    m_confirmation = new AuthTextField(QStringLiteral("confirmPasswordField"), l10n.confirmPassword(),
-                                       QStringLiteral("lock_outline"));
+    m_confirmation = new AuthTextField(
+        QStringLiteral("confirmPasswordField"), &AppLocalizations::confirmPassword, QStringLiteral("lock_outline"));
     m_confirmation->setPasswordEntry();
     // Compared with the password as it reads when the form is checked.
     m_confirmation->setValidator(
@@ -48,9 +48,10 @@ RegisterScreen::RegisterScreen(std::optional<QString> referralToken, QWidget *pa
     column->addWidget(m_confirmation);
 
     column->addSpacing(8);
-    auto *signUp = makeAuthMainButton(QStringLiteral("signUpButton"), l10n.signUp(), this);
+    auto *signUp = makeAuthMainButton(QStringLiteral("signUpButton"), &AppLocalizations::signUp, this);
     column->addWidget(signUp);
-    auto *signIn = makeAuthTextButton(QStringLiteral("alreadyHaveAccountButton"), l10n.alreadyHaveAccount(), this);
+    auto *signIn
+        = makeAuthTextButton(QStringLiteral("alreadyHaveAccountButton"), &AppLocalizations::alreadyHaveAccount, this);
     column->addWidget(signIn);
 
     connect(signUp, &QPushButton::clicked, this, &RegisterScreen::submit);
@@ -75,7 +76,7 @@ void RegisterScreen::submit()
     if (!valid)
         return;
     if (AuthBloc *holder = bloc())
-        holder->add(RegisterRequested{m_email->text(), m_password->text(), m_name->text(), m_referralToken});
+        holder->add(RegisterRequested { m_email->text(), m_password->text(), m_name->text(), m_referralToken });
 }
 
 void RegisterScreen::onAuthState(const AuthState &state)

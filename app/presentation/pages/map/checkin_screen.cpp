@@ -1,6 +1,7 @@
 #include "presentation/pages/map/checkin_screen.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "presentation/widgets/keep_translated.h"
 #include "presentation/widgets/page_app_bar.h"
 
 #include <QLabel>
@@ -13,11 +14,10 @@ CheckinScreen::CheckinScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("checkinScreen"));
     setAutoFillBackground(true);
-    const auto strings = AppLocalizations::maybeOf().value_or(AppLocalizations());
+    auto *bar = new PageAppBar(&AppLocalizations::checkin, QStringLiteral("checkin"), this);
 
-    auto *bar = new PageAppBar(strings.checkin(), QStringLiteral("checkin"), this);
-
-    auto *body = new QLabel(strings.unknownState(), this);
+    auto *body = new QLabel(this);
+    keepTranslated(body, [body] { body->setText(translated(&AppLocalizations::unknownState)); });
     body->setObjectName(QStringLiteral("checkinBody"));
     body->setAlignment(Qt::AlignCenter);
 

@@ -19,6 +19,7 @@
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/dialogs/dialog_answer.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
+#include "presentation/widgets/keep_translated.h"
 #include "presentation/widgets/map_tile_layer.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/point_marker_widget.h"
@@ -209,7 +210,7 @@ bool MapPage::isLoadPending() const
 void MapPage::buildAppBar()
 {
     // A tab: nothing to go back to.
-    m_appBar = new PageAppBar(strings().navMap(), QStringLiteral("map"), this);
+    m_appBar = new PageAppBar(&AppLocalizations::navMap, QStringLiteral("map"), this);
     m_appBar->setShowsBack(false);
     m_appBar->addAction(new WalletBalanceBadge);
 }
@@ -218,7 +219,7 @@ void MapPage::buildSearchField()
 {
     m_search = new QLineEdit(m_mapArea);
     m_search->setObjectName(QStringLiteral("mapSearchField"));
-    m_search->setPlaceholderText(strings().mapSearchHint());
+    keepTranslated(m_search, [search = m_search] { search->setPlaceholderText(strings().mapSearchHint()); });
     m_search->setFixedHeight(48);
     const QColor muted = palette().color(QPalette::PlaceholderText);
     m_search->addAction(materialIcon(QStringLiteral("search"), muted, 20), QLineEdit::LeadingPosition);
@@ -232,10 +233,9 @@ void MapPage::buildSearchField()
 
 void MapPage::buildButtons()
 {
-    const AppLocalizations l10n = strings();
     m_checkinButton = roundButton(
         m_mapArea, QStringLiteral("mapCheckinButton"), QStringLiteral("where_to_vote"), kCheckinGreen, Qt::white);
-    m_checkinButton->setToolTip(l10n.checkinButton());
+    keepTranslated(m_checkinButton, [button = m_checkinButton] { button->setToolTip(strings().checkinButton()); });
     auto *spinnerLayout = new QHBoxLayout(m_checkinButton);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     m_checkinSpinner = new ProgressIndicator(m_checkinButton, 20, 2.5);
@@ -495,6 +495,14 @@ void MapPage::_onClusterTap(const _PointCluster &cluster)
     const map::LatLngBounds bounds { { south - kClusterFitPadding, west - kClusterFitPadding },
         { north + kClusterFitPadding, east + kClusterFitPadding } };
     m_map->fitBounds(bounds, QMarginsF(50, 50, 50, 50));
+}
+
+void MapPage::changeEvent(QEvent *event)
+{
+    // An open info panel is built from the catalogue; build it again in the new language.
+    if (event->type() == QEvent::LanguageChange && m_panel && (m_selectedPoint || m_selectedChat))
+        updatePanel();
+    QWidget::changeEvent(event);
 }
 
 void MapPage::updatePanel()

@@ -7,6 +7,7 @@
 #include "presentation/pages/territory/square_markers.h"
 #include "presentation/widgets/map_tile_layer.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLocale>
@@ -238,6 +239,14 @@ void ChatMapContent::rebuildLayers()
     m_map->setLayer(otherPolygons);
     m_map->setLayer(ownMarkers);
     m_map->setLayer(otherMarkers);
+}
+
+void ChatMapContent::changeEvent(QEvent *event)
+{
+    // The square panel is built from the catalogue; a new language builds it again for the same square.
+    if (event->type() == QEvent::LanguageChange)
+        rebuildPanel(false);
+    QWidget::changeEvent(event);
 }
 
 void ChatMapContent::rebuildPanel(bool selectionChanged)

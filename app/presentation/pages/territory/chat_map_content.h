@@ -43,6 +43,9 @@ public:
     // Every outline point of the chat, then every vertex of every square; none without any.
     static std::optional<map::LatLngBounds> territoryBounds(const TerritoryManagementLoaded &state);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void rebuildLayers();
     void rebuildPanel(bool selectionChanged);

@@ -52,7 +52,7 @@ ChatMapPage::ChatMapPage(QString chatId, QWidget *parent)
     setObjectName(QStringLiteral("chatMapPage"));
     setAutoFillBackground(true);
 
-    auto *bar = new PageAppBar(texts().chatMap(), QStringLiteral("chatMap"), this);
+    auto *bar = new PageAppBar(&AppLocalizations::chatMap, QStringLiteral("chatMap"), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -134,7 +134,6 @@ void ChatMapPage::showBody(QWidget *body)
 void ChatMapPage::render()
 {
     const TerritoryManagementState state = m_bloc ? m_bloc->state() : TerritoryManagementState {};
-    const AppLocalizations l10n = texts();
     bool loaded = false;
     bool flagged = false;
     if (const auto *error = std::get_if<TerritoryManagementError>(&state)) {
@@ -146,7 +145,8 @@ void ChatMapPage::render()
         message->setTextFormat(Qt::PlainText);
         message->setWordWrap(true);
         message->setAlignment(Qt::AlignCenter);
-        auto *retry = new QPushButton(l10n.retry());
+        auto *retry = new QPushButton;
+        keepTranslated(retry, [retry] { retry->setText(texts().retry()); });
         retry->setObjectName(QStringLiteral("chatMapRetry"));
         retry->setCursor(Qt::PointingHandCursor);
         connect(retry, &QPushButton::clicked, this, [this] { send(LoadTerritoryDataEvent {}); });

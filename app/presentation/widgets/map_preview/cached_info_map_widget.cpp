@@ -5,6 +5,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "map/map_view.h"
 #include "presentation/pages/territory/square_markers.h"
+#include "presentation/widgets/keep_translated.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,9 +56,10 @@ CachedInfoMapWidget::CachedInfoMapWidget(Chat chat, bool isDark, QWidget *parent
     setObjectName(QStringLiteral("cachedInfoMap"));
     setFixedHeight(200);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
 
-    m_placeholder = new QLabel(l10n.locationMapPlaceholder(), this);
+    m_placeholder = new QLabel(this);
+    keepTranslated(m_placeholder,
+        [label = m_placeholder] { label->setText(translated(&AppLocalizations::locationMapPlaceholder)); });
     m_placeholder->setObjectName(QStringLiteral("mapPreviewPlaceholder"));
     m_placeholder->setAlignment(Qt::AlignCenter);
     m_placeholder->setWordWrap(true);
@@ -77,7 +79,8 @@ CachedInfoMapWidget::CachedInfoMapWidget(Chat chat, bool isDark, QWidget *parent
     auto *icon = new QLabel(m_chip);
     icon->setPixmap(materialPixmap(QStringLiteral("open_in_full"), Qt::white, 14, devicePixelRatioF()));
     chipLayout->addWidget(icon);
-    auto *label = new QLabel(l10n.openMap(), m_chip);
+    auto *label = new QLabel(m_chip);
+    keepTranslated(label, [label] { label->setText(translated(&AppLocalizations::openMap)); });
     label->setObjectName(QStringLiteral("mapPreviewOpenLabel"));
     chipLayout->addWidget(label);
     m_chip->adjustSize();
