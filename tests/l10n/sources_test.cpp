@@ -31,8 +31,8 @@ nlohmann::json parsed(const QByteArray &bytes)
 TEST(Sources, EnglishAndRussianHoldEveryKeyWithItsArguments)
 {
     const nlohmann::json keys = parsed(resource(QStringLiteral("keys.json")));
-    ASSERT_EQ(keys.size(), 585u);
-    EXPECT_EQ(l10n::generatedKeyCount(), 585);
+    ASSERT_GT(keys.size(), 0u);
+    EXPECT_EQ(l10n::generatedKeyCount(), int(keys.size())) << "the accessor is generated from these keys";
     for (const char *language : {"en", "ru"}) {
         SCOPED_TRACE(language);
         const nlohmann::json messages = parsed(resource(QStringLiteral("messages_%1.json").arg(language)));
