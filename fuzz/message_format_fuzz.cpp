@@ -77,10 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = 0; i < 4; ++i)
         args.append(argument(input));
     const QString text = message->format(args, locale);
-    // An argument is inserted as it is: a text argument of the message shows up whole in the result.
+    // An argument is inserted as it is: a text argument of the message shows up whole in the result, apart
+    // from the direction isolates that right-to-left languages balance around it.
+    const auto withoutIsolates = [](QString value) {
+        value.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+        return value;
+    };
     for (int index : message->argumentIndexes()) {
         if (index < args.size() && args.at(index).typeId() == QMetaType::QString && !message->isPlural()
-            && !text.contains(args.at(index).toString()))
+            && !withoutIsolates(text).contains(withoutIsolates(args.at(index).toString())))
             std::abort();
     }
     (void)l10n::pluralCategory(double(input.byte()) - 3.5, locale);
