@@ -222,9 +222,9 @@ json DemoWorld::chatJson(const DemoChat &chat, qint64 viewerId) const
         { "owner", userJson(chat.ownerId) }, { "squares", std::move(squares) }, { "polygon", json::array() },
         { "holes", json::array() }, { "member_count", chat.members.size() }, { "pinned_messages", std::move(pinned) },
         { "created_at", isoUtc(chat.createdAt) }, { "updated_at", isoUtc(updatedAt) },
-        { "allow_points", !chat.isDirect() }, { "allow_messages", true },
+        { "allow_points", chat.allowPoints && !chat.isDirect() }, { "allow_messages", chat.allowMessages },
         { "point_creation_fee", chat.pointCreationFee }, { "background", chat.background },
-        { "notifications_enabled", true }, { "autoban_enabled", false } };
+        { "notifications_enabled", chat.notificationsEnabled }, { "autoban_enabled", chat.autobanEnabled } };
     if (chat.isDirect()) {
         // The peer is the other side as the viewer sees it.
         qint64 peerId = chat.peerId;

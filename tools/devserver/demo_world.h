@@ -72,6 +72,10 @@ struct DemoChat {
     int background = 0;
     int messageTtlDays = 30;
     qint64 pointCreationFee = 0;
+    bool allowPoints = true;
+    bool allowMessages = true;
+    bool autobanEnabled = false;
+    bool notificationsEnabled = true; // the demo user's choice for this chat
     QDateTime createdAt;
     qint64 unreadCount = 0; // the demo user's
     QList<DemoSquare> squares;
@@ -148,6 +152,7 @@ public:
     QList<json> &notifications() { return m_notifications; }
     const QList<json> &transactions() const { return m_transactions; }
     const QList<json> &events() const { return m_events; }
+    QList<json> &events() { return m_events; }
     qint64 balance() const { return m_balance; }
 
     // With no funds every paid action and every check-in is refused with "insufficient funds" (and the

@@ -36,7 +36,14 @@ DevServer::DevServer(quint16 port, QObject *parent)
 
     m_world = std::make_unique<DemoWorld>(*m_backend, QDateTime::currentDateTimeUtc());
     installDemoRoutes(*m_backend, *m_world);
+    installPointRoutes(*m_backend, *m_world);
     installTileRoute(*m_backend, *m_tiles);
+    installChatDemo(*m_backend, *m_world, this);
+    installChatInfoDemo(*m_backend, *m_world);
+    installAccountDemoRoutes(*m_backend, *m_world);
+    installChatAdminDemo(*m_backend, *m_world);
+    installPointEditDemo(*m_backend, *m_world);
+    installChatsListDemo(*m_backend, *m_world);
 
     // The backend records every request and socket frame for tests to inspect; a long-running server forgets
     // them.

@@ -1,15 +1,19 @@
 // moxil-devserver: the backend stand-in on 127.0.0.1 with the demo account and demo data, for running the app
 // locally (scripts/run) and for the tools tests.
 //
-//   moxil-devserver [--port N] [--no-funds]
+//   moxil-devserver [--port N] [--no-funds] [--unverified-email]
 //     --port N      N defaults to 8787; 0 takes a free port.
 //     --no-funds    the demo wallet is empty and refuses every payment, check-ins included ("insufficient
 //                   funds"), to see the shortage dialogs.
+//     --unverified-email  the demo account's e-mail address counts as unconfirmed, so founding a chat is
+//                   refused with "email_not_verified".
 //
 // The first line on standard output names the chosen port: "moxil-devserver listening on 127.0.0.1:<port>".
 
 #include "demo_world.h"
 #include "dev_server.h"
+
+#include "support/fake_backend.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -35,6 +39,9 @@ int main(int argc, char **argv)
     const QCommandLineOption noFundsOption(
         QStringLiteral("no-funds"), QStringLiteral("The demo wallet is empty and refuses every payment and check-in."));
     parser.addOption(noFundsOption);
+    const QCommandLineOption unverifiedOption(QStringLiteral("unverified-email"),
+        QStringLiteral("The demo account's e-mail address is not confirmed; founding a chat is refused."));
+    parser.addOption(unverifiedOption);
     parser.process(app);
 
     bool ok = false;
@@ -54,6 +61,10 @@ int main(int argc, char **argv)
 
     using moxil::devserver::DemoWorld;
     server->world().setNoFunds(parser.isSet(noFundsOption));
+    if (parser.isSet(unverifiedOption)) {
+        if (auto *account = server->backend().accountByEmail(QString::fromLatin1(DemoWorld::demoEmail)))
+            account->user["email_verified"] = false;
+    }
     std::printf("moxil-devserver listening on 127.0.0.1:%u\n", unsigned(server->port()));
     std::printf("  MOXIL_API_BASE_URL=%s\n", qPrintable(server->apiBaseUrl()));
     std::printf("  MOXIL_TILE_URL=%s\n", qPrintable(server->tileUrlTemplate()));

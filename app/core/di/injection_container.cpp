@@ -29,8 +29,12 @@
 #include "domain/usecases/points_usecase.h"
 #include "domain/usecases/send_message_usecase.h"
 #include "domain/usecases/wallet_usecase.h"
+#include "presentation/bloc/chat_create/chat_creation_bloc.h"
+#include "presentation/bloc/chat_info/chat_info_bloc.h"
+#include "presentation/bloc/chats/chats_list_bloc.h"
 #include "presentation/bloc/map/map_bloc.h"
 #include "presentation/bloc/notification/notification_bloc.h"
+#include "presentation/bloc/profile/profile_bloc.h"
 #include "presentation/bloc/wallet/wallet_bloc.h"
 
 namespace moxil {
@@ -114,9 +118,27 @@ void registerServices(ServiceLocator &locator, LocalDatabase &database)
     sl.registerLazySingleton<WalletBloc>(
         [&sl] { return std::make_shared<WalletBloc>(*sl.get<LocalDatabase>(), sl.get<WalletUsecase>()); },
         "WalletBloc");
+    // One profile holder per profile, editor or reputation page: closed with the page.
+    sl.registerFactory<ProfileBloc>([&sl] { return std::make_shared<ProfileBloc>(sl.get<GetProfileUsecase>()); },
+                                    "ProfileBloc");
     // One map holder per map page: the page closes it when it goes away.
     sl.registerFactory<MapBloc>(
         [&sl] { return std::make_shared<MapBloc>(sl.get<GetMapDataUsecase>(), *sl.get<LocalDatabase>()); }, "MapBloc");
+    // One chat info holder per chat screen or chat info page.
+    sl.registerFactory<ChatInfoBloc>(
+        [&sl] {
+            return std::make_shared<ChatInfoBloc>(sl.get<GetChatInfoUsecase>(), sl.get<GetChatByUsernameUsecase>(),
+                                                  *sl.get<LocalDatabase>());
+        },
+        "ChatInfoBloc");
+    // One chat creation holder per chat creation page.
+    sl.registerFactory<ChatCreationBloc>(
+        [&sl] { return std::make_shared<ChatCreationBloc>(sl.get<CreateChatUsecase>(), sl.get<WalletRepository>()); },
+        "ChatCreationBloc");
+    // One chats list holder per chats list page.
+    sl.registerFactory<ChatsListBloc>(
+        [&sl] { return std::make_shared<ChatsListBloc>(*sl.get<LocalDatabase>(), *sl.get<SyncService>()); },
+        "ChatsListBloc");
 }
 
 QCoro::Task<void> initServiceLocator()

@@ -4,8 +4,11 @@
 #include "core/layout/right_panel_controller.h"
 #include "core/layout/right_panel_pages.h"
 #include "core/navigation/app_router.h"
+#include "core/navigation/routes_chat_admin.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/pages/direct/start_direct_chat_page.h"
+#include "presentation/pages/point/point_create_map_page.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QAbstractButton>
@@ -64,7 +67,7 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
-    QSize sizeHint() const override { return {320, 56}; }
+    QSize sizeHint() const override { return { 320, 56 }; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -125,36 +128,41 @@ void showCreateBottomSheet(QWidget *context)
     auto *createPoint = new SheetEntry(QStringLiteral("place"), QColor(0xFF, 0x98, 0x00), l10n.createPoint(), sheet);
     createPoint->setObjectName(QStringLiteral("createPointEntry"));
     layout->addWidget(createPoint);
+    // The narrow layout starts a direct chat from the chats list's own button; the wide one has it here.
+    SheetEntry *newDirect = nullptr;
+    if (wide) {
+        newDirect = new SheetEntry(QStringLiteral("lock"), QColor(0x4C, 0xAF, 0x50), l10n.newDirectMessage(), sheet);
+        newDirect->setObjectName(QStringLiteral("newDirectMessageEntry"));
+        layout->addWidget(newDirect);
+    }
 
     QPointer<ModalOverlay> guard(overlay);
     QObject::connect(createChat, &QAbstractButton::clicked, overlay, [guard, wide] {
         if (!guard || guard->isDismissed())
             return;
         guard->dismiss();
-        if (wide) {
-            // The chat creation screen comes with the chat screens; until then an interim page stands in.
-            const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
-            auto *page = new PanelPendingPage(QStringLiteral("chat"), l10n.createChatTitle());
-            page->setObjectName(QStringLiteral("chatCreatePage"));
-            RightPanelController::instance()->replaceWith(page);
-        } else {
-            appRouter().goNamed(QStringLiteral("chat-create"));
-        }
+        openChatCreate(nullptr, wide);
     });
     QObject::connect(createPoint, &QAbstractButton::clicked, overlay, [guard, wide] {
         if (!guard || guard->isDismissed())
             return;
         guard->dismiss();
         if (wide) {
-            // Likewise for the point creation map.
-            const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
-            auto *page = new PanelPendingPage(QStringLiteral("place"), l10n.createPoint());
-            page->setObjectName(QStringLiteral("pointCreateMapPage"));
-            RightPanelController::instance()->replaceWith(page);
+            RightPanelController::instance()->replaceWith(new PointCreateMapPage());
         } else {
             appRouter().goNamed(QStringLiteral("point-create-map"));
         }
     });
+
+    if (newDirect) {
+        QObject::connect(newDirect, &QAbstractButton::clicked, overlay, [guard] {
+            if (!guard || guard->isDismissed())
+                return;
+            guard->dismiss();
+            auto *page = new StartDirectChatPage();
+            RightPanelController::instance()->replaceWith(page);
+        });
+    }
 
     overlay->setContent(sheet);
     overlay->open();

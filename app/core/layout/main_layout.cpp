@@ -65,10 +65,11 @@ MainLayout::MainLayout(QWidget *child, int selectedIndex, QWidget *floatingActio
         m_fab->installEventFilter(this);
     }
 
-    for (NavigationBar *bar : {static_cast<NavigationBar *>(m_bottomBar), static_cast<NavigationBar *>(m_desktopBar)}) {
+    for (NavigationBar *bar :
+        { static_cast<NavigationBar *>(m_bottomBar), static_cast<NavigationBar *>(m_desktopBar) }) {
         // A tab replaces the current location; it is never pushed on top of it.
         connect(bar, &NavigationBar::destinationSelected, this,
-                [](const QString &routeName) { appRouter().goNamed(routeName); });
+            [](const QString &routeName) { appRouter().goNamed(routeName); });
     }
 
     m_desktop = true; // so that the first choice below applies every part

@@ -2,13 +2,20 @@
 
 #include "core/navigation/not_found_page.h"
 #include "core/navigation/route_inputs.h"
+#include "core/navigation/routes_accounts.h"
+#include "core/navigation/routes_point_edit.h"
+#include "core/navigation/routes_chat_admin.h"
+#include "core/navigation/routes_chat_info.h"
 #include "presentation/pages/auth/forgot_password_screen.h"
 #include "presentation/pages/auth/login_screen.h"
 #include "presentation/pages/auth/register_screen.h"
+#include "presentation/pages/chat/chat_screen.h"
+#include "presentation/pages/chats/chats_routes.h"
 #include "presentation/pages/map/checkin_screen.h"
 #include "presentation/pages/map/map_bloc_host.h"
 #include "presentation/pages/map/map_page.h"
 #include "presentation/pages/pending/pending_page.h"
+#include "presentation/pages/point/point_details_screen.h"
 #include "presentation/pages/territory/chat_map_page.h"
 
 #include <QUrl>
@@ -40,7 +47,7 @@ Route::PageBuilder pending(const QString &pageName)
     };
 }
 
-Route::PageBuilder pendingWithChatId(const QString &pageName)
+[[maybe_unused]] Route::PageBuilder pendingWithChatId(const QString &pageName)
 {
     return [pageName](const RouteMatch &match, QWidget *parent) -> QWidget * {
         return new PendingPage(pageName, {{QStringLiteral("chatId"), match.pathParameter(QStringLiteral("chatId"))}},
@@ -89,67 +96,18 @@ QWidget *checkinScreen(const RouteMatch &, QWidget *parent)
 QWidget *chatScreen(const RouteMatch &match, QWidget *parent)
 {
     const ChatScreenInputs in = ChatScreenInputs::from(match);
-    return new PendingPage(QStringLiteral("ChatScreen"),
-                           {{QStringLiteral("chatId"), in.chatId},
-                            {QStringLiteral("name"), in.name},
-                            {QStringLiteral("messageId"), optionalText(in.messageId)},
-                            {QStringLiteral("mode"), QStringLiteral("regular")}},
-                           parent);
-}
-
-QWidget *chatModerationPage(const RouteMatch &match, QWidget *parent)
-{
-    const ChatModerationInputs in = ChatModerationInputs::from(match);
-    return new PendingPage(QStringLiteral("ChatModerationPage"),
-                           {{QStringLiteral("chatId"), in.chatId},
-                            {QStringLiteral("actions"), in.actions.role},
-                            {QStringLiteral("targetUsername"), optionalText(in.targetUsername)}},
-                           parent);
-}
-
-QWidget *invitePage(const RouteMatch &match, QWidget *parent)
-{
-    const InviteInputs in = InviteInputs::from(match);
-    return new PendingPage(QStringLiteral("InvitePage"),
-                           {{QStringLiteral("chatId"), in.chatId}, {QStringLiteral("chatName"), in.chatName}}, parent);
+    return new ChatScreen(ChatScreenArgs {in.chatId, in.name, in.messageId, std::nullopt, ChatMode::regular, std::nullopt},
+                          parent);
 }
 
 QWidget *editChatPage(const RouteMatch &match, QWidget *parent)
 {
-    const EditChatInputs in = EditChatInputs::from(match);
-    // The page edits the chat it is given; without one there is nothing to show.
-    if (!in.chat)
-        return new NotFoundPage(QStringLiteral("no chat given to edit"), parent);
-    return new PendingPage(QStringLiteral("EditChatPage"),
-                           {{QStringLiteral("chat"), QStringLiteral("%1 (%2)").arg(in.chat->id).arg(in.chat->name)}},
-                           parent);
-}
-
-QWidget *pointsListScreen(const RouteMatch &match, QWidget *parent)
-{
-    return new PendingPage(QStringLiteral("PointsListScreen"),
-                           {{QStringLiteral("chatId"), PointsListInputs::from(match).chatId}}, parent);
+    return editChatRoutePage(match, parent);
 }
 
 QWidget *pointDetailsScreen(const RouteMatch &match, QWidget *parent)
 {
-    return new PendingPage(QStringLiteral("PointDetailsScreen"),
-                           {{QStringLiteral("pointId"), match.pathParameter(QStringLiteral("pointId"))}}, parent);
-}
-
-QWidget *userProfilePage(const RouteMatch &match, QWidget *parent)
-{
-    const UserProfileInputs in = UserProfileInputs::from(match);
-    return new PendingPage(QStringLiteral("UserProfilePage"),
-                           {{QStringLiteral("username"), in.username},
-                            {QStringLiteral("name"), optionalText(in.name)},
-                            {QStringLiteral("avatarEmoji"), optionalText(in.avatarEmoji)},
-                            {QStringLiteral("avatarColor"), optionalText(in.avatarColor)},
-                            {QStringLiteral("bio"), optionalText(in.bio)},
-                            {QStringLiteral("userId"), in.userId ? QString::number(*in.userId) : QString()},
-                            {QStringLiteral("fromChatId"), optionalText(in.fromChatId)},
-                            {QStringLiteral("fromChatName"), optionalText(in.fromChatName)}},
-                           parent);
+    return new PointDetailsScreen(match.pathParameter(QStringLiteral("pointId")), parent);
 }
 
 QWidget *loginScreen(const RouteMatch &, QWidget *parent)
@@ -186,40 +144,40 @@ QList<Route> routeTable()
     });
 
     // 4-7: the tabs, inside the shell.
-    Route chats = tab(QStringLiteral("/chats"), QStringLiteral("chats"), pending(QStringLiteral("ChatsListPage")));
-    chats.stateHolder = nullptr; // ChatsListBloc from sl, LoadChatsEvent at once.
+    Route chats = tab(QStringLiteral("/chats"), QStringLiteral("chats"), buildChatsListPage);
+    chats.stateHolder = [](QWidget *host, const RouteMatch &) { provideChatsListBloc(host); };
     routes << chats;
     Route map = tab(QStringLiteral("/map"), QStringLiteral("map"), mapPage);
     map.stateHolder = [](QWidget *host, const RouteMatch &) { provideMapBloc(host); };
     routes << map;
-    routes << tab(QStringLiteral("/notifications"), QStringLiteral("notifications"),
-                  pending(QStringLiteral("NotificationsPage")));
-    Route profile = tab(QStringLiteral("/profile"), QStringLiteral("profile"), pending(QStringLiteral("ProfilePage")));
-    profile.stateHolder = nullptr; // ProfileBloc from sl, LoadProfileEvent at once.
+    routes << tab(QStringLiteral("/notifications"), QStringLiteral("notifications"), notificationsRoutePage);
+    Route profile = tab(QStringLiteral("/profile"), QStringLiteral("profile"), profileRoutePage);
+    profile.stateHolder = provideProfileHolder;
     routes << profile;
 
     // 8-15
     Route chatCreate = page(QStringLiteral("/chats/create"), QStringLiteral("chat-create"),
-                            pending(QStringLiteral("ChatCreateScreen")), true);
+                            chatCreateRoutePage, true);
     chatCreate.stateHolder = nullptr; // ChatCreationBloc from sl, no first event.
     routes << chatCreate;
-    routes << page(QStringLiteral("/chats/new-direct"), QStringLiteral("chat-new-direct"),
-                   pending(QStringLiteral("StartDirectChatPage")), true);
-    Route profileEdit = page(QStringLiteral("/profile/edit"), QStringLiteral("profile-edit"),
-                             pending(QStringLiteral("EditProfilePage")), true);
-    profileEdit.stateHolder = nullptr; // ProfileBloc from sl, LoadProfileEvent at once.
+    routes << page(QStringLiteral("/chats/new-direct"), QStringLiteral("chat-new-direct"), buildStartDirectChatPage,
+                   true);
+    Route profileEdit = page(QStringLiteral("/profile/edit"), QStringLiteral("profile-edit"), editProfileRoutePage, true);
+    profileEdit.stateHolder = provideProfileHolder;
     routes << profileEdit;
-    routes << page(QStringLiteral("/profile/privacy"), QStringLiteral("privacy-settings"),
-                   pending(QStringLiteral("PrivacySettingsPage")), true);
+    routes << page(QStringLiteral("/profile/privacy"), QStringLiteral("privacy-settings"), privacySettingsRoutePage,
+                   true);
     routes << page(QStringLiteral("/profile/notifications"), QStringLiteral("notification-settings"),
-                   pending(QStringLiteral("NotificationsSettingsPage")), true);
-    routes << page(QStringLiteral("/profile/security"), QStringLiteral("security-settings"),
-                   pending(QStringLiteral("SecuritySettingsPage")), true);
-    routes << page(QStringLiteral("/profile/account"), QStringLiteral("account-settings"),
-                   pending(QStringLiteral("AccountSettingsPage")), true);
-    Route reputation = page(QStringLiteral("/profile/reputation"), QStringLiteral("reputation"),
-                            pending(QStringLiteral("ReputationPage")), true);
-    reputation.stateHolder = nullptr; // ProfileBloc from sl, LoadProfileEvent at once.
+                   notificationsSettingsRoutePage, true);
+    routes << page(QStringLiteral("/profile/security"), QStringLiteral("security-settings"), securitySettingsRoutePage,
+                   true);
+    routes << page(QStringLiteral("/profile/account"), QStringLiteral("account-settings"), accountSettingsRoutePage,
+                   true);
+    // The blocked users open as a page of their own on narrow windows.
+    routes << page(QStringLiteral("/profile/blocked"), QStringLiteral("blocked-users"), blockedContactsRoutePage, true);
+    Route reputation
+        = page(QStringLiteral("/profile/reputation"), QStringLiteral("reputation"), reputationRoutePage, true);
+    reputation.stateHolder = provideProfileHolder;
     routes << reputation;
 
     // 16-25: the chat and its nested pages.
@@ -235,41 +193,39 @@ QList<Route> routeTable()
                      return QStringLiteral("/chats/") + encodeSegment(m.pathParameter(QStringLiteral("chatId")))
                          + QStringLiteral("/info/map");
                  }),
-        page(QStringLiteral("roles"), QStringLiteral("chat-roles"), pendingWithChatId(QStringLiteral("ChatRolesPage")),
+        page(QStringLiteral("roles"), QStringLiteral("chat-roles"), chatRolesRoutePage,
              true),
-        page(QStringLiteral("bans"), QStringLiteral("chat-bans"), pendingWithChatId(QStringLiteral("ChatBansPage")),
+        page(QStringLiteral("bans"), QStringLiteral("chat-bans"), chatBansRoutePage,
              true),
         page(QStringLiteral("leaderboard"), QStringLiteral("chat-leaderboard"),
-             pendingWithChatId(QStringLiteral("ChatLeaderboardPage")), true),
+             chatLeaderboardRoutePage, true),
+        page(QStringLiteral("lifetime"), QStringLiteral("chat-ttl"), chatTtlRoutePage, true),
     };
     routes << page(QStringLiteral("/chats/:chatId"), QStringLiteral("chat"), chatScreen, true,
                    {
-                       page(QStringLiteral("moderation"), QStringLiteral("chat-moderation"), chatModerationPage, true),
-                       page(QStringLiteral("invite"), QStringLiteral("chat-invite"), invitePage, true),
+                       page(QStringLiteral("moderation"), QStringLiteral("chat-moderation"), chatModerationRoutePage, true),
+                       page(QStringLiteral("invite"), QStringLiteral("chat-invite"), buildInvitePage, true),
                        page(QStringLiteral("info"), QStringLiteral("chat-info"),
-                            pendingWithChatId(QStringLiteral("ChatInfoScreen")), true, chatInfoPages),
+                            chatInfoRoutePage, true, chatInfoPages),
                    });
 
     // 26-29: the wallet; its sub-routes show the wallet page again.
-    routes << page(QStringLiteral("/wallet"), QStringLiteral("wallet"), pending(QStringLiteral("WalletScreen")), true,
+    routes << page(QStringLiteral("/wallet"), QStringLiteral("wallet"), walletRoutePage, true,
                    {
-                       page(QStringLiteral("buy"), QStringLiteral("buy-tolvens"), pending(QStringLiteral("WalletScreen")),
-                            true),
-                       page(QStringLiteral("ad-rewards"), QStringLiteral("ad-rewards"),
-                            pending(QStringLiteral("WalletScreen")), true),
-                       page(QStringLiteral("referrals"), QStringLiteral("referrals"),
-                            pending(QStringLiteral("WalletScreen")), true),
+                       page(QStringLiteral("buy"), QStringLiteral("buy-tolvens"), walletRoutePage, true),
+                       page(QStringLiteral("ad-rewards"), QStringLiteral("ad-rewards"), walletRoutePage, true),
+                       page(QStringLiteral("referrals"), QStringLiteral("referrals"), walletRoutePage, true),
                    });
 
     // 30-33
-    routes << page(QStringLiteral("/points/create-map"), QStringLiteral("point-create-map"),
-                   pending(QStringLiteral("PointCreateMapPage")), true);
-    routes << page(QStringLiteral("/points"), QStringLiteral("points-list"), pointsListScreen, true);
+    routes << page(QStringLiteral("/points/create-map"), QStringLiteral("point-create-map"), pointCreateMapRoutePage,
+                   true);
+    routes << page(QStringLiteral("/points"), QStringLiteral("points-list"), pointsListRoutePage, true);
     routes << page(QStringLiteral("/point/:pointId"), QStringLiteral("point-details"), pointDetailsScreen, true);
     routes << page(QStringLiteral("/checkin"), QStringLiteral("checkin"), checkinScreen, true);
 
     // 34-38: open without signing in.
-    routes << page(QStringLiteral("/users/:username"), QStringLiteral("user-profile"), userProfilePage, false);
+    routes << page(QStringLiteral("/users/:username"), QStringLiteral("user-profile"), userProfileRoutePage, false);
     routes << page(QStringLiteral("/login"), QStringLiteral("login"), loginScreen, false);
     routes << page(QStringLiteral("/auth/register"), QStringLiteral("register"), registerScreen, false);
     routes << redirect(QStringLiteral("/referral/:token"), [](const RouteMatch &m) {

@@ -842,4 +842,55 @@ QCoro::Task<QList<QVariantMap>> LocalDatabase::readOnlyQuery(QString sql, QVaria
     co_return co_await read(std::move(job));
 }
 
+QString LocalDatabase::containsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped += QLatin1Char('%');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    escaped += QLatin1Char('%');
+    return escaped;
+}
+
+QCoro::Task<QList<MessageSearchHit>> LocalDatabase::searchMessages(QString text)
+{
+    const QByteArray pattern = utf8(containsPattern(text));
+    auto job = [pattern](SqlConnection &db) {
+        // The newest matches are picked first, so the chat of only those few is looked up; the chat is found
+        // by its key and then held to the text form the message stores.
+        auto stmt = db.prepare("SELECT m.id, m.chat_id, m.content, m.sent_at, c.name AS chat_name, "
+                               "c.color AS chat_color, c.icon AS chat_icon, c.type AS chat_type "
+                               "FROM (SELECT id, chat_id, content, sent_at FROM messages "
+                               "WHERE content LIKE ? COLLATE NOCASE ESCAPE '\\' "
+                               "ORDER BY sent_at DESC LIMIT 50) m "
+                               "LEFT JOIN chats c ON c.id = CAST(m.chat_id AS INTEGER) AND CAST(c.id AS TEXT) = m.chat_id "
+                               "ORDER BY m.sent_at DESC");
+        stmt->bind(1, pattern);
+        QList<MessageSearchHit> hits;
+        const auto optionalText = [&stmt](int i) -> std::optional<QString> {
+            return stmt->isNull(i) ? std::nullopt : std::optional<QString>(stmt->text(i));
+        };
+        while (stmt->step()) {
+            MessageSearchHit hit;
+            hit.messageId = stmt->text(0);
+            hit.chatId = stmt->isNull(1) ? QString() : stmt->text(1);
+            hit.content = stmt->isNull(2) ? QString() : stmt->text(2);
+            if (stmt->type(3) == SQLITE_INTEGER)
+                hit.sentAtMs = stmt->int64(3);
+            hit.chatName = optionalText(4);
+            hit.chatColor = optionalText(5);
+            hit.chatIcon = optionalText(6);
+            if (stmt->type(7) == SQLITE_INTEGER)
+                hit.chatType = stmt->int64(7);
+            hits.append(hit);
+        }
+        return hits;
+    };
+    co_return co_await read(std::move(job));
+}
+
 } // namespace moxil

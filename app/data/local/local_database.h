@@ -22,6 +22,7 @@
 // The application uses the one instance(); tests make their own over a temporary databases folder.
 
 #include "data/local/cache_channels.h"
+#include "data/local/message_search_hit.h"
 #include "domain/entities/chat.h"
 #include "domain/entities/message.h"
 #include "domain/entities/point.h"
@@ -154,6 +155,13 @@ public:
     // Runs one read-only statement (the universal search over "messages" and "chats"); anything that
     // would write is refused with DatabaseError. Rows map column names to values.
     QCoro::Task<QList<QVariantMap>> readOnlyQuery(QString sql, QVariantList arguments = {});
+    // Cached messages whose text contains `text` (ASCII letters in any case; "%", "_" and "\" match
+    // themselves), newest first, at most messageSearchLimit. Throws DatabaseError when the cache is not open
+    // or the query fails.
+    static constexpr int messageSearchLimit = 50;
+    QCoro::Task<QList<MessageSearchHit>> searchMessages(QString text);
+    // The LIKE pattern of searchMessages: the text with its wildcards escaped by "\", between two "%".
+    static QString containsPattern(const QString &text);
 
 signals:
     void chatsStream(const QList<moxil::Chat> &chats);

@@ -22,6 +22,9 @@ public:
 
     // GET "/search" with "q" and "type" "all"; the reply body (no "data" envelope) read as the result.
     QCoro::Task<SearchResultDto> search(QString query) override;
+    // The same request, but a failure (no answer, a status outside 2xx, a body that is not an object)
+    // reaches the caller as HttpError or FormatError, for screens that tell a failure from nothing found.
+    QCoro::Task<SearchResultDto> searchOrThrow(QString query);
 
 private:
     std::shared_ptr<ApiDataSource> m_api;

@@ -11,12 +11,12 @@ namespace moxil {
 
 const char *l10n::generatedSourceDigest()
 {
-    return "3e7d99f98e872df4fca17a750374e2573601a1c21d4b5030cbb60f383bca0831";
+    return "a8013b8582dd76c6030743bb1efe5d086d2a5e90cebb49e2da4c374cab760208";
 }
 
 int l10n::generatedKeyCount()
 {
-    return 585;
+    return 680;
 }
 
 QString AppLocalizations::aboutSection() const
@@ -277,10 +277,76 @@ QString AppLocalizations::block() const
         QStringLiteral("Заблокировать"));
 }
 
+QString AppLocalizations::blockPeerFailed(const QString &error) const
+{
+    return l10n::lookupMessage(QStringLiteral("blockPeerFailed"), {QVariant(error)},
+        QStringLiteral("Ошибка блокировки: ") + l10n::argumentText(error));
+}
+
+QString AppLocalizations::blockPeerMessage(const QString &peer) const
+{
+    return l10n::lookupMessage(QStringLiteral("blockPeerMessage"), {QVariant(peer)},
+        QStringLiteral("Пользователь @") + l10n::argumentText(peer) + QStringLiteral(" больше не сможет писать вам в личные сообщения. Вы можете разблокировать его в Профиле → Заблокированные."));
+}
+
+QString AppLocalizations::blockPeerQuestion() const
+{
+    return l10n::lookupMessage(QStringLiteral("blockPeerQuestion"), {},
+        QStringLiteral("Заблокировать пользователя?"));
+}
+
 QString AppLocalizations::blockUserTitle() const
 {
     return l10n::lookupMessage(QStringLiteral("blockUserTitle"), {},
         QStringLiteral("Заблокировать пользователя"));
+}
+
+QString AppLocalizations::blockedEmpty() const
+{
+    return l10n::lookupMessage(QStringLiteral("blockedEmpty"), {},
+        QStringLiteral("Список заблокированных пуст."));
+}
+
+QString AppLocalizations::blockedEmptyHint() const
+{
+    return l10n::lookupMessage(QStringLiteral("blockedEmptyHint"), {},
+        QStringLiteral("Заблокировать пользователя можно из приватного чата с ним — иконка в верхнем правом углу."));
+}
+
+QString AppLocalizations::blockedLoadError(const QString &error) const
+{
+    return l10n::lookupMessage(QStringLiteral("blockedLoadError"), {QVariant(error)},
+        QStringLiteral("Ошибка загрузки: ") + l10n::argumentText(error));
+}
+
+QString AppLocalizations::blockedTryAgain() const
+{
+    return l10n::lookupMessage(QStringLiteral("blockedTryAgain"), {},
+        QStringLiteral("Попробовать снова"));
+}
+
+QString AppLocalizations::blockedUnblockFailed(const QString &error) const
+{
+    return l10n::lookupMessage(QStringLiteral("blockedUnblockFailed"), {QVariant(error)},
+        QStringLiteral("Не удалось разблокировать: ") + l10n::argumentText(error));
+}
+
+QString AppLocalizations::blockedUnblockMessage() const
+{
+    return l10n::lookupMessage(QStringLiteral("blockedUnblockMessage"), {},
+        QStringLiteral("Пользователь снова сможет писать вам в личные сообщения."));
+}
+
+QString AppLocalizations::blockedUnblockTitle(const QString &username) const
+{
+    return l10n::lookupMessage(QStringLiteral("blockedUnblockTitle"), {QVariant(username)},
+        QStringLiteral("Разблокировать @") + l10n::argumentText(username) + QStringLiteral("?"));
+}
+
+QString AppLocalizations::blockedUsersTitle() const
+{
+    return l10n::lookupMessage(QStringLiteral("blockedUsersTitle"), {},
+        QStringLiteral("Заблокированные"));
 }
 
 QString AppLocalizations::buildRoute() const
@@ -305,6 +371,12 @@ QString AppLocalizations::cancel() const
 {
     return l10n::lookupMessage(QStringLiteral("cancel"), {},
         QStringLiteral("Отмена"));
+}
+
+QString AppLocalizations::cancelReplyTooltip() const
+{
+    return l10n::lookupMessage(QStringLiteral("cancelReplyTooltip"), {},
+        QStringLiteral("Отменить ответ"));
 }
 
 QString AppLocalizations::changeEmail() const
@@ -355,6 +427,12 @@ QString AppLocalizations::chatBackground() const
         QStringLiteral("Фон чата"));
 }
 
+QString AppLocalizations::chatBackgroundDefault() const
+{
+    return l10n::lookupMessage(QStringLiteral("chatBackgroundDefault"), {},
+        QStringLiteral("По умолчанию"));
+}
+
 QString AppLocalizations::chatColorLabel() const
 {
     return l10n::lookupMessage(QStringLiteral("chatColorLabel"), {},
@@ -365,6 +443,12 @@ QString AppLocalizations::chatCreatedSuccessfully() const
 {
     return l10n::lookupMessage(QStringLiteral("chatCreatedSuccessfully"), {},
         QStringLiteral("Чат успешно создан!"));
+}
+
+QString AppLocalizations::chatFallbackName() const
+{
+    return l10n::lookupMessage(QStringLiteral("chatFallbackName"), {},
+        QStringLiteral("Чат"));
 }
 
 QString AppLocalizations::chatHelpCaptureBody() const
@@ -475,6 +559,12 @@ QString AppLocalizations::chatInfoTitle() const
         QStringLiteral("Информация о чате"));
 }
 
+QString AppLocalizations::chatLevelShort(qint64 level) const
+{
+    return l10n::lookupMessage(QStringLiteral("chatLevelShort"), {QVariant(level)},
+        QStringLiteral("Ур.") + l10n::argumentText(level));
+}
+
 QString AppLocalizations::chatMap() const
 {
     return l10n::lookupMessage(QStringLiteral("chatMap"), {},
@@ -521,6 +611,12 @@ QString AppLocalizations::chatReadOnly() const
 {
     return l10n::lookupMessage(QStringLiteral("chatReadOnly"), {},
         QStringLiteral("Только владелец может отправлять сообщения"));
+}
+
+QString AppLocalizations::chatsDraftPrefix() const
+{
+    return l10n::lookupMessage(QStringLiteral("chatsDraftPrefix"), {},
+        QStringLiteral("Черновик: "));
 }
 
 QString AppLocalizations::chatsTitle() const
@@ -671,6 +767,18 @@ QString AppLocalizations::clearHistoryButton() const
         QStringLiteral("Очистить"));
 }
 
+QString AppLocalizations::clearSearchTooltip() const
+{
+    return l10n::lookupMessage(QStringLiteral("clearSearchTooltip"), {},
+        QStringLiteral("Очистить поиск"));
+}
+
+QString AppLocalizations::closeTooltip() const
+{
+    return l10n::lookupMessage(QStringLiteral("closeTooltip"), {},
+        QStringLiteral("Закрыть"));
+}
+
 QString AppLocalizations::coinsCount(qint64 amount) const
 {
     return l10n::lookupMessage(QStringLiteral("coinsCount"), {QVariant(amount)},
@@ -687,6 +795,12 @@ QString AppLocalizations::colorLabel() const
 {
     return l10n::lookupMessage(QStringLiteral("colorLabel"), {},
         QStringLiteral("Цвет:"));
+}
+
+QString AppLocalizations::composerParts(qint64 parts, qint64 max) const
+{
+    return l10n::lookupMessage(QStringLiteral("composerParts"), {QVariant(parts), QVariant(max)},
+        l10n::argumentText(parts) + QStringLiteral(" / ") + l10n::argumentText(max) + QStringLiteral(" сообщ."));
 }
 
 QString AppLocalizations::confirm() const
@@ -743,6 +857,24 @@ QString AppLocalizations::createChatForOneTolven() const
         QStringLiteral("Создать за 1 толвен"));
 }
 
+QString AppLocalizations::createChatInsufficientTolvens() const
+{
+    return l10n::lookupMessage(QStringLiteral("createChatInsufficientTolvens"), {},
+        QStringLiteral("Недостаточно толвенов. Заработайте или купите ещё."));
+}
+
+QString AppLocalizations::createChatLocationTaken() const
+{
+    return l10n::lookupMessage(QStringLiteral("createChatLocationTaken"), {},
+        QStringLiteral("Это место уже занято другим чатом."));
+}
+
+QString AppLocalizations::createChatNeedOneTolven() const
+{
+    return l10n::lookupMessage(QStringLiteral("createChatNeedOneTolven"), {},
+        QStringLiteral("Недостаточно толвенов. Для создания чата нужен хотя бы 1 толвен."));
+}
+
 QString AppLocalizations::createChatTitle() const
 {
     return l10n::lookupMessage(QStringLiteral("createChatTitle"), {},
@@ -795,6 +927,12 @@ QString AppLocalizations::currentPasswordLabel() const
 {
     return l10n::lookupMessage(QStringLiteral("currentPasswordLabel"), {},
         QStringLiteral("Текущий пароль"));
+}
+
+QString AppLocalizations::currentRoleKept(const QString &role) const
+{
+    return l10n::lookupMessage(QStringLiteral("currentRoleKept"), {QVariant(role)},
+        QStringLiteral("Текущая роль: ") + l10n::argumentText(role) + QStringLiteral(". Она сохранится, если не выбрать другую."));
 }
 
 QString AppLocalizations::dayFri() const
@@ -905,6 +1043,36 @@ QString AppLocalizations::descriptionLabel() const
         QStringLiteral("Описание"));
 }
 
+QString AppLocalizations::directEmptyHint() const
+{
+    return l10n::lookupMessage(QStringLiteral("directEmptyHint"), {},
+        QStringLiteral("Напишите первое сообщение, чтобы начать переписку"));
+}
+
+QString AppLocalizations::directEmptyWith(const QString &peer) const
+{
+    return l10n::lookupMessage(QStringLiteral("directEmptyWith"), {QVariant(peer)},
+        QStringLiteral("Здесь будут ваши сообщения с ") + l10n::argumentText(peer));
+}
+
+QString AppLocalizations::directEmptyWithUser() const
+{
+    return l10n::lookupMessage(QStringLiteral("directEmptyWithUser"), {},
+        QStringLiteral("Здесь будут ваши сообщения с пользователем"));
+}
+
+QString AppLocalizations::directMessageHint() const
+{
+    return l10n::lookupMessage(QStringLiteral("directMessageHint"), {},
+        QStringLiteral("Сообщение…"));
+}
+
+QString AppLocalizations::directMessageTitle() const
+{
+    return l10n::lookupMessage(QStringLiteral("directMessageTitle"), {},
+        QStringLiteral("Личное сообщение"));
+}
+
 QString AppLocalizations::displayName() const
 {
     return l10n::lookupMessage(QStringLiteral("displayName"), {},
@@ -999,6 +1167,12 @@ QString AppLocalizations::emailVerifiedLabel() const
 {
     return l10n::lookupMessage(QStringLiteral("emailVerifiedLabel"), {},
         QStringLiteral("Email подтверждён"));
+}
+
+QString AppLocalizations::emojiTooltip() const
+{
+    return l10n::lookupMessage(QStringLiteral("emojiTooltip"), {},
+        QStringLiteral("Эмодзи"));
 }
 
 QString AppLocalizations::enemySquareLevel(qint64 level) const
@@ -1319,6 +1493,12 @@ QString AppLocalizations::failedToSendMessage() const
         QStringLiteral("Не удалось отправить сообщение. Попробуйте ещё раз."));
 }
 
+QString AppLocalizations::failedToSendReport() const
+{
+    return l10n::lookupMessage(QStringLiteral("failedToSendReport"), {},
+        QStringLiteral("Не удалось отправить жалобу. Попробуйте ещё раз."));
+}
+
 QString AppLocalizations::failedToStartChat(const QString &error) const
 {
     return l10n::lookupMessage(QStringLiteral("failedToStartChat"), {QVariant(error)},
@@ -1335,6 +1515,12 @@ QString AppLocalizations::findUserHint() const
 {
     return l10n::lookupMessage(QStringLiteral("findUserHint"), {},
         QStringLiteral("Найти по @username, имени или email"));
+}
+
+QString AppLocalizations::firstMessageFailed() const
+{
+    return l10n::lookupMessage(QStringLiteral("firstMessageFailed"), {},
+        QStringLiteral("Не удалось отправить сообщение"));
 }
 
 QString AppLocalizations::forgotPassword() const
@@ -1493,6 +1679,12 @@ QString AppLocalizations::joinToday() const
         QStringLiteral("Присоединяйтесь к Moxil сегодня"));
 }
 
+QString AppLocalizations::keyboardTooltip() const
+{
+    return l10n::lookupMessage(QStringLiteral("keyboardTooltip"), {},
+        QStringLiteral("Скрыть эмодзи"));
+}
+
 QString AppLocalizations::languageLabel() const
 {
     return l10n::lookupMessage(QStringLiteral("languageLabel"), {},
@@ -1539,6 +1731,12 @@ QString AppLocalizations::leaveChatError(const QString &error) const
 {
     return l10n::lookupMessage(QStringLiteral("leaveChatError"), {QVariant(error)},
         QStringLiteral("Не удалось покинуть чат: ") + l10n::argumentText(error));
+}
+
+QString AppLocalizations::leaveChatLocalRemovalFailed(const QString &error) const
+{
+    return l10n::lookupMessage(QStringLiteral("leaveChatLocalRemovalFailed"), {QVariant(error)},
+        QStringLiteral("Вы вышли из чата, но удалить его с этого устройства не удалось: ") + l10n::argumentText(error));
 }
 
 QString AppLocalizations::linkCopied() const
@@ -1675,6 +1873,30 @@ QString AppLocalizations::messageLink() const
 {
     return l10n::lookupMessage(QStringLiteral("messageLink"), {},
         QStringLiteral("Ссылка на сообщение"));
+}
+
+QString AppLocalizations::messageListNotSentResend() const
+{
+    return l10n::lookupMessage(QStringLiteral("messageListNotSentResend"), {},
+        QStringLiteral("Не отправлено. Нажмите, чтобы отправить снова"));
+}
+
+QString AppLocalizations::messageListScrollToNewest() const
+{
+    return l10n::lookupMessage(QStringLiteral("messageListScrollToNewest"), {},
+        QStringLiteral("К новым сообщениям"));
+}
+
+QString AppLocalizations::messageListSending() const
+{
+    return l10n::lookupMessage(QStringLiteral("messageListSending"), {},
+        QStringLiteral("Отправка…"));
+}
+
+QString AppLocalizations::messageTooLong() const
+{
+    return l10n::lookupMessage(QStringLiteral("messageTooLong"), {},
+        QStringLiteral("Слишком длинный текст: он займёт больше 3 сообщений по 1000 символов. Сократите его — текст остаётся в поле."));
 }
 
 QString AppLocalizations::messagesDeleted() const
@@ -1939,6 +2161,12 @@ QString AppLocalizations::newPasswordLabel() const
 {
     return l10n::lookupMessage(QStringLiteral("newPasswordLabel"), {},
         QStringLiteral("Новый пароль"));
+}
+
+QString AppLocalizations::nextPinnedTooltip() const
+{
+    return l10n::lookupMessage(QStringLiteral("nextPinnedTooltip"), {},
+        QStringLiteral("Следующее закреплённое сообщение"));
 }
 
 QString AppLocalizations::noAccount() const
@@ -2343,6 +2571,18 @@ QString AppLocalizations::passwordsNoMatch() const
         QStringLiteral("Пароли не совпадают"));
 }
 
+QString AppLocalizations::peerBlocked(const QString &peer) const
+{
+    return l10n::lookupMessage(QStringLiteral("peerBlocked"), {QVariant(peer)},
+        QStringLiteral("@") + l10n::argumentText(peer) + QStringLiteral(" заблокирован"));
+}
+
+QString AppLocalizations::peerUnknown() const
+{
+    return l10n::lookupMessage(QStringLiteral("peerUnknown"), {},
+        QStringLiteral("Не удалось определить собеседника"));
+}
+
 QString AppLocalizations::permBlockUsers() const
 {
     return l10n::lookupMessage(QStringLiteral("permBlockUsers"), {},
@@ -2475,6 +2715,18 @@ QString AppLocalizations::pointExpiredWarning(qint64 days) const
         QStringLiteral("Точка будет удалена через ") + l10n::argumentText(days) + QStringLiteral(" дн. Продлите её, чтобы сохранить."));
 }
 
+QString AppLocalizations::pointFullscreenMap() const
+{
+    return l10n::lookupMessage(QStringLiteral("pointFullscreenMap"), {},
+        QStringLiteral("Карта на весь экран"));
+}
+
+QString AppLocalizations::pointMapClose() const
+{
+    return l10n::lookupMessage(QStringLiteral("pointMapClose"), {},
+        QStringLiteral("Закрыть"));
+}
+
 QString AppLocalizations::pointMonthlyCost(qint64 cost) const
 {
     return l10n::lookupMessage(QStringLiteral("pointMonthlyCost"), {QVariant(cost)},
@@ -2515,6 +2767,12 @@ QString AppLocalizations::pointOutsideSquare() const
 {
     return l10n::lookupMessage(QStringLiteral("pointOutsideSquare"), {},
         QStringLiteral("Точку можно добавить только в существующий квадрат чата"));
+}
+
+QString AppLocalizations::pointPageBack() const
+{
+    return l10n::lookupMessage(QStringLiteral("pointPageBack"), {},
+        QStringLiteral("Назад"));
 }
 
 QString AppLocalizations::pointPaidUntil() const
@@ -2631,6 +2889,12 @@ QString AppLocalizations::pointWorkingHours() const
         QStringLiteral("Часы работы (необязательно)"));
 }
 
+QString AppLocalizations::pointWorkingHoursExample() const
+{
+    return l10n::lookupMessage(QStringLiteral("pointWorkingHoursExample"), {},
+        QStringLiteral("Пн–Пт 9:00–18:00"));
+}
+
 QString AppLocalizations::pointsHelpCheckinsBody() const
 {
     return l10n::lookupMessage(QStringLiteral("pointsHelpCheckinsBody"), {},
@@ -2721,6 +2985,12 @@ QString AppLocalizations::privacySettingsComingSoon() const
         QStringLiteral("Настройки конфиденциальности — скоро"));
 }
 
+QString AppLocalizations::privateChatsSection() const
+{
+    return l10n::lookupMessage(QStringLiteral("privateChatsSection"), {},
+        QStringLiteral("Приватные чаты"));
+}
+
 QString AppLocalizations::profileSaveError(const QString &error) const
 {
     return l10n::lookupMessage(QStringLiteral("profileSaveError"), {QVariant(error)},
@@ -2737,6 +3007,24 @@ QString AppLocalizations::profileTitle() const
 {
     return l10n::lookupMessage(QStringLiteral("profileTitle"), {},
         QStringLiteral("Профиль"));
+}
+
+QString AppLocalizations::qrScannerCameraError(const QString &error) const
+{
+    return l10n::lookupMessage(QStringLiteral("qrScannerCameraError"), {QVariant(error)},
+        QStringLiteral("Не удалось включить камеру: ") + l10n::argumentText(error));
+}
+
+QString AppLocalizations::qrScannerHint() const
+{
+    return l10n::lookupMessage(QStringLiteral("qrScannerHint"), {},
+        QStringLiteral("Наведите камеру на QR-код участника"));
+}
+
+QString AppLocalizations::qrScannerNoCamera() const
+{
+    return l10n::lookupMessage(QStringLiteral("qrScannerNoCamera"), {},
+        QStringLiteral("Камера не найдена. Подключите камеру, чтобы сканировать QR-коды участников."));
 }
 
 QString AppLocalizations::reasonInputLabel() const
@@ -2757,6 +3045,18 @@ QString AppLocalizations::reasonText(const QString &reason) const
         QStringLiteral("Причина: ") + l10n::argumentText(reason));
 }
 
+QString AppLocalizations::refreshList() const
+{
+    return l10n::lookupMessage(QStringLiteral("refreshList"), {},
+        QStringLiteral("Обновить"));
+}
+
+QString AppLocalizations::refreshTooltip() const
+{
+    return l10n::lookupMessage(QStringLiteral("refreshTooltip"), {},
+        QStringLiteral("Обновить"));
+}
+
 QString AppLocalizations::rememberPassword() const
 {
     return l10n::lookupMessage(QStringLiteral("rememberPassword"), {},
@@ -2769,6 +3069,60 @@ QString AppLocalizations::removeFromFavorites() const
         QStringLiteral("Удалить из избранного"));
 }
 
+QString AppLocalizations::repEventCheckin() const
+{
+    return l10n::lookupMessage(QStringLiteral("repEventCheckin"), {},
+        QStringLiteral("Чекин в квадрате"));
+}
+
+QString AppLocalizations::repEventHateSpeech() const
+{
+    return l10n::lookupMessage(QStringLiteral("repEventHateSpeech"), {},
+        QStringLiteral("Обнаружена ненормативная лексика"));
+}
+
+QString AppLocalizations::repEventInviteAccepted() const
+{
+    return l10n::lookupMessage(QStringLiteral("repEventInviteAccepted"), {},
+        QStringLiteral("Приглашённый пользователь вступил"));
+}
+
+QString AppLocalizations::repEventModDeleted() const
+{
+    return l10n::lookupMessage(QStringLiteral("repEventModDeleted"), {},
+        QStringLiteral("Сообщение удалено модератором"));
+}
+
+QString AppLocalizations::repEventReactionNegative() const
+{
+    return l10n::lookupMessage(QStringLiteral("repEventReactionNegative"), {},
+        QStringLiteral("Негативные реакции на сообщение"));
+}
+
+QString AppLocalizations::repEventReactionPositive() const
+{
+    return l10n::lookupMessage(QStringLiteral("repEventReactionPositive"), {},
+        QStringLiteral("Позитивные реакции на сообщение"));
+}
+
+QString AppLocalizations::repEventReportApproved() const
+{
+    return l10n::lookupMessage(QStringLiteral("repEventReportApproved"), {},
+        QStringLiteral("Жалоба на вас одобрена"));
+}
+
+QString AppLocalizations::repEventReportConfirmed() const
+{
+    return l10n::lookupMessage(QStringLiteral("repEventReportConfirmed"), {},
+        QStringLiteral("Ваша жалоба подтверждена"));
+}
+
+QString AppLocalizations::repEventSpamRepeat() const
+{
+    return l10n::lookupMessage(QStringLiteral("repEventSpamRepeat"), {},
+        QStringLiteral("Спам-сообщения"));
+}
+
 QString AppLocalizations::repInChatTitle(const QString &chatName) const
 {
     return l10n::lookupMessage(QStringLiteral("repInChatTitle"), {QVariant(chatName)},
@@ -2779,6 +3133,12 @@ QString AppLocalizations::reply() const
 {
     return l10n::lookupMessage(QStringLiteral("reply"), {},
         QStringLiteral("Ответить"));
+}
+
+QString AppLocalizations::replyWithoutId() const
+{
+    return l10n::lookupMessage(QStringLiteral("replyWithoutId"), {},
+        QStringLiteral("В ответе сервера нет идентификатора"));
 }
 
 QString AppLocalizations::report() const
@@ -2797,6 +3157,12 @@ QString AppLocalizations::reportActionDeleteBan() const
 {
     return l10n::lookupMessage(QStringLiteral("reportActionDeleteBan"), {},
         QStringLiteral("Удалить и забанить"));
+}
+
+QString AppLocalizations::reportActionFailed() const
+{
+    return l10n::lookupMessage(QStringLiteral("reportActionFailed"), {},
+        QStringLiteral("Не удалось применить действие модерации. Попробуйте ещё раз."));
 }
 
 QString AppLocalizations::reportActionIgnore() const
@@ -2871,6 +3237,12 @@ QString AppLocalizations::reputationAboveNormal() const
         QStringLiteral("Выше среднего"));
 }
 
+QString AppLocalizations::reputationAverage(qint64 score) const
+{
+    return l10n::lookupMessage(QStringLiteral("reputationAverage"), {QVariant(score)},
+        QStringLiteral("Средняя репутация: ") + l10n::argumentText(score) + QStringLiteral(" / 200"));
+}
+
 QString AppLocalizations::reputationBad() const
 {
     return l10n::lookupMessage(QStringLiteral("reputationBad"), {},
@@ -2881,6 +3253,12 @@ QString AppLocalizations::reputationBelowNormal() const
 {
     return l10n::lookupMessage(QStringLiteral("reputationBelowNormal"), {},
         QStringLiteral("Ниже среднего"));
+}
+
+QString AppLocalizations::reputationChangesTitle() const
+{
+    return l10n::lookupMessage(QStringLiteral("reputationChangesTitle"), {},
+        QStringLiteral("История изменений"));
 }
 
 QString AppLocalizations::reputationCritical() const
@@ -2911,6 +3289,42 @@ QString AppLocalizations::reputationNeutral() const
 {
     return l10n::lookupMessage(QStringLiteral("reputationNeutral"), {},
         QStringLiteral("Нейтральная"));
+}
+
+QString AppLocalizations::reputationNoEvents() const
+{
+    return l10n::lookupMessage(QStringLiteral("reputationNoEvents"), {},
+        QStringLiteral("Нет событий репутации"));
+}
+
+QString AppLocalizations::reputationPointsShort(const QString &points) const
+{
+    return l10n::lookupMessage(QStringLiteral("reputationPointsShort"), {QVariant(points)},
+        l10n::argumentText(points) + QStringLiteral(" очк."));
+}
+
+QString AppLocalizations::reputationScoreRow(qint64 score) const
+{
+    return l10n::lookupMessage(QStringLiteral("reputationScoreRow"), {QVariant(score)},
+        QStringLiteral("Репутация: ") + l10n::argumentText(score) + QStringLiteral("/200"));
+}
+
+QString AppLocalizations::reputationTitle() const
+{
+    return l10n::lookupMessage(QStringLiteral("reputationTitle"), {},
+        QStringLiteral("Репутация"));
+}
+
+QString AppLocalizations::reputationTrendTitle() const
+{
+    return l10n::lookupMessage(QStringLiteral("reputationTrendTitle"), {},
+        QStringLiteral("Динамика репутации"));
+}
+
+QString AppLocalizations::resendMessage() const
+{
+    return l10n::lookupMessage(QStringLiteral("resendMessage"), {},
+        QStringLiteral("Отправить повторно"));
 }
 
 QString AppLocalizations::resendVerification() const
@@ -3015,6 +3429,102 @@ QString AppLocalizations::searchChatsHint() const
         QStringLiteral("Поиск по чатам и сообщениям"));
 }
 
+QString AppLocalizations::searchFailed(const QString &error) const
+{
+    return l10n::lookupMessage(QStringLiteral("searchFailed"), {QVariant(error)},
+        QStringLiteral("Ошибка поиска: ") + l10n::argumentText(error));
+}
+
+QString AppLocalizations::searchReputation(qint64 score) const
+{
+    return l10n::lookupMessage(QStringLiteral("searchReputation"), {QVariant(score)},
+        QStringLiteral("Реп.: ") + l10n::argumentText(score));
+}
+
+QString AppLocalizations::securityAllRevoked() const
+{
+    return l10n::lookupMessage(QStringLiteral("securityAllRevoked"), {},
+        QStringLiteral("Все другие сессии завершены"));
+}
+
+QString AppLocalizations::securityCreatedAt(const QString &time) const
+{
+    return l10n::lookupMessage(QStringLiteral("securityCreatedAt"), {QVariant(time)},
+        QStringLiteral("Создана: ") + l10n::argumentText(time));
+}
+
+QString AppLocalizations::securityCurrentSession() const
+{
+    return l10n::lookupMessage(QStringLiteral("securityCurrentSession"), {},
+        QStringLiteral("Текущая"));
+}
+
+QString AppLocalizations::securityDevice() const
+{
+    return l10n::lookupMessage(QStringLiteral("securityDevice"), {},
+        QStringLiteral("Устройство"));
+}
+
+QString AppLocalizations::securityIpAddress(const QString &address) const
+{
+    return l10n::lookupMessage(QStringLiteral("securityIpAddress"), {QVariant(address)},
+        QStringLiteral("IP: ") + l10n::argumentText(address));
+}
+
+QString AppLocalizations::securityLastActive(const QString &time) const
+{
+    return l10n::lookupMessage(QStringLiteral("securityLastActive"), {QVariant(time)},
+        QStringLiteral("Последняя активность: ") + l10n::argumentText(time));
+}
+
+QString AppLocalizations::securityNoSessions() const
+{
+    return l10n::lookupMessage(QStringLiteral("securityNoSessions"), {},
+        QStringLiteral("Нет активных сессий"));
+}
+
+QString AppLocalizations::securityRevokeAll() const
+{
+    return l10n::lookupMessage(QStringLiteral("securityRevokeAll"), {},
+        QStringLiteral("Завершить все"));
+}
+
+QString AppLocalizations::securityRevokeAllMessage() const
+{
+    return l10n::lookupMessage(QStringLiteral("securityRevokeAllMessage"), {},
+        QStringLiteral("Все устройства, кроме текущего, будут принудительно выведены из аккаунта."));
+}
+
+QString AppLocalizations::securityRevokeAllTitle() const
+{
+    return l10n::lookupMessage(QStringLiteral("securityRevokeAllTitle"), {},
+        QStringLiteral("Завершить все сессии"));
+}
+
+QString AppLocalizations::securityRevokeSession() const
+{
+    return l10n::lookupMessage(QStringLiteral("securityRevokeSession"), {},
+        QStringLiteral("Завершить сессию"));
+}
+
+QString AppLocalizations::securitySessionRevoked() const
+{
+    return l10n::lookupMessage(QStringLiteral("securitySessionRevoked"), {},
+        QStringLiteral("Сессия отозвана"));
+}
+
+QString AppLocalizations::securitySessions() const
+{
+    return l10n::lookupMessage(QStringLiteral("securitySessions"), {},
+        QStringLiteral("Активные сессии"));
+}
+
+QString AppLocalizations::securitySettings() const
+{
+    return l10n::lookupMessage(QStringLiteral("securitySettings"), {},
+        QStringLiteral("Безопасность"));
+}
+
 QString AppLocalizations::selectAvatar() const
 {
     return l10n::lookupMessage(QStringLiteral("selectAvatar"), {},
@@ -3025,6 +3535,12 @@ QString AppLocalizations::selectChatOrSection() const
 {
     return l10n::lookupMessage(QStringLiteral("selectChatOrSection"), {},
         QStringLiteral("Выберите чат или раздел"));
+}
+
+QString AppLocalizations::selectEmoji() const
+{
+    return l10n::lookupMessage(QStringLiteral("selectEmoji"), {},
+        QStringLiteral("Выберите эмодзи"));
 }
 
 QString AppLocalizations::selectLocationFirst() const
@@ -3039,10 +3555,22 @@ QString AppLocalizations::selectReaction() const
         QStringLiteral("Выбрать реакцию"));
 }
 
+QString AppLocalizations::sendDirectMessage() const
+{
+    return l10n::lookupMessage(QStringLiteral("sendDirectMessage"), {},
+        QStringLiteral("Написать личное сообщение"));
+}
+
 QString AppLocalizations::sendResetLink() const
 {
     return l10n::lookupMessage(QStringLiteral("sendResetLink"), {},
         QStringLiteral("Отправить ссылку"));
+}
+
+QString AppLocalizations::sendTooltip() const
+{
+    return l10n::lookupMessage(QStringLiteral("sendTooltip"), {},
+        QStringLiteral("Отправить"));
 }
 
 QString AppLocalizations::share() const
@@ -3073,6 +3601,12 @@ QString AppLocalizations::signUp() const
 {
     return l10n::lookupMessage(QStringLiteral("signUp"), {},
         QStringLiteral("Зарегистрироваться"));
+}
+
+QString AppLocalizations::somethingWentWrong() const
+{
+    return l10n::lookupMessage(QStringLiteral("somethingWentWrong"), {},
+        QStringLiteral("Что-то пошло не так. Попробуйте ещё раз."));
 }
 
 QString AppLocalizations::squareCoordinates(const QString &latitude, const QString &longitude) const
@@ -3222,7 +3756,7 @@ QString AppLocalizations::ttlInfinite() const
 QString AppLocalizations::ttlSettingsSubtitle() const
 {
     return l10n::lookupMessage(QStringLiteral("ttlSettingsSubtitle"), {},
-        QStringLiteral("Выберите, сколько сообщения живут на сервере. Локальные копии на ваших устройствах остаются, пока вы их сами не удалите."));
+        QStringLiteral("Выберите, сколько сообщения хранятся на сервере. Копии на этом устройстве удаляются, когда истекает их срок; сообщения без срока хранятся здесь 48 часов, закреплённые — дольше."));
 }
 
 QString AppLocalizations::txAdReward() const
@@ -3447,6 +3981,12 @@ QString AppLocalizations::userColorLabel() const
         QStringLiteral("Цвет профиля"));
 }
 
+QString AppLocalizations::userFallbackName() const
+{
+    return l10n::lookupMessage(QStringLiteral("userFallbackName"), {},
+        QStringLiteral("Пользователь"));
+}
+
 QString AppLocalizations::userNotFound() const
 {
     return l10n::lookupMessage(QStringLiteral("userNotFound"), {},
@@ -3457,6 +3997,18 @@ QString AppLocalizations::userSectionTitle() const
 {
     return l10n::lookupMessage(QStringLiteral("userSectionTitle"), {},
         QStringLiteral("Пользователь"));
+}
+
+QString AppLocalizations::userWithId(const QString &userId) const
+{
+    return l10n::lookupMessage(QStringLiteral("userWithId"), {QVariant(userId)},
+        QStringLiteral("Пользователь ") + l10n::argumentText(userId));
+}
+
+QString AppLocalizations::usernameFieldLabel() const
+{
+    return l10n::lookupMessage(QStringLiteral("usernameFieldLabel"), {},
+        QStringLiteral("@имя_пользователя"));
 }
 
 QString AppLocalizations::usernameInvalidChars() const
@@ -3483,10 +4035,28 @@ QString AppLocalizations::usernameTaken() const
         QStringLiteral("Этот юзернейм уже занят"));
 }
 
+QString AppLocalizations::walletCheckFailed(const QString &error) const
+{
+    return l10n::lookupMessage(QStringLiteral("walletCheckFailed"), {QVariant(error)},
+        QStringLiteral("Не удалось проверить баланс кошелька: ") + l10n::argumentText(error));
+}
+
 QString AppLocalizations::walletCurrency() const
 {
     return l10n::lookupMessage(QStringLiteral("walletCurrency"), {},
         QStringLiteral("Кошелёк"));
+}
+
+QString AppLocalizations::walletPaymentOpenFailed() const
+{
+    return l10n::lookupMessage(QStringLiteral("walletPaymentOpenFailed"), {},
+        QStringLiteral("Не удалось открыть страницу оплаты"));
+}
+
+QString AppLocalizations::walletPaymentUnsafe() const
+{
+    return l10n::lookupMessage(QStringLiteral("walletPaymentUnsafe"), {},
+        QStringLiteral("Адрес страницы оплаты небезопасен"));
 }
 
 QString AppLocalizations::walletTitle() const

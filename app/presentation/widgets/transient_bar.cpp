@@ -29,6 +29,8 @@ QColor background(TransientBarKind kind)
         return QColor(0x43, 0xA0, 0x47); // green
     case TransientBarKind::Error:
         return QColor(0xE5, 0x39, 0x35); // red
+    case TransientBarKind::Warning:
+        return QColor(0xEF, 0x6C, 0x00); // orange
     case TransientBarKind::Default:
         break;
     }

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace moxil {
 
-enum class TransientBarKind { Default, Success, Error };
+enum class TransientBarKind { Default, Success, Error, Warning }; // Warning: orange, a refusal the user can act on
 
 struct TransientBarOptions {
     TransientBarKind kind = TransientBarKind::Default;

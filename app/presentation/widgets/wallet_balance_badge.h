@@ -1,7 +1,9 @@
 #pragma once
 
-// The app-bar badge with the user's Tolven balance (from the app-wide WalletBloc provided above it); a click
-// opens the wallet. Shows "..." until a balance is known.
+// The app-bar badge with the user's Tolven balance, from the app-wide WalletBloc provided above it (or the
+// registry's): the full moon "🌕" and the balance in bold, "–" while no wallet is loaded. A click opens the
+// wallet: on a window at least 800 pixels wide on top of the right-hand panel, else by going to "/wallet".
+// The badge only shows the holder's state; it never asks for a load.
 
 #include <QPointer>
 #include <QToolButton>
@@ -16,13 +18,21 @@ class WalletBalanceBadge : public QToolButton {
 public:
     explicit WalletBalanceBadge(QWidget *parent = nullptr);
 
+    // The balance text shown: the loaded balance, or "–".
+    QString balanceText() const { return m_balanceText; }
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void render();
+    void openWallet();
 
     QPointer<WalletBloc> m_bloc;
+    QString m_balanceText;
 };
 
 } // namespace moxil

@@ -306,5 +306,63 @@ TEST_F(NotificationBlocTest, CloseStopsFollowingTheLink)
     EXPECT_TRUE(bloc->is<NotificationInitial>());
 }
 
+TEST_F(NotificationBlocTest, AResetForgetsTheListAndDropsOlderReplies)
+{
+    struct Case {
+        const char *name;
+        QByteArray method;
+        QString path;
+        NotificationEvent event; // sent once the list {1* 2 3*} is loaded; its reply comes after the reset
+    };
+    const Case cases[] = {
+        { "a reload", "GET", "/notifications", LoadNotificationsEvent {} },
+        { "a count refresh", "GET", "/notifications/unread-count", RefreshUnreadCountEvent {} },
+        { "mark all read", "PUT", "/notifications/read", MarkAllReadEvent {} },
+        { "delete one", "DELETE", "/notifications/1", DeleteOneNotificationEvent { 1 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        loadThree();
+        bool served = false;
+        backend->route(c.method, QStringLiteral("%1").arg(c.path),
+            [&](const test::RecordedRequest &, const QRegularExpressionMatch &) {
+                served = true;
+                // The user signs out while the reply is on its way.
+                bloc->add(ResetNotificationsEvent {});
+                return test::Reply::json(200,
+                    { { "data",
+                        c.path.endsWith(QStringLiteral("unread-count"))
+                            ? nlohmann::json { { "count", 9 } }
+                            : nlohmann::json::array({ notificationJson(7, false) }) } });
+            });
+        backend->clearReplies();
+        bloc->add(c.event);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return served; }, 5000));
+        QTest::qWait(80);
+        EXPECT_EQ(states, QStringList { "initial" });
+        EXPECT_EQ(unreadCountOf(bloc->state()), 0);
+    }
+}
+
+TEST_F(NotificationBlocTest, ANewerLoadWinsOverAnOlderReply)
+{
+    int served = 0;
+    backend->route("GET", QStringLiteral("/notifications"),
+        [&](const test::RecordedRequest &, const QRegularExpressionMatch &) {
+            if (++served == 1) {
+                bloc->add(LoadNotificationsEvent {});
+                return test::Reply::json(200, { { "data", { notificationJson(1, false) } } });
+            }
+            return test::Reply::json(200, { { "data", { notificationJson(2, false), notificationJson(3, true) } } });
+        });
+    bloc->add(LoadNotificationsEvent {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->is<NotificationLoaded>(); }, 5000));
+    QTest::qWait(80);
+    EXPECT_EQ(served, 2);
+    EXPECT_EQ(states, (QStringList { "loading", "loading", "loaded [2* 3] 1" }));
+}
+
 } // namespace
 } // namespace moxil

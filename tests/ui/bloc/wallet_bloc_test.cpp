@@ -181,8 +181,11 @@ TEST_F(WalletBlocTest, OverlappingLoadsLeaveOneSubscription)
     bloc->add(LoadWalletEvent {});
     bloc->add(LoadWalletEvent {});
     bloc->add(LoadWalletEvent {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return states.count(QStringLiteral("loaded 120 user 5")) == 3; }, 5000));
-    EXPECT_EQ(backend->requestsTo("GET", "/wallet").size(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->is<WalletLoaded>(); }, 5000));
+    QTest::qWait(50);
+    // The loads superseded while they read the cache stop there: only the newest asks the server.
+    EXPECT_EQ(backend->requestsTo("GET", "/wallet").size(), 1);
+    EXPECT_EQ(states.count(QStringLiteral("loaded 120 user 5")), 1) << "only the newest load's reply is applied";
     states.clear();
 
     wait(database->updateBalance(9));
@@ -256,6 +259,65 @@ TEST_F(WalletBlocTest, CloseStopsFollowingTheCache)
     bloc->add(LoadWalletEvent {});
     QTest::qWait(50);
     EXPECT_TRUE(states.isEmpty());
+}
+
+TEST_F(WalletBlocTest, AResetGoesBackToInitialAndStopsFollowingTheCache)
+{
+    wait(database->updateBalance(37));
+    replyWallet(5, 120);
+    loadAndSettle();
+    states.clear();
+
+    bloc->add(ResetWalletEvent {});
+    EXPECT_EQ(states, QStringList { "initial" });
+    EXPECT_FALSE(bloc->isFollowingBalance());
+    // The sign-out clean-up stores 0: it no longer becomes a loaded wallet of 0.
+    wait(database->clearAll());
+    QTest::qWait(50);
+    EXPECT_EQ(states, QStringList { "initial" });
+
+    replyWallet(6, 300);
+    loadAndSettle();
+    EXPECT_EQ(states, (QStringList { "initial", "loading", "loaded 300 user 6" }));
+    EXPECT_TRUE(bloc->isFollowingBalance());
+}
+
+TEST_F(WalletBlocTest, RepliesOfSupersededLoadsAreDropped)
+{
+    struct Case {
+        const char *name;
+        bool resetWhileWaiting; // else a newer load starts while the first waits
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { "a sign-out while the reply travels", true, { "loading", "initial" } },
+        { "a newer load wins", false, { "loading", "loading", "loaded 300 user 6" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = makeBloc(*database);
+        std::swap(fresh, bloc);
+        fresh->close();
+        states.clear();
+        backend->clearRequests();
+        int served = 0;
+        backend->route("GET", QStringLiteral("/wallet"),
+            [&, reset = c.resetWhileWaiting](const test::RecordedRequest &, const QRegularExpressionMatch &) {
+                if (++served == 1) {
+                    // The first account's reply is on its way when the session ends or a newer load starts.
+                    bloc->add(reset ? WalletEvent { ResetWalletEvent {} } : WalletEvent { LoadWalletEvent {} });
+                    return test::Reply::json(200, walletReply(5, 120));
+                }
+                return test::Reply::json(200, walletReply(6, 300));
+            });
+        bloc->add(LoadWalletEvent {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return served >= (c.resetWhileWaiting ? 1 : 2); }, 5000));
+        if (!c.resetWhileWaiting)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return states.contains(QStringLiteral("loaded 300 user 6")); }, 5000));
+        QTest::qWait(80);
+        EXPECT_EQ(states, c.expected);
+        EXPECT_FALSE(states.contains(QStringLiteral("loaded 120 user 5")));
+    }
 }
 
 } // namespace

@@ -7,8 +7,12 @@
 #include "domain/repositories/auth_repository.h"
 #include "domain/repositories/user_repository.h"
 #include "domain/usecases/get_profile_usecase.h"
+#include "presentation/bloc/chat_create/chat_creation_bloc.h"
+#include "presentation/bloc/chat_info/chat_info_bloc.h"
+#include "presentation/bloc/chats/chats_list_bloc.h"
 #include "presentation/bloc/map/map_bloc.h"
 #include "presentation/bloc/notification/notification_bloc.h"
+#include "presentation/bloc/profile/profile_bloc.h"
 #include "support/wait.h"
 
 #include <QFile>
@@ -69,7 +73,7 @@ TEST_F(RegistryTest, RegistersEveryServiceInDependencyOrderWithItsKind)
         "GetChatMessagesUsecase", "SendMessageUsecase", "CreateChatUsecase", "GetChatInfoUsecase",
         "GetChatByUsernameUsecase", "GetProfileUsecase", "GetMapDataUsecase", "PointsUsecase", "CheckinUsecase",
         "WalletUsecase", "ManageTerritoryUsecase", "AuthUsecase", "NotificationUsecase", "NotificationBloc",
-        "WalletBloc", "MapBloc"};
+        "WalletBloc", "ProfileBloc", "MapBloc", "ChatInfoBloc", "ChatCreationBloc", "ChatsListBloc"};
     EXPECT_EQ(locator.registrationOrder(), expected);
 
     using Kind = ServiceLocator::Kind;
@@ -78,6 +82,11 @@ TEST_F(RegistryTest, RegistersEveryServiceInDependencyOrderWithItsKind)
     EXPECT_EQ(locator.kindOf<NotificationBloc>(), Kind::LazySingleton);
     EXPECT_EQ(locator.kindOf<GetProfileUsecase>(), Kind::Factory);
     EXPECT_EQ(locator.kindOf<MapBloc>(), Kind::Factory);
+    // Holders that belong to one page are made per page.
+    EXPECT_EQ(locator.kindOf<ProfileBloc>(), Kind::Factory);
+    EXPECT_EQ(locator.kindOf<ChatInfoBloc>(), Kind::Factory);
+    EXPECT_EQ(locator.kindOf<ChatCreationBloc>(), Kind::Factory);
+    EXPECT_EQ(locator.kindOf<ChatsListBloc>(), Kind::Factory);
     EXPECT_EQ(locator.get<LocalDatabase>().get(), &database);
 }
 

@@ -237,8 +237,8 @@ TEST_F(MapPageTest, CheckinInANonMemberChatOffersToJoinAndOpensIt)
 
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("checkinJoinConfirm")), Qt::LeftButton);
     ASSERT_TRUE(test::eventually([&] { return !page->isCheckinRunning(); }));
-    // Wide window: the chat goes to the right-hand panel, keyed by its username.
-    EXPECT_EQ(RightPanelController::instance()->chatId(), std::optional<QString>(QStringLiteral("harbour")));
+    // Wide window: the chat goes to the right-hand panel, selected by its numeric id like everywhere else.
+    EXPECT_EQ(RightPanelController::instance()->chatId(), std::optional<QString>(QStringLiteral("7")));
     EXPECT_TRUE(backend->requestsTo("POST", QStringLiteral("/checkins")).isEmpty());
 }
 

@@ -86,7 +86,19 @@ protected:
         const QStringList known = {QStringLiteral("NotFoundPage"), QStringLiteral("LoginScreen"),
                                    QStringLiteral("RegisterScreen"), QStringLiteral("ForgotPasswordScreen"),
                                    QStringLiteral("ChatMapPage"), QStringLiteral("MapPage"),
-                                   QStringLiteral("CheckinScreen")};
+                                   QStringLiteral("CheckinScreen"), QStringLiteral("ChatCreateScreen"),
+                                   QStringLiteral("ChatsListPage"), QStringLiteral("InvitePage"),
+                                   QStringLiteral("StartDirectChatPage"),
+                                   QStringLiteral("PointDetailsScreen"), QStringLiteral("PointsListScreen"),
+                                   QStringLiteral("PointCreateMapPage"), QStringLiteral("ChatScreen"),
+                                   QStringLiteral("UserProfilePage"), QStringLiteral("WalletScreen"),
+                                   QStringLiteral("NotificationsPage"), QStringLiteral("ProfilePage"),
+                                   QStringLiteral("EditProfilePage"), QStringLiteral("ReputationPage"),
+                                   QStringLiteral("SecuritySettingsPage"), QStringLiteral("AccountSettingsPage"),
+                                   QStringLiteral("PrivacySettingsPage"), QStringLiteral("NotificationsSettingsPage"),
+                                   QStringLiteral("BlockedContactsPage"),
+                                   QStringLiteral("ChatModerationPage"), QStringLiteral("EditChatPage"),
+                                   QStringLiteral("ChatInfoScreen")};
         for (QWidget *child : page->findChildren<QWidget *>()) {
             const QString name = QString::fromLatin1(child->metaObject()->className()).section(QLatin1String("::"), -1);
             if (known.contains(name))

@@ -2,6 +2,13 @@
 // inputs, the shell, go against push, named routes and the not-found page.
 
 #include "navigation_fixture.h"
+#include "presentation/pages/chat/chat_screen.h"
+#include "presentation/pages/chat_admin/admin_dialog.h"
+#include "presentation/pages/chat_admin/chat_moderation_page.h"
+#include "presentation/pages/chat_info/edit_chat_page.h"
+#include "presentation/pages/user_profile/user_profile_page.h"
+#include "presentation/pages/point/point_details_screen.h"
+#include "presentation/pages/point/point_details_screen.h"
 
 #include "core/layout/main_layout.h"
 #include "core/navigation/not_found_page.h"
@@ -62,8 +69,7 @@ TEST_F(RouterTest, RouteTable)
         {"short message link", false, "/l/alice/" + uuid, {}, {"ChatScreen"}, {"/chats/:chatId"},
          "/chats/alice?messageId=" + uuid,
          {{"chatId", "alice"}, {"name", "Chat"}, {"messageId", uuid}, {"mode", "regular"}}},
-        {"short user link", false, "/l/alice", {}, {"UserProfilePage"}, {"/users/:username"}, "/users/alice",
-         {{"username", "alice"}, {"name", QString()}, {"userId", QString()}}},
+        {"short user link", false, "/l/alice", {}, {"UserProfilePage"}, {"/users/:username"}, "/users/alice", {}},
         {"referral link", false, "/referral/Tok_en-1", {}, {"RegisterScreen"}, {"/auth/register"},
          "/auth/register?referralToken=Tok_en-1", {}},
         {"territory management stacks chat, info and map", false, "/chats/7/info/territory-management", {},
@@ -75,10 +81,9 @@ TEST_F(RouterTest, RouteTable)
          "/chats/7", {{"name", "Chat"}}},
         {"push chat with an extra that is no text", true, "/chats/7", 42, {"ChatsListPage", "ChatScreen"},
          {"/chats/:chatId"}, "/chats/7", {{"name", "Chat"}}},
-        {"points without query", false, "/points", {}, {"PointsListScreen"}, {"/points"}, "/points",
-         {{"chatId", ""}}},
+        {"points without query", false, "/points", {}, {"PointsListScreen"}, {"/points"}, "/points", {}},
         {"points with query", false, "/points?chatId=12", {}, {"PointsListScreen"}, {"/points"},
-         "/points?chatId=12", {{"chatId", "12"}}},
+         "/points?chatId=12", {}},
         {"wallet buy above wallet", false, "/wallet/buy", {}, {"(wallet)", "WalletScreen"},
          {"/wallet", "/wallet/buy"}, "/wallet/buy", {}},
         {"chat creation before the chat key", false, "/chats/create", {}, {"ChatCreateScreen"}, {"/chats/create"},
@@ -86,7 +91,7 @@ TEST_F(RouterTest, RouteTable)
         {"direct chat start before the chat key", false, "/chats/new-direct", {}, {"StartDirectChatPage"},
          {"/chats/new-direct"}, "/chats/new-direct", {}},
         {"point by name", false, "/point/cafe.main", {}, {"PointDetailsScreen"}, {"/point/:pointId"},
-         "/point/cafe.main", {{"pointId", "cafe.main"}}},
+         "/point/cafe.main", {}},
         {"percent-encoded chat key", false, "/chats/al%21ce", {}, {"ChatScreen"}, {"/chats/:chatId"},
          "/chats/al%21ce", {{"chatId", "al!ce"}}},
         {"trailing slash", false, "/chats/7/", {}, {"ChatScreen"}, {"/chats/:chatId"}, "/chats/7/",
@@ -94,9 +99,9 @@ TEST_F(RouterTest, RouteTable)
         {"map tab with centre and tag", false, "/map", mapExtra, {"MapPage"}, {"/map"}, "/map", {}},
         {"check-in page", false, "/checkin", {}, {"CheckinScreen"}, {"/checkin"}, "/checkin", {}},
         {"invite with a name", false, "/chats/7/invite", QStringLiteral("Team"), {"(chat)", "InvitePage"},
-         {"/chats/:chatId", "/chats/:chatId/invite"}, "/chats/7/invite", {{"chatId", "7"}, {"chatName", "Team"}}},
+         {"/chats/:chatId", "/chats/:chatId/invite"}, "/chats/7/invite", {}},
         {"invite without a name", false, "/chats/7/invite", {}, {"(chat)", "InvitePage"},
-         {"/chats/:chatId", "/chats/:chatId/invite"}, "/chats/7/invite", {{"chatName", "Chat"}}},
+         {"/chats/:chatId", "/chats/:chatId/invite"}, "/chats/7/invite", {}},
         {"settings pages", false, "/profile/security", {}, {"SecuritySettingsPage"}, {"/profile/security"},
          "/profile/security", {}},
         {"unknown location", false, "/nowhere", {}, {"NotFoundPage"}, {""}, "/nowhere", {}},
@@ -119,6 +124,18 @@ TEST_F(RouterTest, RouteTable)
             added << matches.at(i).routePath;
         EXPECT_EQ(added, c.routePaths);
         PendingPage *pending = topPending();
+        if (auto *chat = router->topPage()->findChild<ChatScreen *>(); chat && !pending) {
+            // The conversation page holds what its route computed.
+            const ChatScreenArgs &a = chat->args();
+            const QMap<QString, QString> got {{"chatId", a.chatId},
+                                              {"name", a.name},
+                                              {"messageId", a.messageId.value_or(QString())},
+                                              {"mode", a.mode == ChatMode::regular ? "regular" : "direct"}};
+            for (const auto &[key, value] : c.arguments)
+                EXPECT_EQ(got.value(key), value) << key.toStdString();
+            EXPECT_EQ(qobject_cast<QStackedWidget *>(router->existingRootNavigator())->currentWidget(), router->topPage());
+            continue;
+        }
         for (const auto &[key, value] : c.arguments) {
             ASSERT_TRUE(pending);
             EXPECT_TRUE(pending->hasArgument(key)) << key.toStdString();
@@ -129,6 +146,14 @@ TEST_F(RouterTest, RouteTable)
         EXPECT_EQ(navigator->currentWidget(), router->topPage());
         EXPECT_EQ(navigator->count(), router->pages().size());
     }
+
+    // The point details page receives the point key of the path as it stands.
+    router->go(QStringLiteral("/point/cafe.main"));
+    auto *pointPage = qobject_cast<PointDetailsScreen *>(router->topPage());
+    if (!pointPage)
+        pointPage = router->topPage()->findChild<PointDetailsScreen *>();
+    ASSERT_TRUE(pointPage);
+    EXPECT_EQ(pointPage->pointId(), QStringLiteral("cafe.main"));
 
     // The territory map receives the chat key of the path.
     router->go(QStringLiteral("/chats/7/info/map"));
@@ -189,7 +214,13 @@ TEST_F(RouterTest, ModerationExtras)
         EXPECT_EQ(in.chatId, QStringLiteral("7"));
         EXPECT_EQ(in.actions, c.actions);
         EXPECT_EQ(in.targetUsername, c.target);
-        EXPECT_EQ(topPending()->argument(QStringLiteral("actions")), c.actions.role);
+        // The page gets what the route read.
+        auto *page = router->topPage()->findChild<ChatModerationPage *>();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->chatId(), QStringLiteral("7"));
+        EXPECT_EQ(page->actions(), c.actions);
+        // The target is offered in the username field, as a handle.
+        EXPECT_EQ(page->usernameField()->text(), c.target ? QLatin1Char('@') + *c.target : QString());
     }
 }
 
@@ -238,13 +269,20 @@ TEST_F(RouterTest, MapAndProfileExtras)
     EXPECT_EQ(in.userId, 42);
     EXPECT_EQ(in.fromChatId, QStringLiteral("7"));
     EXPECT_EQ(in.fromChatName, QStringLiteral("Team"));
-    EXPECT_EQ(topPending()->argument(QStringLiteral("userId")), QStringLiteral("42"));
+    auto *profilePage = router->topPage()->findChild<UserProfilePage *>();
+    ASSERT_TRUE(profilePage);
+    EXPECT_EQ(profilePage->inputs().username, QStringLiteral("bob"));
+    EXPECT_EQ(profilePage->inputs().userId, 42);
+    EXPECT_EQ(profilePage->inputs().fromChatName, QStringLiteral("Team"));
 
     router->push(QStringLiteral("/users/bob"), QVariantMap{{"userId", "42"}, {"name", 1}});
     in = UserProfileInputs::from(top());
     EXPECT_EQ(in.userId, std::nullopt);
     EXPECT_EQ(in.name, std::nullopt);
-    EXPECT_TRUE(topPending()->argument(QStringLiteral("userId")).isNull());
+    profilePage = router->topPage()->findChild<UserProfilePage *>();
+    ASSERT_TRUE(profilePage);
+    EXPECT_EQ(profilePage->inputs().userId, std::nullopt);
+    EXPECT_EQ(profilePage->inputs().name, std::nullopt);
 }
 
 TEST_F(RouterTest, EditChatNeedsTheChat)
@@ -255,13 +293,23 @@ TEST_F(RouterTest, EditChatNeedsTheChat)
     router->go(QStringLiteral("/chats/7/info/edit"), QVariant::fromValue(chat));
     EXPECT_EQ(stackNames(), QStringList({"(chat)", "(chat-info)", "EditChatPage"}));
     EXPECT_EQ(EditChatInputs::from(top()).chat, chat);
-    EXPECT_EQ(topPending()->argument(QStringLiteral("chat")), QStringLiteral("7 (Team)"));
+    auto *page = router->topPage()->findChild<EditChatPage *>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->chat(), chat);
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("editChatForm")));
 
+    // Without the chat (a typed address) the page fetches the chat of the path key before it shows the form;
+    // here nothing serves it, so the page ends on its load error instead of an empty form.
     router->go(QStringLiteral("/chats/7/info/edit"));
-    EXPECT_EQ(stackNames(), QStringList({"(chat)", "(chat-info)", "NotFoundPage"}));
-    auto *error = router->topPage()->findChild<NotFoundPage *>();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->errorText(), QStringLiteral("no chat given to edit"));
+    EXPECT_EQ(stackNames(), QStringList({"(chat)", "(chat-info)", "EditChatPage"}));
+    page = router->topPage()->findChild<EditChatPage *>();
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->chat(), chat);
+    auto *loadError = page->findChild<QLabel *>(QStringLiteral("editChatLoadError"));
+    ASSERT_TRUE(loadError);
+    ASSERT_TRUE(eventually([&] { return loadError->isVisible(); }));
+    EXPECT_FALSE(loadError->text().isEmpty());
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("editChatForm")));
 }
 
 TEST_F(RouterTest, NotFoundPageGoesHome)
@@ -374,10 +422,13 @@ TEST_F(RouterTest, GoReplacesAndPushStacks)
     EXPECT_FALSE(removed);
 }
 
-TEST_F(RouterTest, BackButtonOfPendingPages)
+TEST_F(RouterTest, BackButtonOfRoutedPages)
 {
-    router->push(QStringLiteral("/point/5"));
-    auto *back = topPending()->findChild<QToolButton *>(QStringLiteral("backButton"));
+    // The app bar's back button of a pushed page pops it.
+    router->push(QStringLiteral("/chats/new-direct"));
+    EXPECT_EQ(stackNames(), QStringList({"ChatsListPage", "StartDirectChatPage"}));
+    auto *back = router->topPage()->findChild<QToolButton *>(QStringLiteral("backButton"));
+    ASSERT_TRUE(back);
     ASSERT_TRUE(back->isVisible());
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(router->location(), QStringLiteral("/chats"));
@@ -385,7 +436,9 @@ TEST_F(RouterTest, BackButtonOfPendingPages)
     // A page a go left alone (the narrow layout's "Create chat") goes back to the chats tab.
     router->goNamed(QStringLiteral("chat-create"));
     ASSERT_FALSE(router->canPop());
-    back = topPending()->findChild<QToolButton *>(QStringLiteral("backButton"));
+    EXPECT_EQ(stackNames(), QStringList({"ChatCreateScreen"}));
+    back = router->topPage()->findChild<QToolButton *>(QStringLiteral("backButton"));
+    ASSERT_TRUE(back);
     ASSERT_TRUE(back->isVisible());
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(router->location(), QStringLiteral("/chats"));

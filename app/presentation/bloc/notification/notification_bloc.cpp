@@ -52,6 +52,7 @@ void NotificationBloc::add(Event event)
                    [this](const MarkAllReadEvent &) { run(_onMarkAllRead()); },
                    [this](const DeleteOneNotificationEvent &e) { run(_onDeleteOne(e.id)); },
                    [this](const DeleteAllNotificationsEvent &) { run(_onDeleteAll()); },
+                   [this](const ResetNotificationsEvent &) { _onReset(); },
                },
         event);
 }
@@ -70,9 +71,18 @@ void NotificationBloc::onSocketEvent(const nlohmann::json &frame)
         add(RefreshUnreadCountEvent {});
 }
 
+void NotificationBloc::_onReset()
+{
+    ++m_session;
+    ++m_loadGeneration;
+    ++m_countGeneration;
+    emitState(NotificationInitial {});
+}
+
 QCoro::Task<void> NotificationBloc::_onLoad()
 {
     QPointer<NotificationBloc> alive(this);
+    const std::uint64_t generation = ++m_loadGeneration;
     const bool wasLoaded = is<NotificationLoaded>();
     if (!wasLoaded)
         emitState(NotificationLoading {});
@@ -80,7 +90,7 @@ QCoro::Task<void> NotificationBloc::_onLoad()
     const std::shared_ptr<NotificationUsecase> usecase = m_notificationUsecase;
     try {
         QList<AppNotification> notifications = co_await usecase->getNotifications();
-        if (!alive)
+        if (!alive || generation != m_loadGeneration)
             co_return;
         const std::int64_t unread = unreadIn(notifications);
         emitState(NotificationLoaded { std::move(notifications), unread });
@@ -88,6 +98,8 @@ QCoro::Task<void> NotificationBloc::_onLoad()
         if (!alive)
             co_return;
         qDebug().noquote() << "NotificationBloc: loading the notifications failed:" << e.what();
+        if (generation != m_loadGeneration)
+            co_return;
         // A list already shown stays; only a first load reports its failure.
         if (!wasLoaded)
             emitState(NotificationError { QString::fromUtf8(e.what()) });
@@ -97,6 +109,7 @@ QCoro::Task<void> NotificationBloc::_onLoad()
 QCoro::Task<void> NotificationBloc::_onRefreshUnreadCount()
 {
     QPointer<NotificationBloc> alive(this);
+    const std::uint64_t generation = ++m_countGeneration;
     const std::shared_ptr<NotificationUsecase> usecase = m_notificationUsecase;
     std::int64_t count = 0;
     try {
@@ -105,7 +118,7 @@ QCoro::Task<void> NotificationBloc::_onRefreshUnreadCount()
         qDebug().noquote() << "NotificationBloc: reading the unread count failed:" << e.what();
         co_return;
     }
-    if (!alive)
+    if (!alive || generation != m_countGeneration)
         co_return;
     // The badge shows a count, never a negative number.
     count = std::max<std::int64_t>(0, count);
@@ -144,6 +157,7 @@ QCoro::Task<void> NotificationBloc::_onMarkOneRead(std::int64_t id)
     if (!is<NotificationLoaded>())
         co_return;
     QPointer<NotificationBloc> alive(this);
+    const std::uint64_t session = m_session;
     const std::shared_ptr<NotificationUsecase> usecase = m_notificationUsecase;
     try {
         co_await usecase->markOneRead(id);
@@ -152,7 +166,7 @@ QCoro::Task<void> NotificationBloc::_onMarkOneRead(std::int64_t id)
         co_return;
     }
     // The list as it is now, not as it was when the request went out.
-    if (!alive || !is<NotificationLoaded>())
+    if (!alive || session != m_session || !is<NotificationLoaded>())
         co_return;
     QList<AppNotification> notifications = std::get<NotificationLoaded>(state()).notifications;
     for (AppNotification &n : notifications) {
@@ -168,6 +182,7 @@ QCoro::Task<void> NotificationBloc::_onMarkAllRead()
     if (!is<NotificationLoaded>())
         co_return;
     QPointer<NotificationBloc> alive(this);
+    const std::uint64_t session = m_session;
     const std::shared_ptr<NotificationUsecase> usecase = m_notificationUsecase;
     try {
         co_await usecase->markAllRead();
@@ -175,7 +190,7 @@ QCoro::Task<void> NotificationBloc::_onMarkAllRead()
         qDebug().noquote() << "NotificationBloc: marking all read failed:" << e.what();
         co_return;
     }
-    if (!alive || !is<NotificationLoaded>())
+    if (!alive || session != m_session || !is<NotificationLoaded>())
         co_return;
     QList<AppNotification> notifications = std::get<NotificationLoaded>(state()).notifications;
     for (AppNotification &n : notifications)
@@ -188,6 +203,7 @@ QCoro::Task<void> NotificationBloc::_onDeleteOne(std::int64_t id)
     if (!is<NotificationLoaded>())
         co_return;
     QPointer<NotificationBloc> alive(this);
+    const std::uint64_t session = m_session;
     const std::shared_ptr<NotificationUsecase> usecase = m_notificationUsecase;
     try {
         co_await usecase->deleteOne(id);
@@ -195,7 +211,7 @@ QCoro::Task<void> NotificationBloc::_onDeleteOne(std::int64_t id)
         qDebug().noquote() << "NotificationBloc: deleting a notification failed:" << e.what();
         co_return;
     }
-    if (!alive || !is<NotificationLoaded>())
+    if (!alive || session != m_session || !is<NotificationLoaded>())
         co_return;
     QList<AppNotification> notifications = std::get<NotificationLoaded>(state()).notifications;
     notifications.removeIf([id](const AppNotification &n) { return n.id == id; });
@@ -208,6 +224,7 @@ QCoro::Task<void> NotificationBloc::_onDeleteAll()
     if (!is<NotificationLoaded>())
         co_return;
     QPointer<NotificationBloc> alive(this);
+    const std::uint64_t session = m_session;
     const std::shared_ptr<NotificationUsecase> usecase = m_notificationUsecase;
     try {
         co_await usecase->deleteAll();
@@ -215,7 +232,7 @@ QCoro::Task<void> NotificationBloc::_onDeleteAll()
         qDebug().noquote() << "NotificationBloc: deleting all notifications failed:" << e.what();
         co_return;
     }
-    if (!alive || !is<NotificationLoaded>())
+    if (!alive || session != m_session || !is<NotificationLoaded>())
         co_return;
     emitState(NotificationLoaded { {}, 0 });
 }

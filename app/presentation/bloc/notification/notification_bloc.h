@@ -4,6 +4,9 @@
 // the real-time link: a "new_notification" frame puts the notification at the head of the list at once. The
 // user's actions (read, read all, delete, delete all) are applied only after the backend confirmed them, to
 // the list current when the reply arrives, so nothing is ever rolled back. Handlers run concurrently.
+//
+// Replies are dropped when they belong to an older session (a ResetNotificationsEvent came since the request
+// went out) or, for loads and count refreshes, when a newer request of the same kind was started.
 
 #include "presentation/bloc/bloc.h"
 #include "presentation/bloc/notification/notification_state.h"
@@ -42,9 +45,13 @@ private:
     QCoro::Task<void> _onMarkAllRead();
     QCoro::Task<void> _onDeleteOne(std::int64_t id);
     QCoro::Task<void> _onDeleteAll();
+    void _onReset();
 
     std::shared_ptr<NotificationUsecase> m_notificationUsecase;
     QMetaObject::Connection m_socketSubscription;
+    std::uint64_t m_session = 0;
+    std::uint64_t m_loadGeneration = 0;
+    std::uint64_t m_countGeneration = 0;
 };
 
 } // namespace moxil

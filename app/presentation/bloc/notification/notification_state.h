@@ -31,8 +31,13 @@ struct NewNotificationReceivedEvent {
     nlohmann::json data;
 };
 
+// The signed-in user went away (sign-out) or changed: back to NotificationInitial, and every reply to a
+// request begun before is dropped, so one account's notifications never show to the next.
+struct ResetNotificationsEvent { };
+
 using NotificationEvent = std::variant<LoadNotificationsEvent, MarkAllReadEvent, MarkOneReadEvent,
-    DeleteOneNotificationEvent, DeleteAllNotificationsEvent, RefreshUnreadCountEvent, NewNotificationReceivedEvent>;
+    DeleteOneNotificationEvent, DeleteAllNotificationsEvent, RefreshUnreadCountEvent, NewNotificationReceivedEvent,
+    ResetNotificationsEvent>;
 
 struct NotificationInitial { };
 // A load runs while no list is held.

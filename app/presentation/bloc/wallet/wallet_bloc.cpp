@@ -39,6 +39,7 @@ void WalletBloc::add(Event event)
                    [](const BuyTolvensEvent &) {},
                    [](const EarnTolvensEvent &) {},
                    [](const UpdateBalanceEvent &) {},
+                   [this](const ResetWalletEvent &) { _onReset(); },
                },
         event);
 }
@@ -61,12 +62,21 @@ void WalletBloc::subscribeToBalance()
         [this](std::int64_t balance) { add(_BalanceDbUpdatedEvent { balance }); });
 }
 
+void WalletBloc::_onReset()
+{
+    ++m_generation;
+    QObject::disconnect(m_balanceSubscription);
+    m_balanceSubscription = {};
+    emitState(WalletInitial {});
+}
+
 QCoro::Task<void> WalletBloc::_onLoadWallet()
 {
     QPointer<WalletBloc> alive(this);
     QPointer<LocalDatabase> database = m_database;
     if (!database)
         co_return;
+    const std::uint64_t generation = ++m_generation;
 
     std::int64_t cached = 0;
     try {
@@ -76,7 +86,7 @@ QCoro::Task<void> WalletBloc::_onLoadWallet()
         qDebug().noquote() << "WalletBloc: reading the cached balance failed:" << e.what();
         co_return;
     }
-    if (!alive || isClosed())
+    if (!alive || isClosed() || generation != m_generation)
         co_return;
 
     // A cached 0 means "not known yet": show the loading state rather than a balance of 0.
@@ -90,13 +100,15 @@ QCoro::Task<void> WalletBloc::_onLoadWallet()
     const std::shared_ptr<WalletUsecase> usecase = m_walletUsecase;
     try {
         Wallet wallet = co_await usecase->getWallet();
-        if (!alive)
+        if (!alive || generation != m_generation)
             co_return;
         emitState(WalletLoaded { std::move(wallet) });
     } catch (const std::exception &e) {
         if (!alive)
             co_return;
         qDebug().noquote() << "WalletBloc: loading the wallet failed:" << e.what();
+        if (generation != m_generation)
+            co_return;
         // A balance shown meanwhile (cached or pushed) stays.
         if (!is<WalletLoaded>())
             emitState(WalletError {});

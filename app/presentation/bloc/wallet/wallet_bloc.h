@@ -8,6 +8,10 @@
 // A balance of 0 in the cache is read as "unknown": a load then passes through WalletLoading rather than
 // showing a loaded 0. Wallets the holder makes from a cached or pushed balance have user id 0 and the
 // current time.
+//
+// Each load takes a generation number; a reply to a load that a newer load or a reset (ResetWalletEvent, sent
+// at sign-out and when another user signs in) superseded is dropped. A reset also stops following the cache
+// until the next load, so the 0 the sign-out clean-up stores does not turn into a loaded wallet.
 
 #include "presentation/bloc/bloc.h"
 #include "presentation/bloc/wallet/wallet_state.h"
@@ -43,10 +47,12 @@ private:
     QCoro::Task<void> _onLoadWallet();
     void _onBalanceDbUpdated(std::int64_t balance);
     void subscribeToBalance();
+    void _onReset();
 
     QPointer<LocalDatabase> m_database;
     std::shared_ptr<WalletUsecase> m_walletUsecase;
     QMetaObject::Connection m_balanceSubscription;
+    std::uint64_t m_generation = 0;
 };
 
 } // namespace moxil

@@ -25,9 +25,13 @@ struct EarnTolvensEvent {
 struct UpdateBalanceEvent {
     std::int64_t balance = 0;
 };
+// The signed-in user went away (sign-out) or changed: back to WalletInitial, and replies to loads begun
+// before are dropped, so one account's balance never shows to the next.
+struct ResetWalletEvent { };
 
 using WalletEvent
-    = std::variant<LoadWalletEvent, _BalanceDbUpdatedEvent, BuyTolvensEvent, EarnTolvensEvent, UpdateBalanceEvent>;
+    = std::variant<LoadWalletEvent, _BalanceDbUpdatedEvent, BuyTolvensEvent, EarnTolvensEvent, UpdateBalanceEvent,
+        ResetWalletEvent>;
 
 struct WalletInitial { };
 // A load runs and no usable balance is known.

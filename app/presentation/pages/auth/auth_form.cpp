@@ -134,10 +134,8 @@ AuthTextField::AuthTextField(const QString &name, CatalogueText caption, const Q
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(name);
     m_edit->setMinimumHeight(44);
-    keepTranslated(m_caption, [this, caption] {
-        m_caption->setText(translated(caption));
-        m_edit->setAccessibleName(m_caption->text());
-    });
+    // The caption is the entry's buddy, which is also where assistive technology reads the entry's name.
+    keepTranslated(m_caption, [label = m_caption, caption] { label->setText(translated(caption)); });
     QFont editFont = m_edit->font();
     editFont.setPixelSize(15);
     m_edit->setFont(editFont);

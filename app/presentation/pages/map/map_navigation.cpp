@@ -3,7 +3,9 @@
 #include "core/di/provider.h"
 #include "core/layout/right_panel_controller.h"
 #include "core/navigation/app_router.h"
+#include "presentation/pages/chat/chat_screen.h"
 #include "presentation/pages/pending/pending_page.h"
+#include "presentation/pages/point/point_details_screen.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -23,21 +25,16 @@ QString encodeSegment(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-// The conversation and point screens of the panel; interim pages until those screens exist.
+// The conversation and point screens of the panel; the conversation's is an interim page until it exists.
 QWidget *chatPanelPage(const QString &chatKey, const QString &name)
 {
-    auto *page = new PendingPage(QStringLiteral("ChatScreen"),
-        { { QStringLiteral("chatId"), chatKey }, { QStringLiteral("name"), name },
-            { QStringLiteral("messageId"), QString() }, { QStringLiteral("mode"), QStringLiteral("regular") } });
-    page->setProperty("pageKey", QStringLiteral("chat-") + chatKey);
-    return page;
+    return ChatScreen::forPanel(chatKey, name);
 }
 
 QWidget *pointPanelPage(const QString &pointId)
 {
-    auto *page = new PendingPage(QStringLiteral("PointDetailsScreen"), { { QStringLiteral("pointId"), pointId } });
-    page->setProperty("pageKey", QStringLiteral("point-") + pointId);
-    return page;
+    // The page sets its own page key "point-<id>".
+    return new PointDetailsScreen(pointId);
 }
 
 } // namespace
@@ -60,7 +57,8 @@ void openChatFromMap(QWidget *context, const Chat &chat)
 {
     const QString key = chatOpenKey(chat);
     if (isWideWindow(context)) {
-        RightPanelController::instance()->replaceWith(chatPanelPage(key, chat.name), key);
+        // The list, search hits and the map all select a chat by its numeric id.
+        RightPanelController::instance()->replaceWith(chatPanelPage(key, chat.name), QString::number(chat.id));
         return;
     }
     routerOf(context).go(QStringLiteral("/chats/") + encodeSegment(key), chat.name);

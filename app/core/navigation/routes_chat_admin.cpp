@@ -1,0 +1,87 @@
+#include "core/navigation/routes_chat_admin.h"
+
+#include "core/di/provider.h"
+#include "core/layout/right_panel_controller.h"
+#include "core/navigation/app_router.h"
+#include "core/navigation/route_inputs.h"
+#include "core/utils/background_task.h"
+#include "presentation/pages/chat_admin/chat_bans_page.h"
+#include "presentation/pages/chat_admin/chat_moderation_page.h"
+#include "presentation/pages/chat_admin/chat_roles_page.h"
+#include "presentation/pages/chat_create/chat_create_screen.h"
+#include "presentation/pages/map/map_navigation.h"
+
+namespace moxil {
+
+namespace {
+
+AppRouter &routerOf(QWidget *context)
+{
+    AppRouter *router = context ? lookup<AppRouter>(context) : nullptr;
+    return router ? *router : appRouter();
+}
+
+bool panelAvailable(QWidget *context)
+{
+    return isWideWindow(context) && RightPanelController::instance()->panelStack();
+}
+
+void pushOnPanel(QWidget *page)
+{
+    startDetached(
+        [](QWidget *p) -> QCoro::Task<void> { co_await RightPanelController::instance()->pushOnTop(p); }(page),
+        QStringLiteral("administration page in the panel"));
+}
+
+} // namespace
+
+QWidget *chatCreateRoutePage(const RouteMatch &, QWidget *parent)
+{
+    return new ChatCreateScreen(parent);
+}
+
+QWidget *chatBansRoutePage(const RouteMatch &match, QWidget *parent)
+{
+    return new ChatBansPage(match.pathParameter(QStringLiteral("chatId")), parent);
+}
+
+QWidget *chatRolesRoutePage(const RouteMatch &match, QWidget *parent)
+{
+    return new ChatRolesPage(match.pathParameter(QStringLiteral("chatId")), parent);
+}
+
+QWidget *chatModerationRoutePage(const RouteMatch &match, QWidget *parent)
+{
+    const ChatModerationInputs in = ChatModerationInputs::from(match);
+    return new ChatModerationPage(in.chatId, in.actions, in.targetUsername, parent);
+}
+
+void openChatBans(QWidget *context, const QString &chatId)
+{
+    if (panelAvailable(context)) {
+        pushOnPanel(new ChatBansPage(chatId));
+        return;
+    }
+    routerOf(context).pushNamed(QStringLiteral("chat-bans"), { { QStringLiteral("chatId"), chatId } });
+}
+
+void openChatRoles(QWidget *context, const QString &chatId)
+{
+    if (panelAvailable(context)) {
+        pushOnPanel(new ChatRolesPage(chatId));
+        return;
+    }
+    routerOf(context).pushNamed(QStringLiteral("chat-roles"), { { QStringLiteral("chatId"), chatId } });
+}
+
+void openChatCreate(QWidget *context, bool wide)
+{
+    if (wide) {
+        auto *page = new ChatCreateScreen();
+        RightPanelController::instance()->replaceWith(page);
+        return;
+    }
+    routerOf(context).goNamed(QStringLiteral("chat-create"));
+}
+
+} // namespace moxil

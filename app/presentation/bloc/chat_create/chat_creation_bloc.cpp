@@ -1,0 +1,92 @@
+#include "presentation/bloc/chat_create/chat_creation_bloc.h"
+
+#include "domain/repositories/wallet_repository.h"
+#include "domain/usecases/create_chat_usecase.h"
+#include "presentation/bloc/chat_admin/failure_text.h"
+#include "presentation/widgets/dialogs/shared_dialogs.h"
+
+#include <QPointer>
+
+namespace moxil {
+
+namespace {
+
+template<class... F> struct Overloaded : F... {
+    using F::operator()...;
+};
+template<class... F> Overloaded(F...) -> Overloaded<F...>;
+
+} // namespace
+
+ChatCreationError classifyCreationFailure(const QString &text)
+{
+    using Kind = ChatCreationError::Kind;
+    if (isInsufficientFundsError(text))
+        return { Kind::insufficientFunds, text };
+    if (isEmailNotVerifiedError(text))
+        return { Kind::emailNotVerified, text };
+    if (text.contains(QLatin1String("already occupied")))
+        return { Kind::locationTaken, text };
+    return { Kind::other, text };
+}
+
+ChatCreationBloc::ChatCreationBloc(
+    std::shared_ptr<CreateChatUsecase> createChat, std::shared_ptr<WalletRepository> wallet, QObject *parent)
+    : Bloc(ChatCreationInitial {}, parent)
+    , m_createChat(std::move(createChat))
+    , m_wallet(std::move(wallet))
+{
+}
+
+void ChatCreationBloc::add(Event event)
+{
+    if (isClosed())
+        return;
+    std::visit(Overloaded {
+                   [](const chatcreation::SelectSquareEvent &) {},
+                   [this](const chatcreation::ConfirmSquareEvent &) { run(_onConfirmSquare()); },
+                   [](const chatcreation::UpdateChatDetailsEvent &) {},
+                   [this](chatcreation::CreateChatEvent &e) {
+                       if (m_creating)
+                           return; // one creation at a time: a second press must not pay again
+                       m_creating = true;
+                       run(_onCreateChat(std::move(e)));
+                   },
+               },
+        event);
+}
+
+QCoro::Task<void> ChatCreationBloc::_onCreateChat(chatcreation::CreateChatEvent event)
+{
+    QPointer<ChatCreationBloc> alive(this);
+    emitState(ChatCreationLoading {});
+    ChatCreationState outcome;
+    try {
+        Chat chat = co_await m_createChat->execute(
+            event.name, event.color, event.icon, event.location.latitude, event.location.longitude);
+        outcome = ChatCreationSuccess { std::move(chat) };
+    } catch (const std::exception &error) {
+        outcome = classifyCreationFailure(failureText(error));
+    }
+    if (!alive)
+        co_return;
+    m_creating = false;
+    emitState(std::move(outcome));
+}
+
+QCoro::Task<void> ChatCreationBloc::_onConfirmSquare()
+{
+    QPointer<ChatCreationBloc> alive(this);
+    std::optional<ChatCreationError> error;
+    try {
+        const Wallet wallet = co_await m_wallet->getUserWallet();
+        if (wallet.balance < price)
+            error = ChatCreationError { ChatCreationError::Kind::balanceTooLow, QString() };
+    } catch (const std::exception &failure) {
+        error = ChatCreationError { ChatCreationError::Kind::walletCheckFailed, failureText(failure) };
+    }
+    if (alive && error)
+        emitState(*error);
+}
+
+} // namespace moxil

@@ -1,0 +1,692 @@
+#include "presentation/pages/chat/chat_screen.h"
+
+#include "core/di/provider.h"
+#include "core/di/service_locator.h"
+#include "core/layout/right_panel_controller.h"
+#include "core/navigation/app_router.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
+#include "core/utils/background_task.h"
+#include "data/datasources/remote/api_data_source.h"
+#include "data/datasources/socket/socket_data_source.h"
+#include "data/local/local_database.h"
+#include "data/sync/dm_repository.h"
+#include "data/sync/sync_service.h"
+#include "domain/usecases/get_chat_messages_usecase.h"
+#include "domain/usecases/send_message_usecase.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/bloc/chat/chat_bloc.h"
+#include "presentation/bloc/chat/chat_frames.h"
+#include "presentation/bloc/chat/chat_text.h"
+#include "presentation/bloc/chat/message_split.h"
+#include "presentation/bloc/chat_info/chat_info_bloc.h"
+#include "presentation/pages/chat/chat_app_bar.h"
+#include "presentation/pages/chat/chat_bottom_bar.h"
+#include "presentation/pages/chat/chat_composer.h"
+#include "presentation/pages/chat/direct_empty_state.h"
+#include "presentation/pages/chat/message_list/message_list_view.h"
+#include "presentation/pages/chat/pinned_banner.h"
+#include "presentation/pages/chats/chats_navigation.h"
+#include "presentation/widgets/chat_background.h"
+#include "presentation/widgets/dialogs/help_dialog.h"
+#include "presentation/widgets/dialogs/shared_dialogs.h"
+#include "presentation/widgets/progress_indicator.h"
+#include "presentation/widgets/transient_bar.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace moxil {
+
+namespace {
+
+AppLocalizations texts()
+{
+    return AppLocalizations::maybeOf().value_or(AppLocalizations());
+}
+
+QWidget *centredColumn(QWidget *parent, const QString &objectName, const QList<QWidget *> &children)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    layout->addStretch(1);
+    for (QWidget *child : children) {
+        child->setParent(box);
+        layout->addWidget(child, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch(1);
+    return box;
+}
+
+QLabel *iconLabel(const QString &name, const QColor &colour, int size)
+{
+    auto *label = new QLabel;
+    label->setPixmap(materialPixmap(name, colour, size, 2.0));
+    label->setFixedSize(size, size);
+    label->setScaledContents(true);
+    return label;
+}
+
+QLabel *wrappedLabel(const QString &objectName)
+{
+    auto *label = new QLabel;
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMaximumWidth(420);
+    return label;
+}
+
+} // namespace
+
+ChatScreen::ChatScreen(ChatScreenArgs args, QWidget *parent)
+    : QWidget(parent)
+    , m_args(std::move(args))
+{
+    setObjectName(QStringLiteral("chatScreen"));
+    setAutoFillBackground(true);
+    m_chatName = m_args.name.isEmpty() ? texts().chatFallbackName() : m_args.name;
+
+    m_pages = new QStackedLayout(this);
+    m_progressPage = new QWidget(this);
+    m_progressPage->setObjectName(QStringLiteral("chatProgressPage"));
+    {
+        auto *layout = new QVBoxLayout(m_progressPage);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *bar = new ChatAppBar(m_progressPage);
+        bar->setObjectName(QStringLiteral("chatProgressAppBar"));
+        bar->setChat(m_chatName, QString(), m_chatColor, 0, true);
+        connect(bar, &ChatAppBar::backRequested, this, &ChatScreen::goBack);
+        layout->addWidget(bar);
+        layout->addStretch(1);
+        layout->addWidget(new ProgressIndicator(m_progressPage), 0, Qt::AlignCenter);
+        layout->addStretch(1);
+    }
+    m_pages->addWidget(m_progressPage);
+
+    m_draftTimer = new QTimer(this);
+    m_draftTimer->setSingleShot(true);
+    m_draftTimer->setInterval(draftDebounceMs);
+    connect(m_draftTimer, &QTimer::timeout, this, &ChatScreen::saveDraftNow);
+
+    if (m_args.mode == ChatMode::direct && m_args.peerUserId) {
+        m_isDirectMode = true;
+        m_isDirectLoading = true;
+        QTimer::singleShot(0, this, [this] { startDetached(_initDirectChat(), QStringLiteral("Direct chat lookup")); });
+    } else {
+        startRegularFlow();
+    }
+}
+
+ChatScreen::~ChatScreen()
+{
+    QObject::disconnect(m_socketSubscription);
+    if (m_chatBloc)
+        m_chatBloc->close();
+    if (m_chatInfoBloc)
+        m_chatInfoBloc->close();
+    if (m_chatId) {
+        try {
+            sl.get<SocketDataSource>()->leaveChat(*m_chatId);
+            sl.get<SyncService>()->markChatInactive(*m_chatId);
+        } catch (const std::exception &error) {
+            qWarning() << "ChatScreen: leaving the chat failed:" << error.what();
+        }
+    }
+    m_draftTimer->stop();
+    saveDraftNow();
+}
+
+ChatScreen *ChatScreen::forPanel(const QString &chatKey, const QString &name)
+{
+    ChatScreenArgs args;
+    args.chatId = chatKey;
+    args.name = name;
+    auto *screen = new ChatScreen(std::move(args));
+    screen->setProperty("pageKey", QStringLiteral("chat-") + chatKey);
+    return screen;
+}
+
+ChatComposer *ChatScreen::composer() const
+{
+    return m_bottomBar ? m_bottomBar->composer() : nullptr;
+}
+
+void ChatScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && m_listErrorText && m_chatBloc)
+        render();
+    QWidget::changeEvent(event);
+}
+
+void ChatScreen::goBack()
+{
+    AppRouter *router = lookup<AppRouter>(this);
+    AppRouter &r = router ? *router : appRouter();
+    if (r.canGoBack())
+        r.goBack();
+    else
+        r.go(QStringLiteral("/chats"));
+}
+
+QString ChatScreen::chatKey() const
+{
+    return m_chatKey.value_or(m_chatId.value_or(m_args.chatId));
+}
+
+QString ChatScreen::navigationKey() const
+{
+    return m_chatId.value_or(m_directChatId.value_or(m_args.chatId));
+}
+
+// ---- Direct mode ----
+
+QCoro::Task<void> ChatScreen::_initDirectChat()
+{
+    QPointer<ChatScreen> alive(this);
+    m_isDirectLoading = true;
+    std::optional<Chat> chat;
+    try {
+        chat = co_await sl.get<ApiDataSource>()->startDirectChat(*m_args.peerUserId);
+    } catch (const std::exception &error) {
+        qDebug() << "ChatScreen: direct chat lookup failed:" << error.what();
+    }
+    if (!alive)
+        co_return;
+    m_isDirectLoading = false;
+    if (!chat || chat->id == 0) {
+        m_isDirectEmpty = true;
+        m_chatName = !m_args.name.isEmpty() && m_args.name != QStringLiteral("Chat")
+            ? m_args.name
+            : m_args.peerUsername.value_or(texts().directMessageTitle());
+        m_directEmpty = new DirectEmptyState(m_chatName, m_args.peerUsername.value_or(QString()),
+            m_args.name == QStringLiteral("Chat") ? QString() : m_args.name, this);
+        connect(m_directEmpty, &DirectEmptyState::backRequested, this, &ChatScreen::goBack);
+        connect(m_directEmpty, &DirectEmptyState::sendRequested, this,
+            [this] { startDetached(_sendFirstDirectMessage(), QStringLiteral("First direct message")); });
+        m_pages->addWidget(m_directEmpty);
+        m_pages->setCurrentWidget(m_directEmpty);
+        co_return;
+    }
+    m_isDirectEmpty = false;
+    m_directChatId = QString::number(chat->id);
+    startRegularFlow();
+}
+
+QCoro::Task<void> ChatScreen::_sendFirstDirectMessage()
+{
+    if (!m_directEmpty)
+        co_return;
+    const QString text = m_directEmpty->field()->toPlainText().trimmed();
+    if (text.isEmpty())
+        co_return;
+    QPointer<ChatScreen> alive(this);
+    m_directEmpty->field()->clear();
+    try {
+        const Chat chat = co_await sl.get<ApiDataSource>()->startDirectChat(*m_args.peerUserId);
+        std::optional<std::int64_t> me = SyncService::currentUserId;
+        if (!me)
+            me = co_await sl.get<ApiDataSource>()->getCurrentUserId();
+        if (!me)
+            throw StateError(QStringLiteral("no signed-in user"));
+        co_await sl.get<DmRepository>()->sendText(chat.id, text, *me);
+        if (!alive)
+            co_return;
+        // The conversation of the new chat continues on this page and shows the message from the cache.
+        m_directChatId = QString::number(chat.id);
+        m_isDirectEmpty = false;
+        m_pages->removeWidget(m_directEmpty);
+        m_directEmpty->deleteLater();
+        m_directEmpty = nullptr;
+        m_pages->setCurrentWidget(m_progressPage);
+        startRegularFlow();
+    } catch (const std::exception &error) {
+        qWarning() << "ChatScreen: first direct message failed:" << error.what();
+        if (!alive)
+            co_return;
+        if (m_directEmpty && m_directEmpty->field()->toPlainText().trimmed().isEmpty())
+            m_directEmpty->field()->setPlainText(text);
+        showTransientBar(this, texts().firstMessageFailed(), { TransientBarKind::Error, 4000 });
+    }
+}
+
+// ---- Regular flow ----
+
+void ChatScreen::startRegularFlow()
+{
+    try {
+        m_chatInfoBloc = ChatInfoBloc::fromServiceLocator();
+    } catch (const std::exception &error) {
+        qWarning() << "ChatScreen: no chat info services:" << error.what();
+        return;
+    }
+    connect(m_chatInfoBloc.get(), &BlocBase::stateChanged, this, &ChatScreen::onChatInfoState);
+    m_chatInfoBloc->add(LoadChatInfoEvent { m_directChatId.value_or(m_args.chatId) });
+}
+
+void ChatScreen::onChatInfoState()
+{
+    if (!m_chatInfoBloc)
+        return;
+    const ChatInfoState &state = m_chatInfoBloc->state();
+    if (const auto *error = std::get_if<ChatInfoError>(&state)) {
+        const AppLocalizations l10n = texts();
+        showTransientBar(this, l10n.errorLoadingChat(error->message), { TransientBarKind::Error });
+        if (!m_errorPage) {
+            m_errorPage = new QWidget(this);
+            m_errorPage->setObjectName(QStringLiteral("chatErrorPage"));
+            auto *layout = new QVBoxLayout(m_errorPage);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto *bar = new ChatAppBar(m_errorPage);
+            bar->setObjectName(QStringLiteral("chatErrorAppBar"));
+            bar->setChat(QString(), QString(), m_chatColor, 0, true);
+            bar->findChild<QWidget *>(QStringLiteral("chatTitleButton"))->hide();
+            bar->findChild<QWidget *>(QStringLiteral("chatHelpButton"))->hide();
+            bar->findChild<QWidget *>(QStringLiteral("chatBlockButton"))->hide();
+            connect(bar, &ChatAppBar::backRequested, this, &ChatScreen::goBack);
+            layout->addWidget(bar);
+            m_errorText = wrappedLabel(QStringLiteral("chatErrorText"));
+            QLabel *icon = error->notFound ? iconLabel(QStringLiteral("forum"), QColor(0x9E, 0x9E, 0x9E), 64)
+                                           : iconLabel(QStringLiteral("error_outline"), QColor(0xF4, 0x43, 0x36), 64);
+            layout->addWidget(centredColumn(m_errorPage, QStringLiteral("chatErrorBody"), { icon, m_errorText }), 1);
+            m_pages->addWidget(m_errorPage);
+        }
+        m_errorText->setText(error->notFound ? l10n.chatNotFound() : l10n.errorLoadingChat(error->message));
+        m_pages->setCurrentWidget(m_errorPage);
+        return;
+    }
+    if (const auto *loaded = std::get_if<ChatInfoLoaded>(&state))
+        applyChatInfo(loaded->chat, loaded->actions);
+}
+
+void ChatScreen::applyChatInfo(const Chat &chat, const ChatActions &actions)
+{
+    const bool direct = chat.type == Chat::directType;
+    std::optional<std::int64_t> peerId;
+    std::optional<QString> peerUsername;
+    if (direct) {
+        peerId = chat.peer && chat.peer->id != 0 ? std::optional<std::int64_t>(chat.peer->id) : m_args.peerUserId;
+        peerUsername = chat.peer && chat.peer->username ? chat.peer->username : m_args.peerUsername;
+    }
+    m_chatId = QString::number(chat.id);
+    m_chatKey = chat.username && !chat.username->isEmpty() ? *chat.username : m_args.chatId;
+    if (direct) {
+        if (chat.peer && chat.peer->name && !chat.peer->name->isEmpty())
+            m_chatName = *chat.peer->name;
+        else if (chat.peer && chat.peer->username && !chat.peer->username->isEmpty())
+            m_chatName = *chat.peer->username;
+        else
+            m_chatName = chat.name;
+    } else {
+        m_chatName = chat.name;
+    }
+    m_chatIcon = chat.icon;
+    m_chatColor = chat.color;
+    m_background_ = chat.background;
+    m_memberCount = chat.memberCount;
+    m_messageTtlDays = chat.messageTtlDays;
+    m_pinnedMessages = chat.pinnedMessages;
+    sortNewestFirst(m_pinnedMessages);
+    m_pinnedIndex = 0;
+    m_isDirect = direct;
+    m_peerUserId = peerId;
+    m_peerUsername = peerUsername;
+    m_actions = actions;
+
+    if (m_chatId != m_loadedChatId)
+        oneTimeSetUp();
+
+    m_appBar->setChat(m_chatName, m_chatIcon, m_chatColor, m_memberCount, m_isDirect);
+    m_appBar->setActions(m_actions);
+    m_background->setChatBackground(m_background_, m_chatColor);
+    m_bottomBar->setActions(m_actions);
+    m_list->setCurrentUserId(m_actions.userId);
+    m_list->setChatIdForNavigation(*m_chatId);
+    updatePinnedBanner();
+    if (m_pages->currentWidget() != m_conversation)
+        m_pages->setCurrentWidget(m_conversation);
+}
+
+void ChatScreen::oneTimeSetUp()
+{
+    m_loadedChatId = m_chatId;
+    buildConversation();
+    const QString chatId = *m_chatId;
+    sl.get<SocketDataSource>()->joinChat(chatId);
+    startDetached(sl.get<SyncService>()->markChatRead(chatId), QStringLiteral("Marking a chat read"));
+    startDetached(restoreDraft(chatId), QStringLiteral("Restoring a draft"));
+
+    m_chatBloc = std::make_unique<ChatBloc>(chatId, sl.get<DmRepository>(), sl.get<GetChatMessagesUsecase>(),
+        m_isDirect, *sl.get<LocalDatabase>(), sl.get<SendMessageUsecase>());
+    connect(m_chatBloc.get(), &BlocBase::stateChanged, this, &ChatScreen::onChatState);
+    if (m_args.messageId && !m_args.messageId->isEmpty())
+        loadAroundMessage(*m_args.messageId);
+    else
+        m_chatBloc->add(LoadChatMessagesEvent {});
+
+    QObject::disconnect(m_socketSubscription);
+    m_socketSubscription = connect(
+        sl.get<SocketDataSource>().get(), &SocketDataSource::events, this, [this](const nlohmann::json &frame) {
+            // Handled from the event loop, never inside the link's emission.
+            QMetaObject::invokeMethod(
+                this, [this, frame] { onFrame(frame); }, Qt::QueuedConnection);
+        });
+}
+
+QCoro::Task<void> ChatScreen::restoreDraft(QString chatId)
+{
+    QPointer<ChatScreen> alive(this);
+    std::optional<QString> draft;
+    try {
+        draft = co_await sl.get<LocalDatabase>()->getDraft(chatId);
+    } catch (const std::exception &error) {
+        qWarning() << "ChatScreen: reading the draft failed:" << error.what();
+    }
+    if (!alive || !draft || draft->isEmpty() || !composer())
+        co_return;
+    if (composer()->text().isEmpty())
+        composer()->setText(*draft);
+}
+
+void ChatScreen::buildConversation()
+{
+    if (m_conversation)
+        return;
+    m_conversation = new QWidget(this);
+    m_conversation->setObjectName(QStringLiteral("chatConversation"));
+    auto *layout = new QVBoxLayout(m_conversation);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_appBar = new ChatAppBar(m_conversation);
+    connect(m_appBar, &ChatAppBar::backRequested, this, &ChatScreen::goBack);
+    connect(m_appBar, &ChatAppBar::titleClicked, this, [this] { m_isDirect ? openPeerProfile() : openChatInfo(); });
+    connect(m_appBar, &ChatAppBar::infoClicked, this, &ChatScreen::openChatInfo);
+    connect(m_appBar, &ChatAppBar::blockClicked, this, &ChatScreen::blockPeer);
+    connect(m_appBar, &ChatAppBar::helpClicked, this, [this] { showChatHelpDialog(this); });
+    connect(m_appBar, &ChatAppBar::leaderboardClicked, this, &ChatScreen::openLeaderboard);
+    connect(m_appBar, &ChatAppBar::moderationClicked, this, &ChatScreen::openModeration);
+    layout->addWidget(m_appBar);
+
+    m_background = new ChatBackgroundWidget(m_conversation);
+    m_background->setObjectName(QStringLiteral("chatBackground"));
+    auto *column = new QVBoxLayout(m_background);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_pinnedBanner = new PinnedBanner(m_background);
+    connect(m_pinnedBanner, &PinnedBanner::messageClicked, this, &ChatScreen::scrollToMessage);
+    connect(m_pinnedBanner, &PinnedBanner::nextRequested, this, [this] {
+        if (m_pinnedMessages.isEmpty())
+            return;
+        m_pinnedIndex = (m_pinnedIndex + 1) % int(m_pinnedMessages.size());
+        updatePinnedBanner();
+    });
+    column->addWidget(m_pinnedBanner);
+
+    auto *content = new QWidget(m_background);
+    m_content = new QStackedLayout(content);
+    m_list = new MessageListView(content);
+    m_content->addWidget(m_list);
+    auto *spinner = new ProgressIndicator;
+    m_listSpinner = centredColumn(content, QStringLiteral("chatListSpinner"), { spinner });
+    m_content->addWidget(m_listSpinner);
+    m_listErrorText = wrappedLabel(QStringLiteral("chatListErrorText"));
+    auto *retry = new QPushButton;
+    retry->setObjectName(QStringLiteral("chatListRetry"));
+    retry->setCursor(Qt::PointingHandCursor);
+    connect(retry, &QPushButton::clicked, this, [this] {
+        if (m_chatBloc)
+            m_chatBloc->add(LoadChatMessagesEvent {});
+    });
+    m_listError = centredColumn(content, QStringLiteral("chatListError"),
+        { iconLabel(QStringLiteral("error_outline"), QColor(0xF4, 0x43, 0x36), 64), m_listErrorText, retry });
+    m_content->addWidget(m_listError);
+    m_content->setCurrentWidget(m_listSpinner);
+    column->addWidget(content, 1);
+
+    m_bottomBar = new ChatBottomBar(m_background);
+    connect(m_bottomBar, &ChatBottomBar::joinRequested, this, &ChatScreen::joinChat);
+    ChatComposer *composer = m_bottomBar->composer();
+    connect(composer, &ChatComposer::sendRequested, this, &ChatScreen::sendMessage);
+    connect(composer, &ChatComposer::draftChanged, this, &ChatScreen::onDraftChanged);
+    column->addWidget(m_bottomBar);
+    layout->addWidget(m_background, 1);
+
+    connect(m_list, &MessageListView::olderMessagesNeeded, this, [this] {
+        if (m_chatBloc)
+            m_chatBloc->add(LoadMoreMessagesEvent {});
+    });
+    connect(m_list, &MessageListView::newerMessagesNeeded, this, [this] {
+        if (m_chatBloc)
+            m_chatBloc->add(LoadNewerMessagesEvent {});
+    });
+    connect(m_list, &MessageListView::atBottomChanged, this, [this](bool atBottom) {
+        if (atBottom && m_chatId)
+            startDetached(sl.get<SyncService>()->markChatRead(*m_chatId), QStringLiteral("Marking a chat read"));
+    });
+    connect(m_list, &MessageListView::reactionClicked, this, &ChatScreen::toggleReaction);
+    connect(m_list, &MessageListView::messageOptionsRequested, this,
+        [this](const Message &message, const QRect &) { showMessageOptions(message); });
+    connect(m_list, &MessageListView::userProfileRequested, this, &ChatScreen::navigateToUserProfile);
+    connect(m_list, &MessageListView::resendRequested, this, [this](const Message &message) {
+        if (m_chatBloc)
+            m_chatBloc->add(ResendMessageEvent { message });
+    });
+    connect(m_list, &MessageListView::replyQuoteClicked, this,
+        [this](const Message &, const QString &, const QString &) {});
+    connect(m_list, &MessageListView::openPointRequested, this, [this](const QString &pointId) {
+        bool ok = false;
+        const qint64 id = pointId.toLongLong(&ok);
+        if (ok)
+            openPointById(this, id);
+    });
+
+    m_pages->addWidget(m_conversation);
+    retry->setText(texts().retry());
+}
+
+void ChatScreen::setActions(const ChatActions &actions)
+{
+    m_actions = actions;
+    if (m_bottomBar)
+        m_bottomBar->setActions(actions);
+    if (m_appBar)
+        m_appBar->setActions(actions);
+    if (m_chatInfoBloc)
+        m_chatInfoBloc->add(UpdateActionsEvent { actions });
+}
+
+void ChatScreen::onFrame(const nlohmann::json &frame)
+{
+    if (!m_chatId || !m_chatBloc)
+        return;
+    ChatFrame read;
+    try {
+        read = readChatFrame(frame, *m_chatId, m_actions.userId);
+    } catch (const std::exception &error) {
+        qDebug() << "Error processing WebSocket message:" << error.what();
+        return;
+    }
+    if (const auto *message = std::get_if<ChatFrameNewMessage>(&read)) {
+        m_chatBloc->add(NewMessageEvent { message->message });
+    } else if (const auto *ban = std::get_if<ChatFrameBanned>(&read)) {
+        setActions(bannedActions(m_actions, *ban));
+    } else if (std::holds_alternative<ChatFrameUnbanned>(read)) {
+        // The rights after an unban are the backend's to say: show a member's bar now and reload them.
+        m_actions = memberActions(m_actions);
+        if (m_bottomBar)
+            m_bottomBar->setActions(m_actions);
+        if (m_appBar)
+            m_appBar->setActions(m_actions);
+        if (m_chatInfoBloc)
+            m_chatInfoBloc->add(LoadChatInfoEvent { *m_chatId });
+    } else if (std::holds_alternative<ChatFrameCleared>(read)) {
+        m_pinnedMessages.clear();
+        m_pinnedIndex = 0;
+        updatePinnedBanner();
+    } else if (const auto *reaction = std::get_if<ChatFrameReaction>(&read)) {
+        const auto *loaded = std::get_if<ChatLoaded>(&m_chatBloc->state());
+        const Message *message = loaded ? loaded->find(reaction->messageId) : nullptr;
+        if (!message)
+            return;
+        if (auto next = applyReactionFrame(message->reactions, *reaction, DateTime::now()))
+            m_chatBloc->add(UpdateMessageReactionsEvent { reaction->messageId, *next });
+    }
+}
+
+// ---- The conversation view ----
+
+void ChatScreen::onChatState()
+{
+    if (!m_chatBloc)
+        return;
+    if (const auto *loaded = std::get_if<ChatLoaded>(&m_chatBloc->state())) {
+        if (loaded->sendError)
+            m_pendingSendError = loaded->sendError;
+        if (loaded->targetMessageId)
+            m_pendingTarget = loaded->targetMessageId;
+    }
+    if (m_renderQueued)
+        return;
+    m_renderQueued = true;
+    // One render per turn of the event loop, outside the holder's emission.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_renderQueued = false;
+            render();
+        },
+        Qt::QueuedConnection);
+}
+
+void ChatScreen::render()
+{
+    if (!m_chatBloc || !m_content)
+        return;
+    const AppLocalizations l10n = texts();
+    const ChatState &state = m_chatBloc->state();
+    if (const auto *loaded = std::get_if<ChatLoaded>(&state)) {
+        m_list->setLoadingOlder(loaded->isLoadingMore);
+        m_list->setLoadingNewer(loaded->isLoadingNewer);
+        m_list->setHasNewer(loaded->hasNewer);
+        m_list->setMessages(loaded->messages);
+        m_list->setDeletingIds(m_deletingIds);
+        m_content->setCurrentWidget(m_list);
+        if (const std::optional<QString> error = std::exchange(m_pendingSendError, std::nullopt))
+            reportSendError(*error);
+        if (const std::optional<QString> target = std::exchange(m_pendingTarget, std::nullopt)) {
+            const QString id = *target;
+            QTimer::singleShot(0, this, [this, id] {
+                if (m_list)
+                    m_list->jumpToMessage(id);
+            });
+        }
+    } else if (const auto *error = std::get_if<ChatError>(&state)) {
+        m_listErrorText->setText(error->message);
+        m_content->setCurrentWidget(m_listError);
+    } else {
+        m_content->setCurrentWidget(m_listSpinner);
+    }
+    if (auto *retry = m_listError->findChild<QPushButton *>(QStringLiteral("chatListRetry")))
+        retry->setText(l10n.retry());
+}
+
+void ChatScreen::reportSendError(const QString &error)
+{
+    if (error == QString::fromLatin1(ChatBloc::tooLongError))
+        showTransientBar(this, texts().messageTooLong(), { TransientBarKind::Error });
+    else if (isEmailNotVerifiedError(error))
+        showEmailNotVerifiedDialog(this);
+    else if (isInsufficientFundsError(error))
+        showInsufficientFundsDialog(this);
+    else
+        showTransientBar(this, texts().failedToSendMessage(), { TransientBarKind::Error });
+}
+
+void ChatScreen::updatePinnedBanner()
+{
+    if (!m_pinnedBanner)
+        return;
+    if (m_pinnedIndex >= m_pinnedMessages.size())
+        m_pinnedIndex = 0;
+    m_pinnedBanner->setPinned(m_pinnedMessages, m_pinnedIndex);
+}
+
+// ---- Composer ----
+
+void ChatScreen::setReplyTo(const std::optional<Message> &message)
+{
+    if (ChatComposer *c = composer())
+        c->setReplyTo(message);
+}
+
+void ChatScreen::sendMessage()
+{
+    ChatComposer *c = composer();
+    if (!c)
+        return;
+    QString text = c->text().trimmed();
+    if (text.isEmpty())
+        return;
+    // Nothing typed is dropped: without a loaded conversation or a known user the text stays.
+    if (!m_chatBloc || !m_actions.userId || !m_chatBloc->is<ChatLoaded>() || !m_chatId)
+        return;
+    if (c->replyTo())
+        text = composeReply(*c->replyTo(), text);
+    if (splitMessageParts(text).size() > messagesplit::maxParts) {
+        showTransientBar(this, texts().messageTooLong(), { TransientBarKind::Error });
+        return;
+    }
+    c->setReplyTo(std::nullopt);
+
+    Message message;
+    message.chatId = *m_chatId;
+    message.senderId = *m_actions.userId;
+    message.content = text;
+    message.type = MessageType::text;
+    message.sentAt = DateTime::now();
+    if (m_messageTtlDays > 0)
+        message.expiresAt
+            = DateTime::fromMicros(message.sentAt.micros() + m_messageTtlDays * 86400LL * 1000000LL, false);
+    message.status = MessageStatus::sending;
+    m_chatBloc->add(SendMessageEvent { message });
+
+    c->clear();
+    m_draftTimer->stop();
+    startDetached(sl.get<LocalDatabase>()->deleteDraft(*m_chatId), QStringLiteral("Deleting a draft"));
+}
+
+void ChatScreen::onDraftChanged()
+{
+    m_draftTimer->start();
+}
+
+void ChatScreen::saveDraftNow()
+{
+    if (!m_chatId || !composer())
+        return;
+    const QString text = composer()->text();
+    try {
+        LocalDatabase &db = *sl.get<LocalDatabase>();
+        if (!text.trimmed().isEmpty())
+            startDetached(db.saveDraft(*m_chatId, text), QStringLiteral("Saving a draft"));
+        else
+            startDetached(db.deleteDraft(*m_chatId), QStringLiteral("Deleting a draft"));
+    } catch (const std::exception &error) {
+        qWarning() << "ChatScreen: the draft was not saved:" << error.what();
+    }
+}
+
+} // namespace moxil

@@ -1,0 +1,487 @@
+// The per-message and per-peer actions of the conversation page, and where its buttons lead.
+
+#include "presentation/pages/chat/chat_screen.h"
+
+#include "core/di/provider.h"
+#include "core/di/service_locator.h"
+#include "core/layout/right_panel_controller.h"
+#include "core/navigation/app_router.h"
+#include "core/utils/background_task.h"
+#include "core/utils/errors.h"
+#include "data/datasources/remote/api_data_source.h"
+#include "data/datasources/socket/socket_data_source.h"
+#include "data/local/local_database.h"
+#include "domain/repositories/chat_repository.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/bloc/chat/chat_bloc.h"
+#include "presentation/bloc/chat/chat_frames.h"
+#include "presentation/bloc/chat/chat_text.h"
+#include "presentation/bloc/chat_info/chat_info_bloc.h"
+#include "presentation/pages/chat/chat_bottom_bar.h"
+#include "presentation/pages/chat/chat_composer.h"
+#include "presentation/pages/chat/message_list/message_list_view.h"
+#include "presentation/pages/chat/message_list/reply_format.h"
+#include "presentation/pages/chat/message_options_sheet.h"
+#include "presentation/pages/chat/report_reason_dialog.h"
+#include "presentation/pages/chat_admin/chat_moderation_page.h"
+#include "presentation/pages/chat_info/chat_info_screen.h"
+#include "presentation/pages/map/map_navigation.h"
+#include "presentation/pages/pending/pending_page.h"
+#include "presentation/widgets/dialogs/alert_dialog.h"
+#include "presentation/widgets/dialogs/help_dialog.h"
+#include "presentation/widgets/dialogs/shared_dialogs.h"
+#include "presentation/widgets/transient_bar.h"
+
+#include <QClipboard>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <qcorotimer.h>
+
+namespace moxil {
+
+namespace {
+
+AppLocalizations texts()
+{
+    return AppLocalizations::maybeOf().value_or(AppLocalizations());
+}
+
+QString errorText(const std::exception &error)
+{
+    QString text = QString::fromUtf8(error.what());
+    if (text.startsWith(QStringLiteral("Exception: ")))
+        text = text.mid(11);
+    return text;
+}
+
+AppRouter &routerFor(QWidget *context)
+{
+    AppRouter *router = lookup<AppRouter>(context);
+    return router ? *router : appRouter();
+}
+
+void pushOnPanel(QWidget *page)
+{
+    startDetached(
+        [](QWidget *p) -> QCoro::Task<void> { co_await RightPanelController::instance()->pushOnTop(p); }(page),
+        QStringLiteral("Opening a page in the panel"));
+}
+
+QString encode(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+} // namespace
+
+// ---- Joining and jumping ----
+
+void ChatScreen::joinChat()
+{
+    if (m_isJoining || !m_chatId)
+        return;
+    startDetached(_joinChat(), QStringLiteral("Joining a chat"));
+}
+
+QCoro::Task<void> ChatScreen::_joinChat()
+{
+    QPointer<ChatScreen> alive(this);
+    m_isJoining = true;
+    if (m_bottomBar)
+        m_bottomBar->setJoining(true);
+    const QString chatId = *m_chatId;
+    try {
+        co_await sl.get<ChatRepository>()->joinChatAsMember(chatId);
+        if (!alive)
+            co_return;
+        m_isJoining = false;
+        m_bottomBar->setJoining(false);
+        setActions(memberActions(m_actions));
+        sl.get<SocketDataSource>()->joinChat(chatId);
+    } catch (const std::exception &error) {
+        if (!alive)
+            co_return;
+        m_isJoining = false;
+        m_bottomBar->setJoining(false);
+        showTransientBar(this, texts().failedToJoinChat(errorText(error)), { TransientBarKind::Error });
+    }
+}
+
+void ChatScreen::scrollToMessage(const QString &messageId)
+{
+    if (m_list && m_list->scrollToMessage(messageId))
+        return;
+    loadAroundMessage(messageId);
+}
+
+void ChatScreen::loadAroundMessage(const QString &messageId)
+{
+    if (!m_chatBloc || !m_chatId)
+        return;
+    startDetached(_loadAroundMessage(messageId), QStringLiteral("Loading around a message"));
+}
+
+QCoro::Task<void> ChatScreen::_loadAroundMessage(QString messageId)
+{
+    QPointer<ChatScreen> alive(this);
+    try {
+        const qint64 offset = co_await sl.get<ApiDataSource>()->getMessageContext(messageId, chatKey());
+        if (!alive || !m_chatBloc)
+            co_return;
+        const int start = int(std::clamp<qint64>(offset - jumpContext, 0, std::max<qint64>(offset, 0)));
+        m_chatBloc->add(LoadMessagesAroundEvent { messageId, start });
+    } catch (const std::exception &error) {
+        qDebug() << "ChatScreen: the message's context failed:" << error.what();
+        if (alive && m_chatBloc)
+            m_chatBloc->add(LoadChatMessagesEvent {});
+    }
+}
+
+// ---- The options sheet ----
+
+void ChatScreen::showMessageOptions(const Message &message)
+{
+    if (message.type == MessageType::system)
+        return;
+    QPointer<ChatScreen> self(this);
+    MessageOptionsHandlers handlers;
+    handlers.reaction = [self, message](const QString &emoji) {
+        if (self)
+            self->toggleReaction(message, emoji);
+    };
+    handlers.option = [self, message](MessageOption option) {
+        if (!self)
+            return;
+        switch (option) {
+        case MessageOption::resend:
+            if (self->m_chatBloc)
+                self->m_chatBloc->add(ResendMessageEvent { message });
+            break;
+        case MessageOption::reply:
+            self->setReplyTo(message);
+            break;
+        case MessageOption::copy:
+            QGuiApplication::clipboard()->setText(messageBody(message.content));
+            break;
+        case MessageOption::pin:
+            self->pinMessage(message);
+            break;
+        case MessageOption::link:
+            self->copyMessageLink(message);
+            break;
+        case MessageOption::report:
+            self->reportMessage(message);
+            break;
+        case MessageOption::moderate:
+            startDetached(self->_moderate(message.sender ? message.sender->username : std::nullopt),
+                QStringLiteral("Moderating a user"));
+            break;
+        case MessageOption::remove:
+            self->deleteMessage(message);
+            break;
+        }
+    };
+    moxil::showMessageOptions(this, message, m_actions, m_actions.userId, std::move(handlers));
+}
+
+void ChatScreen::copyMessageLink(const Message &message)
+{
+    QGuiApplication::clipboard()->setText(moxil::messageLink(m_chatKey.value_or(m_args.chatId), message.id));
+    showTransientBar(this, texts().linkCopied());
+}
+
+QCoro::Task<void> ChatScreen::_moderate(std::optional<QString> targetUsername)
+{
+    QPointer<ChatScreen> alive(this);
+    const QString key = navigationKey();
+    if (isWideWindow(this)) {
+        const QVariant result = co_await RightPanelController::instance()->pushOnTop(
+            new ChatModerationPage(key, m_actions, targetUsername));
+        if (alive && m_chatBloc && result.toBool())
+            m_chatBloc->add(LoadChatMessagesEvent {});
+        co_return;
+    }
+    QVariantMap extra { { QStringLiteral("actions"), QVariant::fromValue(m_actions) } };
+    if (targetUsername)
+        extra.insert(QStringLiteral("targetUsername"), *targetUsername);
+    // The page tells its result when it closes; a change reloads the messages.
+    connect(
+        ModerationResults::instance(), &ModerationResults::pageClosed, this,
+        [this](const QString &chatId, bool changed) {
+            if (changed && m_chatBloc && (chatId == m_args.chatId || chatId == m_chatId))
+                m_chatBloc->add(LoadChatMessagesEvent {});
+        },
+        Qt::SingleShotConnection);
+    routerFor(this).push(QStringLiteral("/chats/") + encode(key) + QStringLiteral("/moderation"), extra);
+}
+
+// ---- Delete, pin, report, reactions ----
+
+void ChatScreen::deleteMessage(const Message &message)
+{
+    m_deletingIds.insert(message.id);
+    if (m_list)
+        m_list->setDeletingIds(m_deletingIds);
+    startDetached(_deleteMessage(message), QStringLiteral("Deleting a message"));
+}
+
+QCoro::Task<void> ChatScreen::_deleteMessage(Message message)
+{
+    QPointer<ChatScreen> alive(this);
+    QPointer<LocalDatabase> db(sl.get<LocalDatabase>().get());
+    std::shared_ptr<ApiDataSource> api = sl.get<ApiDataSource>();
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        // Sent at once: closing the chat while the row collapses does not cancel it.
+        co_await api->deleteMessage(message.id);
+    } catch (const std::exception &error) {
+        qWarning() << "ChatScreen: deleting a message failed:" << error.what();
+        if (!alive)
+            co_return;
+        m_deletingIds.remove(message.id);
+        if (m_list)
+            m_list->setDeletingIds(m_deletingIds);
+        showTransientBar(this, texts().failedToDeleteMessage(), { TransientBarKind::Error });
+        co_return;
+    }
+    if (alive && clock.elapsed() < deleteAnimationMs) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(int(deleteAnimationMs - clock.elapsed()));
+        co_await timer;
+    }
+    if (alive && m_chatBloc) {
+        m_chatBloc->add(DeleteMessageEvent { message.id });
+    } else if (db) {
+        co_await db->deleteMessage(message.id);
+    }
+}
+
+void ChatScreen::pinMessage(const Message &message)
+{
+    startDetached(_pinMessage(message), QStringLiteral("Pinning a message"));
+}
+
+QCoro::Task<void> ChatScreen::_pinMessage(Message message)
+{
+    QPointer<ChatScreen> alive(this);
+    const bool pinned = !message.isPinned;
+    try {
+        co_await sl.get<ApiDataSource>()->pinMessage(message.id, pinned);
+    } catch (const std::exception &error) {
+        qWarning() << "ChatScreen: changing a pin failed:" << error.what();
+        if (alive)
+            showTransientBar(this, texts().failedToChangePin(), { TransientBarKind::Error });
+        co_return;
+    }
+    if (!alive)
+        co_return;
+    if (m_chatBloc)
+        m_chatBloc->add(PinMessageEvent { message.id, pinned });
+    QList<Message> list;
+    if (pinned) {
+        Message shown = message;
+        shown.isPinned = true;
+        list << shown;
+    }
+    for (const Message &m : m_pinnedMessages) {
+        if (m.id != message.id)
+            list << m;
+    }
+    if (list.size() > 3)
+        list = list.mid(0, 3);
+    m_pinnedMessages = list;
+    if (m_pinnedIndex >= m_pinnedMessages.size())
+        m_pinnedIndex = 0;
+    updatePinnedBanner();
+}
+
+void ChatScreen::reportMessage(const Message &message)
+{
+    QPointer<ChatScreen> self(this);
+    showReportReasonDialog(this, [self, message](const QString &reason) {
+        if (self)
+            startDetached(self->_sendReport(message, reason), QStringLiteral("Reporting a message"));
+    });
+}
+
+QCoro::Task<void> ChatScreen::_sendReport(Message message, QString reason)
+{
+    QPointer<ChatScreen> alive(this);
+    try {
+        co_await sl.get<ApiDataSource>()->reportMessage(message.id, reason);
+        if (alive)
+            showTransientBar(this, texts().reportSent(), { TransientBarKind::Success });
+    } catch (const std::exception &error) {
+        if (!alive)
+            co_return;
+        const QString text = QString::fromUtf8(error.what());
+        if (isEmailNotVerifiedError(text))
+            showEmailNotVerifiedDialog(this);
+        else
+            showTransientBar(this, texts().failedToSendReport(), { TransientBarKind::Error });
+    }
+}
+
+void ChatScreen::toggleReaction(const Message &message, const QString &emoji)
+{
+    if (!m_actions.userId || !m_chatBloc)
+        return;
+    // The list's copy is the current one (the sheet's may be older).
+    Message current = message;
+    if (const auto *loaded = std::get_if<ChatLoaded>(&m_chatBloc->state())) {
+        if (const Message *shown = loaded->find(message.id))
+            current = *shown;
+    }
+    startDetached(_toggleReaction(current, emoji), QStringLiteral("Toggling a reaction"));
+}
+
+QCoro::Task<void> ChatScreen::_toggleReaction(Message message, QString emoji)
+{
+    QPointer<ChatScreen> alive(this);
+    const QString user = QString::number(*m_actions.userId);
+    bool had = false;
+    for (const MessageReaction &r : message.reactions)
+        had = had || (r.emoji == emoji && r.userId == user);
+    QList<MessageReaction> next;
+    for (const MessageReaction &r : message.reactions) {
+        if (had ? !(r.emoji == emoji && r.userId == user) : r.userId != user)
+            next << r;
+    }
+    if (!had) {
+        next << MessageReaction { message.id, user, emoji, DateTime::now() };
+        if (m_list)
+            m_list->showReactionBurst(emoji);
+    }
+    m_chatBloc->add(UpdateMessageReactionsEvent { message.id, next });
+    try {
+        if (had)
+            co_await sl.get<ApiDataSource>()->removeReaction(message.id, emoji);
+        else
+            co_await sl.get<ApiDataSource>()->addReaction(message.id, emoji);
+    } catch (const std::exception &error) {
+        if (!alive)
+            co_return;
+        if (m_chatBloc)
+            m_chatBloc->add(UpdateMessageReactionsEvent { message.id, message.reactions });
+        if (isEmailNotVerifiedError(QString::fromUtf8(error.what())))
+            showEmailNotVerifiedDialog(this);
+    }
+}
+
+// ---- The peer ----
+
+void ChatScreen::blockPeer()
+{
+    const AppLocalizations l10n = texts();
+    if (!m_peerUserId) {
+        showTransientBar(this, l10n.peerUnknown(), { TransientBarKind::Error, 4000 });
+        return;
+    }
+    const std::int64_t peerId = *m_peerUserId;
+    const QString peer = m_peerUsername && !m_peerUsername->isEmpty() ? *m_peerUsername : QString::number(peerId);
+    QPointer<ChatScreen> self(this);
+    AlertAction cancel { QStringLiteral("blockCancel"), l10n.cancel(), AlertAction::Kind::Text, {} };
+    AlertAction confirm { QStringLiteral("blockConfirm"), l10n.block(), AlertAction::Kind::Raised,
+        [self, peerId, peer] {
+            if (self)
+                startDetached(self->_blockPeer(peerId, peer), QStringLiteral("Blocking a user"));
+        } };
+    std::vector<AlertAction> actions;
+    actions.push_back(std::move(cancel));
+    actions.push_back(std::move(confirm));
+    showAlertDialog(this, QStringLiteral("blockPeerDialog"), l10n.blockPeerQuestion(), l10n.blockPeerMessage(peer),
+        std::move(actions));
+    if (auto *button = window()->findChild<QWidget *>(QStringLiteral("blockConfirm")))
+        button->setStyleSheet(QStringLiteral("background: #F44336; color: white;"));
+}
+
+QCoro::Task<void> ChatScreen::_blockPeer(std::int64_t peerId, QString peerName)
+{
+    QPointer<ChatScreen> alive(this);
+    try {
+        co_await sl.get<ApiDataSource>()->blockUser(peerId);
+    } catch (const std::exception &error) {
+        if (alive)
+            showTransientBar(this, texts().blockPeerFailed(errorText(error)), { TransientBarKind::Error });
+        co_return;
+    }
+    if (!alive)
+        co_return;
+    showTransientBar(this, texts().peerBlocked(peerName), { TransientBarKind::Success });
+    if (isWideWindow(this))
+        RightPanelController::instance()->clearSelection();
+    else
+        goBack();
+}
+
+void ChatScreen::openChatInfo()
+{
+    const QString key = m_chatId.value_or(m_args.chatId);
+    if (isWideWindow(this)) {
+        pushOnPanel(new ChatInfoScreen(key));
+        return;
+    }
+    routerFor(this).goNamed(QStringLiteral("chat-info"), { { QStringLiteral("chatId"), key } });
+}
+
+void ChatScreen::openLeaderboard()
+{
+    const QString key = navigationKey();
+    if (isWideWindow(this)) {
+        pushOnPanel(new PendingPage(QStringLiteral("ChatLeaderboardPage"), { { QStringLiteral("chatId"), key } }));
+        return;
+    }
+    routerFor(this).pushNamed(QStringLiteral("chat-leaderboard"), { { QStringLiteral("chatId"), key } });
+}
+
+void ChatScreen::openModeration()
+{
+    startDetached(_moderate(std::nullopt), QStringLiteral("Opening moderation"));
+}
+
+void ChatScreen::openPeerProfile()
+{
+    if (!m_peerUsername || m_peerUsername->isEmpty()) {
+        openChatInfo();
+        return;
+    }
+    if (!isWideWindow(this)) {
+        routerFor(this).push(QStringLiteral("/users/") + encode(*m_peerUsername));
+        return;
+    }
+    pushOnPanel(new PendingPage(QStringLiteral("UserProfilePage"),
+        { { QStringLiteral("username"), *m_peerUsername },
+            { QStringLiteral("userId"), m_peerUserId ? QString::number(*m_peerUserId) : QString() },
+            { QStringLiteral("fromChatId"), m_chatId.value_or(m_args.chatId) },
+            { QStringLiteral("fromChatName"), m_args.name } }));
+}
+
+void ChatScreen::navigateToUserProfile(const MessageSender &sender)
+{
+    if (!sender.username || sender.username->isEmpty())
+        return;
+    const QString fromChatId = m_chatId.value_or(m_args.chatId);
+    if (isWideWindow(this)) {
+        pushOnPanel(new PendingPage(QStringLiteral("UserProfilePage"),
+            { { QStringLiteral("username"), *sender.username },
+                { QStringLiteral("name"), sender.name.value_or(QString()) },
+                { QStringLiteral("userId"), QString::number(sender.id) }, { QStringLiteral("fromChatId"), fromChatId },
+                { QStringLiteral("fromChatName"), m_args.name } }));
+        return;
+    }
+    QVariantMap extra { { QStringLiteral("name"), sender.name.value_or(QString()) },
+        { QStringLiteral("avatarEmoji"), sender.avatarEmoji.value_or(QString()) },
+        { QStringLiteral("avatarColor"), sender.avatarColor.value_or(QString()) },
+        { QStringLiteral("bio"), sender.bio.value_or(QString()) },
+        { QStringLiteral("userId"), QString::number(sender.id) }, { QStringLiteral("fromChatId"), fromChatId },
+        { QStringLiteral("fromChatName"), m_args.name } };
+    routerFor(this).push(QStringLiteral("/users/") + encode(*sender.username), extra);
+}
+
+} // namespace moxil

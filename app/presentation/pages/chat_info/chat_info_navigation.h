@@ -1,0 +1,56 @@
+#pragma once
+
+// Where the chat information pages send the user. On a wide window (the right-hand panel is there) a page is
+// pushed on top of the panel; otherwise its route is pushed. Pages that other screens own (invite, roles,
+// bans, profile) are built through their routes' own builders, so the panel shows whatever page the route
+// shows.
+//
+// ChatInfoNotifier: the edit and lifetime pages announce a saved change of a chat; the chat info screens
+// showing that chat reload. It serves both layouts alike, since a routed page cannot hand a result back.
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+class QWidget;
+
+namespace moxil {
+
+class ChatInfoNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    static ChatInfoNotifier *instance();
+
+signals:
+    // The chat's settings changed on the backend.
+    void chatChanged(std::int64_t chatId);
+
+private:
+    ChatInfoNotifier() = default;
+};
+
+bool chatInfoUsesPanel(const QWidget *context);
+
+// URL segment form of a key, percent-encoded.
+QString chatPathSegment(const QString &key);
+
+// Pushes `page` onto the panel (wide) and forgets it; deletes it when there is no panel.
+void pushPanelPage(QWidget *page);
+// The page the named route builds for these inputs, or nullptr when there is no such route.
+QWidget *pageFromRoute(
+    const QString &routeName, const QMap<QString, QString> &pathParameters, const QVariant &extra = {});
+// The route's page on the panel (wide) or the route pushed (narrow).
+void openRoutePage(QWidget *context, const QString &routeName, const QMap<QString, QString> &pathParameters,
+    const QVariant &extra = {});
+// Pushes a location on the router that shows `context`.
+void pushLocation(QWidget *context, const QString &location, const QVariant &extra = {});
+// Goes to a location (replacing the page stack) on the router that shows `context`.
+void goLocation(QWidget *context, const QString &location);
+// Closes the page that holds `page`: the panel's top page with `result`, else one step back in the router.
+void closeChatInfoPage(QWidget *page, const QVariant &result = {});
+
+} // namespace moxil

@@ -1,0 +1,61 @@
+#pragma once
+
+// Paints one notification tile: the kind's icon in a tinted circle, the title (bold while unread) with the
+// "×" count of a reported message, the body, the reported message's preview, the date, the unread dot, the
+// moderator's three action chips of a reported message, and, under the mouse, the tile's quick actions (mark
+// read while unread, delete), which stand in for the swipe of touch screens. The same geometry answers the
+// page's hit tests, mirrored in right-to-left layouts.
+
+#include "domain/entities/app_notification.h"
+
+#include <QDateTime>
+#include <QRect>
+#include <QStyledItemDelegate>
+
+#include <array>
+#include <functional>
+
+namespace moxil {
+
+class NotificationListModel;
+
+struct NotificationTileLayout {
+    QRect iconCircle;
+    QRect title;
+    QRect pill; // empty unless the count pill shows
+    QRect body;
+    QRect preview; // empty unless the reported message's preview shows
+    QRect date;
+    QRect dot; // empty for a read notification
+    std::array<QRect, 3> chips; // delete, delete and ban, ignore; empty unless a reported message
+    QRect readButton; // empty for a read notification
+    QRect deleteButton;
+    int height = 0;
+};
+
+enum class NotificationHit { None, Tile, MarkRead, Delete, ReportDelete, ReportDeleteAndBan, ReportIgnore };
+
+class NotificationTileDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    NotificationTileDelegate(const NotificationListModel *model, QWidget *view);
+
+    // The clock the dates are measured against (tests fix it).
+    void setNow(std::function<QDateTime()> now) { m_now = std::move(now); }
+
+    NotificationTileLayout layoutFor(
+        const AppNotification &notification, const QRect &rect, Qt::LayoutDirection direction) const;
+    NotificationHit hitTest(const AppNotification &notification, const QRect &rect, Qt::LayoutDirection direction,
+        const QPoint &position) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    const NotificationListModel *m_model;
+    QWidget *m_view;
+    std::function<QDateTime()> m_now;
+};
+
+} // namespace moxil

@@ -1,0 +1,68 @@
+#include "presentation/pages/point/point_navigation.h"
+
+#include "core/di/provider.h"
+#include "core/layout/right_panel_controller.h"
+#include "core/layout/right_panel_stack.h"
+#include "core/navigation/app_router.h"
+#include "domain/entities/chat.h"
+#include "domain/entities/point.h"
+#include "presentation/pages/map/map_navigation.h"
+#include "presentation/pages/point/pushed_page.h"
+
+#include <QUrl>
+#include <QWidget>
+
+namespace moxil {
+
+namespace {
+
+AppRouter &routerOf(QWidget *context)
+{
+    AppRouter *router = context ? lookup<AppRouter>(context) : nullptr;
+    return router ? *router : appRouter();
+}
+
+} // namespace
+
+void openPointChat(QWidget *context, const Point &point)
+{
+    const QString username = point.chatUsername.value_or(QString());
+    if (isWideWindow(context) && !username.isEmpty()) {
+        Chat chat;
+        chat.id = point.chatId;
+        chat.name = point.chatName.value_or(QString());
+        chat.username = username;
+        openChatFromMap(context, chat);
+        return;
+    }
+    const QString key = username.isEmpty() ? QString::number(point.chatId) : username;
+    const QVariant extra = point.chatName ? QVariant(*point.chatName) : QVariant();
+    routerOf(context).go(QStringLiteral("/chats/") + QString::fromLatin1(QUrl::toPercentEncoding(key)), extra);
+}
+
+void openMapWithTag(QWidget *context, const QString &tag)
+{
+    if (isWideWindow(context) && RightPanelController::instance()->panelStack()) {
+        RightPanelController::instance()->showMap(tag);
+        return;
+    }
+    QVariantMap extra;
+    extra.insert(QStringLiteral("tag"), tag);
+    routerOf(context).go(QStringLiteral("/map"), extra);
+}
+
+void leavePointDetails(QWidget *page)
+{
+    if (closePointPage(page, QStringLiteral("deleted")))
+        return;
+    if (RightPanelStack::of(page)) {
+        if (!closeRightPanelPage(page))
+            RightPanelController::instance()->clearPanel();
+        return;
+    }
+    AppRouter &router = routerOf(page);
+    if (router.canGoBack())
+        router.goBack();
+}
+
+} // namespace moxil

@@ -1,0 +1,200 @@
+// The notifications tab against the fake backend: a click marks read and opens the target, the quick actions
+// and the context menu stand in for the swipe, the moderator's actions settle a report, and the buttons above
+// the list follow the unread count.
+
+#include "presentation/pages/notifications/notification_list_model.h"
+#include "presentation/pages/notifications/notifications_page.h"
+#include "presentation/widgets/transient_bar.h"
+#include "ui/accounts/accounts_fixture.h"
+#include "ui/accounts/test_router.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace moxil::test {
+namespace {
+
+json notificationJson(std::int64_t id, const char *type, bool read, json extra = json::object())
+{
+    json n = { { "id", id }, { "type", type }, { "is_read", read }, { "created_at", "2026-03-04T05:06:07Z" } };
+    for (const auto &[key, value] : extra.items())
+        n[key] = value;
+    return n;
+}
+
+class NotificationsPageTest : public AccountsTest {
+protected:
+    void SetUp() override
+    {
+        AccountsTest::SetUp();
+        makePage();
+    }
+
+    // A new window with a new page (transient bars are per window).
+    void makePage()
+    {
+        host.reset();
+        router = makeStandInRouter();
+        host = std::make_unique<QWidget>();
+        provide<AppRouter>(host.get(), router.get());
+        provide<NotificationBloc>(host.get(), notifications.get());
+        auto *layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new NotificationsPage(host.get());
+        layout->addWidget(page);
+        host->resize(600, 900); // narrow: targets open as routes
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        router.reset();
+        AccountsTest::TearDown();
+    }
+
+    void showWith(const json &list)
+    {
+        backend->reply("GET", "/notifications", 200, { { "data", list } });
+        host->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->rowCount() == int(list.size()); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->listView()->isVisibleTo(host.get()) || list.empty(); }, 5000));
+    }
+
+    QPoint tileCentre(int row) const
+    {
+        return page->tileRect(row).center() - QPoint(page->tileRect(row).width() / 4, 0);
+    }
+
+    std::unique_ptr<AppRouter> router;
+    std::unique_ptr<QWidget> host;
+    NotificationsPage *page = nullptr;
+};
+
+TEST_F(NotificationsPageTest, AClickMarksReadAndOpensTheTarget)
+{
+    showWith({ notificationJson(1, "tolven_invite_reward", false, { { "amount", 12 } }),
+        notificationJson(2, "reply_in_chat", true, { { "chat_id", 11 }, { "message_id", "m-5" } }),
+        notificationJson(3, "weekly_digest", true) });
+    backend->reply("PUT", "/notifications/1/read", 200, { { "message", "OK" } });
+
+    QTest::mouseClick(page->listView()->viewport(), Qt::LeftButton, {}, tileCentre(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unreadCountOf(notifications->state()) == 0; }, 5000));
+    EXPECT_EQ(backend->requestsTo("PUT", "/notifications/1/read").size(), 1);
+    EXPECT_EQ(router->location(), QStringLiteral("/wallet")) << "an invite reward opens the wallet";
+
+    // A read notification opens without another read request; an unknown kind opens nothing.
+    QTest::mouseClick(page->listView()->viewport(), Qt::LeftButton, {}, tileCentre(1));
+    EXPECT_EQ(router->location(), QStringLiteral("/chats/11?messageId=m-5"));
+    QTest::mouseClick(page->listView()->viewport(), Qt::LeftButton, {}, tileCentre(2));
+    EXPECT_EQ(router->location(), QStringLiteral("/chats/11?messageId=m-5"));
+    QTest::qWait(30);
+    EXPECT_EQ(backend->requestsTo("PUT", "/notifications/2/read").size(), 0);
+}
+
+TEST_F(NotificationsPageTest, QuickActionsReadAndDelete)
+{
+    showWith({ notificationJson(1, "square_lost", false, { { "chat_id", 11 } }),
+        notificationJson(2, "square_lost", true, { { "chat_id", 11 } }) });
+    backend->reply("PUT", "/notifications/1/read", 200, { { "message", "OK" } });
+    backend->reply("DELETE", "/notifications/2", 200, { { "message", "OK" } });
+    const Qt::LayoutDirection direction = page->listView()->layoutDirection();
+    const AppNotification unread = *page->model()->at(0);
+    const AppNotification read = *page->model()->at(1);
+    const NotificationTileLayout unreadLayout = page->delegate()->layoutFor(unread, page->tileRect(0), direction);
+    const NotificationTileLayout readLayout = page->delegate()->layoutFor(read, page->tileRect(1), direction);
+    EXPECT_FALSE(unreadLayout.readButton.isNull()) << "an unread tile offers both actions";
+    EXPECT_TRUE(readLayout.readButton.isNull()) << "a read tile offers delete only";
+
+    const QString before = router->location();
+    page->clickTile(0, unreadLayout.readButton.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->at(0)->isRead; }, 5000));
+    EXPECT_EQ(router->location(), before) << "marking read opens nothing";
+
+    page->clickTile(1, readLayout.deleteButton.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->rowCount() == 1; }, 5000));
+    EXPECT_EQ(page->model()->at(0)->id, 1);
+}
+
+TEST_F(NotificationsPageTest, SettlingAReport)
+{
+    struct Case {
+        const char *name;
+        NotificationHit chip;
+        int status;
+        bool approveSent;
+        json body;
+        bool removed;
+        QString bar;
+    };
+    const AppLocalizations t = AppLocalizations::of();
+    const Case cases[] = {
+        { "delete", NotificationHit::ReportDelete, 200, true, { { "ban", false } }, true, t.reportActionDelete() },
+        { "delete and ban", NotificationHit::ReportDeleteAndBan, 200, true, { { "ban", true } }, true,
+            t.reportActionDeleteBan() },
+        { "ignore", NotificationHit::ReportIgnore, 200, false, {}, true, {} },
+        { "a refusal", NotificationHit::ReportDelete, 403, true, { { "ban", false } }, false, t.reportActionFailed() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->clearRequests();
+        backend->reply("DELETE", "/notifications/5", 200, { { "message", "OK" } });
+        backend->reply("POST", "/chats/11/reports/77/approve", c.status, { { "error", "forbidden" } });
+        showWith(json::array({ notificationJson(5, "message_reported", true,
+            { { "chat_id", 11 }, { "report_id", 77 }, { "count", 3 }, { "message_preview", "spam spam spam" } }) }));
+        const AppNotification n = *page->model()->at(0);
+        const NotificationTileLayout layout
+            = page->delegate()->layoutFor(n, page->tileRect(0), page->listView()->layoutDirection());
+        const int chip = c.chip == NotificationHit::ReportDelete ? 0
+            : c.chip == NotificationHit::ReportDeleteAndBan      ? 1
+                                                                 : 2;
+        ASSERT_EQ(page->delegate()->hitTest(
+                      n, page->tileRect(0), page->listView()->layoutDirection(), layout.chips[chip].center()),
+            c.chip);
+        page->clickTile(0, layout.chips[chip].center());
+        if (c.removed)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->rowCount() == 0; }, 5000));
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return currentTransientBar(page) != nullptr; }, 5000));
+        const auto approvals = backend->requestsTo("POST", "/chats/11/reports/77/approve");
+        ASSERT_EQ(approvals.size(), c.approveSent ? 1 : 0);
+        if (c.approveSent)
+            EXPECT_EQ(approvals.constFirst().body, c.body);
+        QWidget *bar = currentTransientBar(page);
+        if (c.bar.isEmpty()) {
+            EXPECT_EQ(bar, nullptr);
+        } else {
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->findChild<QLabel *>(QStringLiteral("transientBarText"))->text(), c.bar);
+        }
+        // The next case starts from a fresh list in a new window.
+        notifications->add(ResetNotificationsEvent {});
+        makePage();
+    }
+}
+
+TEST_F(NotificationsPageTest, TheButtonsFollowTheUnreadCount)
+{
+    showWith({ notificationJson(1, "square_lost", false), notificationJson(2, "square_lost", true) });
+    auto *markAll = page->findChild<QPushButton *>(QStringLiteral("notificationsMarkAllRead"));
+    auto *deleteAll = page->findChild<QPushButton *>(QStringLiteral("notificationsDeleteAll"));
+    EXPECT_TRUE(markAll->isVisibleTo(page));
+    EXPECT_TRUE(deleteAll->isVisibleTo(page));
+    backend->reply("PUT", "/notifications/read", 200, { { "message", "OK" } });
+    QTest::mouseClick(markAll, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !markAll->isVisibleTo(page); }, 5000));
+    EXPECT_TRUE(deleteAll->isVisibleTo(page));
+
+    backend->reply("DELETE", "/notifications", 200, { { "message", "OK" } });
+    QTest::mouseClick(deleteAll, Qt::LeftButton);
+    auto *confirm = host->window()->findChild<QPushButton *>(QStringLiteral("deleteAllConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return page->findChild<QWidget *>(QStringLiteral("notificationsEmpty"))->isVisibleTo(page); }, 5000));
+    EXPECT_FALSE(deleteAll->isVisibleTo(page));
+}
+
+} // namespace
+} // namespace moxil::test

@@ -1,0 +1,361 @@
+// The administration and creation pages offscreen against the fake backend: the ban list and its dialogs,
+// the roles list and the member sheet, the moderation page's actions, and founding a chat on the map.
+
+#include "platform/location_service.h"
+#include "presentation/bloc/chat_admin/chat_bans_bloc.h"
+#include "presentation/pages/chat_admin/admin_dialog.h"
+#include "presentation/pages/chat_admin/ban_list_view.h"
+#include "presentation/pages/chat_admin/chat_bans_page.h"
+#include "presentation/pages/chat_admin/chat_moderation_page.h"
+#include "presentation/pages/chat_admin/chat_roles_page.h"
+#include "presentation/pages/chat_admin/member_edit_sheet.h"
+#include "presentation/pages/chat_admin/member_list_view.h"
+#include "presentation/pages/chat_admin/moderation_action_tile.h"
+#include "presentation/pages/chat_create/chat_create_form.h"
+#include "presentation/pages/chat_create/chat_create_screen.h"
+#include "presentation/widgets/emoji_list.h"
+#include "presentation/widgets/transient_bar.h"
+#include "ui/chat_admin/chat_admin_fixture.h"
+#include "ui/support/fake_location_service.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace moxil {
+namespace {
+
+using test::json;
+
+json cellVertices(double south, double west)
+{
+    return json::array({ json::array({ south, west }), json::array({ south, west + 0.01 }),
+        json::array({ south + 0.01, west + 0.01 }), json::array({ south + 0.01, west }) });
+}
+
+class ChatAdminPagesTest : public test::ChatAdminTest {
+protected:
+    void TearDown() override
+    {
+        page.reset();
+        LocationService::setInstance(nullptr);
+        test::ChatAdminTest::TearDown();
+    }
+
+    template<typename Page> Page *show(Page *created, QSize size = { 700, 900 })
+    {
+        page.reset(created);
+        page->resize(size);
+        page->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        return created;
+    }
+
+    QPushButton *button(QWidget *in, const char *name) const
+    {
+        return in ? in->findChild<QPushButton *>(QString::fromLatin1(name)) : nullptr;
+    }
+
+    QString barText() const
+    {
+        QWidget *bar = currentTransientBar(page.get());
+        if (!bar)
+            return {};
+        QStringList texts;
+        for (QLabel *label : bar->findChildren<QLabel *>())
+            texts << label->text();
+        return texts.join(QLatin1Char(' '));
+    }
+
+    std::unique_ptr<QWidget> page;
+};
+
+TEST_F(ChatAdminPagesTest, BanRowsOfferUnblockOnlyWithAUserId)
+{
+    backend->reply("GET", QStringLiteral("/chats/11/bans"), 200,
+        { { "data",
+            json::array({ { { "user_id", 8 }, { "banned_user", { { "name", "Mikk" } } }, { "is_permanent", true } },
+                { { "banned_user", { { "name", "Nobody" } } }, { "reason", "lost id" } } }) } });
+    backend->reply("DELETE", QStringLiteral("/chats/11/members/8/ban"), 200, { { "message", "OK" } });
+    auto *bans = show(new ChatBansPage(QStringLiteral("11")));
+    ASSERT_TRUE(test::eventually([&] { return bans->list()->banModel()->rowCount() == 2; }));
+    ASSERT_TRUE(test::eventually([&] { return bans->list()->isVisible(); }));
+    EXPECT_FALSE(bans->list()->unblockRect(0).isEmpty());
+    EXPECT_TRUE(bans->list()->unblockRect(1).isEmpty());
+
+    // A click where the missing button would be asks nothing and sends nothing.
+    const QRect row = bans->list()->visualRect(bans->list()->model()->index(1, 0));
+    const QRect first = bans->list()->unblockRect(0);
+    QTest::mouseClick(bans->list()->viewport(), Qt::LeftButton, {}, QPoint(first.center().x(), row.center().y()));
+    EXPECT_EQ(overlayNamed(page.get(), QStringLiteral("unblockDialog")), nullptr);
+
+    QTest::mouseClick(bans->list()->viewport(), Qt::LeftButton, {}, first.center());
+    ModalOverlay *confirm = overlayNamed(page.get(), QStringLiteral("unblockDialog"));
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(button(confirm->content(), "dialogConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually(
+        [&] { return backend->requestsTo("DELETE", QStringLiteral("/chats/11/members/8/ban")).size() == 1; }));
+    EXPECT_TRUE(test::eventually([&] { return barText() == AppLocalizations::of().unblockSuccess(); }));
+    for (const auto &request : backend->requests())
+        EXPECT_FALSE(request.path.contains(QLatin1String("/members/0/"))) << request.path.toStdString();
+}
+
+TEST_F(ChatAdminPagesTest, TheBanDialogKeepsItsInputWhenTheLookupFails)
+{
+    backend->reply("GET", QStringLiteral("/chats/11/bans"), 200, { { "data", json::array() } });
+    backend->reply("GET", QStringLiteral("/routing/user/ghost"), 404, { { "error", "User not found" } });
+    auto *bans = show(new ChatBansPage(QStringLiteral("11")));
+    ASSERT_TRUE(test::eventually([&] { return bans->findChild<QWidget *>("chatBansEmpty")->isVisible(); }));
+
+    QTest::mouseClick(bans->findChild<QAbstractButton *>("chatBansAddButton"), Qt::LeftButton);
+    QPointer<ModalOverlay> dialog = overlayNamed(page.get(), QStringLiteral("addBanDialog"));
+    ASSERT_NE(dialog, nullptr);
+    auto *username = dialog->content()->findChild<QLineEdit *>("banUsernameField");
+    auto *reason = dialog->content()->findChild<QLineEdit *>("banReasonField");
+    ASSERT_TRUE(username && reason);
+    EXPECT_EQ(reason->maxLength(), 200);
+
+    // A blank name keeps the dialog open and sends nothing.
+    QTest::keyClicks(username, QStringLiteral("   "));
+    QTest::mouseClick(button(dialog->content(), "dialogConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(dialog && !dialog->isDismissed());
+    EXPECT_TRUE(backend->requestsTo("GET", QStringLiteral("/routing/user/ghost")).isEmpty());
+
+    username->setText(QStringLiteral("ghost"));
+    QTest::keyClicks(reason, QStringLiteral("flood"));
+    QTest::mouseClick(button(dialog->content(), "dialogConfirm"), Qt::LeftButton);
+    auto *error = dialog->content()->findChild<QLabel *>("dialogError");
+    ASSERT_TRUE(test::eventually([&] { return error->isVisible(); }));
+    EXPECT_TRUE(error->text().contains(QLatin1String("User not found")));
+    ASSERT_TRUE(dialog && !dialog->isDismissed());
+    EXPECT_EQ(username->text(), QStringLiteral("ghost"));
+    EXPECT_EQ(reason->text(), QStringLiteral("flood"));
+    EXPECT_TRUE(button(dialog->content(), "dialogConfirm")->isEnabled());
+    for (const auto &request : backend->requests())
+        EXPECT_NE(request.method, QByteArray("POST"));
+}
+
+TEST_F(ChatAdminPagesTest, ABannedMemberStaysBannedAfterOpeningAndSaving)
+{
+    backend->reply("GET", QStringLiteral("/chats/11/members"), 200,
+        { { "data",
+            json::array({ { { "id", 1 }, { "chat_id", 11 }, { "user_id", 2 }, { "role", "owner" },
+                              { "user", test::userJson(2, "demo", "Demo") } },
+                { { "id", 2 }, { "chat_id", 11 }, { "user_id", 8 }, { "role", "banned" },
+                    { "user", test::userJson(8, "mikk", "Mikk") }, { "can_pin_messages", true } } }) } });
+    backend->reply("PUT", QStringLiteral("/chats/11/members/8"), 200, { { "message", "OK" } });
+    auto *roles = show(new ChatRolesPage(QStringLiteral("11")));
+    ASSERT_TRUE(test::eventually([&] { return roles->list()->memberModel()->rowCount() == 2; }));
+    ASSERT_TRUE(test::eventually([&] { return roles->list()->isVisible(); }));
+
+    // The owner's row opens nothing.
+    QTest::mouseClick(roles->list()->viewport(), Qt::LeftButton, {},
+        roles->list()->visualRect(roles->list()->model()->index(0, 0)).center());
+    EXPECT_EQ(overlayNamed(page.get(), QStringLiteral("memberEditSheet")), nullptr);
+
+    QTest::mouseClick(roles->list()->viewport(), Qt::LeftButton, {},
+        roles->list()->visualRect(roles->list()->model()->index(1, 0)).center());
+    ModalOverlay *sheet = overlayNamed(page.get(), QStringLiteral("memberEditSheet"));
+    ASSERT_NE(sheet, nullptr);
+    for (const QString &role : chatroles::offered())
+        EXPECT_FALSE(sheet->content()->findChild<QPushButton *>(QStringLiteral("roleSegment_") + role)->isChecked());
+    EXPECT_TRUE(sheet->content()->findChild<QLabel *>("currentRoleHint")->isVisible());
+
+    backend->clearRequests();
+    // The overlay deletes itself once closed.
+    QPointer<ModalOverlay> open(sheet);
+    QTest::mouseClick(button(sheet->content(), "memberSaveButton"), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return !open || open->isDismissed(); }));
+    const auto puts = backend->requestsTo("PUT", QStringLiteral("/chats/11/members/8"));
+    ASSERT_EQ(puts.size(), 1);
+    const json body = json::parse(puts[0].rawBody.toStdString());
+    EXPECT_EQ(body["role"], "banned");
+    EXPECT_EQ(body["can_pin_messages"], true);
+    EXPECT_TRUE(
+        test::eventually([&] { return !backend->requestsTo("GET", QStringLiteral("/chats/11/members")).isEmpty(); }));
+}
+
+TEST_F(ChatAdminPagesTest, ARefusedSaveKeepsTheSheetAndItsChoices)
+{
+    backend->reply("GET", QStringLiteral("/chats/11/members"), 200,
+        { { "data",
+            json::array({ { { "id", 2 }, { "chat_id", 11 }, { "user_id", 4 }, { "role", "member" },
+                { "user", test::userJson(4, "jaan", "Jaan") } } }) } });
+    backend->reply("PUT", QStringLiteral("/chats/11/members/4"), 403, { { "error", "Not allowed" } });
+    auto *roles = show(new ChatRolesPage(QStringLiteral("11")));
+    ASSERT_TRUE(test::eventually([&] { return roles->list()->memberModel()->rowCount() == 1; }));
+    QPointer<ModalOverlay> sheet = roles->editMember(0);
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->content()->findChild<QPushButton *>("roleSegment_moderator"), Qt::LeftButton);
+    sheet->content()->findChild<QAbstractButton *>("perm_can_block_users")->click();
+    QTest::mouseClick(button(sheet->content(), "memberSaveButton"), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return button(sheet->content(), "memberSaveButton")->isEnabled(); }));
+    ASSERT_TRUE(sheet && !sheet->isDismissed());
+    auto *edit = qobject_cast<MemberEditSheet *>(sheet->content());
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->form().role, QStringLiteral("moderator"));
+    EXPECT_TRUE(edit->form().canBlockUsers);
+    EXPECT_TRUE(test::eventually([&] { return barText().contains(QLatin1String("Not allowed")); }));
+}
+
+TEST_F(ChatAdminPagesTest, ModerationOffersWhatTheRightsAllow)
+{
+    struct Case {
+        bool block, deleteMessages, remove;
+        QStringList tiles;
+    };
+    const std::vector<Case> cases = {
+        { false, false, false, {} },
+        { true, true, true, { "actionTempBlock", "actionDeleteMessages", "actionPermanentBan" } },
+        { false, true, false, { "actionDeleteMessages" } },
+    };
+    for (const Case &c : cases) {
+        ChatActions actions = ChatActions::guest();
+        actions.canBlockUsers = c.block;
+        actions.canDeleteMessages = c.deleteMessages;
+        actions.canRemoveUsers = c.remove;
+        auto *moderation = show(new ChatModerationPage(QStringLiteral("11"), actions, QStringLiteral("maria")));
+        QStringList names;
+        for (ModerationActionTile *tile : moderation->actionTiles())
+            names << tile->objectName();
+        EXPECT_EQ(names, c.tiles);
+        EXPECT_EQ(moderation->usernameField()->text(), QStringLiteral("@maria"));
+    }
+}
+
+TEST_F(ChatAdminPagesTest, DeletingMessagesNeedsANameAndThenClosesWithTheResult)
+{
+    ChatActions actions = ChatActions::guest();
+    actions.canDeleteMessages = true;
+    auto *moderation = show(new ChatModerationPage(QStringLiteral("11"), actions, std::nullopt));
+    EXPECT_EQ(moderation->confirmDeleteMessages(), nullptr);
+    EXPECT_EQ(barText(), AppLocalizations::of().enterUsername());
+
+    // Typing a second "@" at the start collapses to one.
+    QTest::keyClicks(moderation->usernameField()->edit(), QStringLiteral("@@maria"));
+    EXPECT_EQ(moderation->usernameField()->text(), QStringLiteral("@maria"));
+}
+
+// ---- Founding a chat
+
+class ChatCreateScreenTest : public ChatAdminPagesTest {
+protected:
+    void SetUp() override
+    {
+        ChatAdminPagesTest::SetUp();
+        location = std::make_shared<test::FakeLocationService>();
+        location->position = DevicePosition { 59.437, 24.745 };
+        LocationService::setInstance(location);
+        backend->reply("GET", QStringLiteral("/maps/chats"), 200, { { "data", json::array() } });
+        backend->route("POST", QStringLiteral("/chats"), [this](const test::RecordedRequest &, const auto &) {
+            ++posts;
+            return test::Reply::json(createStatus, createReply);
+        });
+    }
+
+    void answerCheck(bool centralOccupied)
+    {
+        backend->reply("GET", QStringLiteral("/chats/squares/check"), 200,
+            { { "data",
+                { { "squares",
+                    json::array({ { { "vertices", cellVertices(59.43, 24.74) }, { "occupied", centralOccupied },
+                                      { "is_central", true } },
+                        { { "vertices", cellVertices(59.44, 24.74) }, { "occupied", true }, { "is_central", false } },
+                        { { "vertices", cellVertices(59.42, 24.74) }, { "occupied", false },
+                            { "is_central", false } } }) } } } });
+    }
+
+    ChatCreateScreen *open()
+    {
+        auto *screen = show(new ChatCreateScreen(), { 700, 900 });
+        EXPECT_TRUE(test::eventually([&] { return location->positionRequests > 0; }));
+        return screen;
+    }
+
+    std::shared_ptr<test::FakeLocationService> location;
+    int posts = 0;
+    int createStatus = 200;
+    json createReply = { { "data",
+        { { "id", 101 }, { "name", "Harbour" }, { "owner_id", 2 }, { "color", "#FF6B6B" }, { "icon", "⚓" },
+            { "created_at", "2026-01-01T00:00:00Z" }, { "updated_at", "2026-01-01T00:00:00Z" } } } };
+};
+
+TEST_F(ChatCreateScreenTest, ADoublePressCreatesOnce)
+{
+    answerCheck(false);
+    createStatus = 400;
+    createReply = { { "error", "Something else went wrong" } };
+    auto *screen = open();
+    QPushButton *create = screen->form()->createButton();
+    EXPECT_FALSE(create->isEnabled()) << "no square and no name yet";
+    screen->_onMapTap({ 59.437, 24.745 });
+    ASSERT_TRUE(test::eventually([&] { return screen->chosenSquares().size() == 3; }));
+    QTest::keyClicks(screen->form()->nameField(), QStringLiteral("Harbour"));
+    ASSERT_TRUE(create->isEnabled());
+
+    QTest::mouseClick(create, Qt::LeftButton);
+    QTest::mouseClick(create, Qt::LeftButton);
+    screen->_createChat();
+    EXPECT_FALSE(create->isEnabled());
+    ASSERT_TRUE(test::eventually([&] { return !screen->isCreating(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(posts, 1);
+    const json sent = json::parse(backend->requestsTo("POST", QStringLiteral("/chats")).at(0).rawBody.toStdString());
+    EXPECT_DOUBLE_EQ(sent["latitude"].get<double>(), 59.435);
+    EXPECT_DOUBLE_EQ(sent["longitude"].get<double>(), 24.745);
+    EXPECT_EQ(sent["name"], "Harbour");
+    EXPECT_EQ(sent["color"], "#FF6B6B");
+    EXPECT_EQ(QString::fromStdString(sent["icon"].get<std::string>()), screen->form()->icon());
+}
+
+TEST_F(ChatCreateScreenTest, ARefusalKeepsWhatWasChosenAndOpensTheSharedDialog)
+{
+    answerCheck(false);
+    createStatus = 400;
+    createReply = { { "error", "insufficient funds" } };
+    auto *screen = open();
+    screen->_onMapTap({ 59.437, 24.745 });
+    ASSERT_TRUE(test::eventually([&] { return !screen->chosenSquares().isEmpty(); }));
+    QTest::keyClicks(screen->form()->nameField(), QStringLiteral("Harbour"));
+    screen->form()->setColor(QStringLiteral("#45B7D1"));
+    QTest::mouseClick(screen->form()->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return overlayNamed(page.get(), QStringLiteral("insufficientFundsDialog")); }));
+    EXPECT_EQ(screen->form()->nameField()->text(), QStringLiteral("Harbour"));
+    EXPECT_EQ(screen->form()->color(), QStringLiteral("#45B7D1"));
+    EXPECT_EQ(screen->chosenSquares().size(), 3);
+    EXPECT_TRUE(screen->form()->createButton()->isEnabled());
+}
+
+TEST_F(ChatCreateScreenTest, AnOccupiedSquareChoosesNothingAndTheNameIsChecked)
+{
+    answerCheck(true);
+    auto *screen = open();
+    screen->_onMapTap({ 59.437, 24.745 });
+    ASSERT_TRUE(test::eventually(
+        [&] { return !backend->requestsTo("GET", QStringLiteral("/chats/squares/check")).isEmpty(); }));
+    ASSERT_TRUE(test::eventually([&] { return !screen->isChecking(); }));
+    EXPECT_TRUE(screen->chosenSquares().isEmpty());
+    EXPECT_EQ(barText(), AppLocalizations::of().locationOccupiedMessage());
+    EXPECT_FALSE(screen->form()->createButton()->isEnabled());
+
+    struct Case {
+        QString name;
+        bool passes;
+    };
+    for (const Case &c : { Case { QString(), false }, Case { QString(30, QLatin1Char('a')), true },
+             Case { QString(31, QLatin1Char('a')), false }, Case { QStringLiteral("   "), true } })
+        EXPECT_EQ(!ChatCreateForm::nameError(c.name).has_value(), c.passes) << c.name.size();
+}
+
+TEST_F(ChatCreateScreenTest, TheFirstIconFollowsTheClock)
+{
+    const QStringList &emojis = EmojiList::all();
+    ASSERT_EQ(emojis.size(), 1082);
+    for (qint64 t : { qint64(0), qint64(1081), qint64(1082), qint64(1734222222222), qint64(-1) })
+        EXPECT_EQ(ChatCreateScreen::firstIconAt(t), emojis.at(int(((t % 1082) + 1082) % 1082))) << t;
+}
+
+} // namespace
+} // namespace moxil

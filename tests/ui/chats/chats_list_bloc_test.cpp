@@ -1,0 +1,144 @@
+// The chats list's state holder over the real cache and sync service.
+
+#include "chats_fixture.h"
+
+#include "data/datasources/remote/api_data_source.h"
+#include "data/datasources/socket/socket_data_source.h"
+#include "data/sync/dm_repository.h"
+#include "data/sync/sync_service.h"
+#include "presentation/bloc/chats/chats_list_bloc.h"
+#include "presentation/bloc/chats/chats_refresh_signals.h"
+
+#include <QSignalSpy>
+
+namespace moxil::test {
+
+namespace {
+
+class ChatsListBlocTest : public ChatsScreenTest {
+protected:
+    std::unique_ptr<ChatsListBloc> makeBloc()
+    {
+        return std::make_unique<ChatsListBloc>(*database, *sl.get<SyncService>());
+    }
+
+    static QStringList names(const ChatsListBloc &bloc)
+    {
+        QStringList result;
+        if (const auto *loaded = std::get_if<ChatsListLoaded>(&bloc.state())) {
+            for (const Chat &chat : loaded->chats)
+                result.append(chat.name);
+        }
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(ChatsListBlocTest, AnEmptyCacheWaitsForThePushAndAPushedEmptyListIsTheEmptyList)
+{
+    auto bloc = makeBloc();
+    EXPECT_TRUE(bloc->is<ChatsListInitial>());
+    bloc->add(LoadChatsEvent {});
+    ASSERT_TRUE(eventually([&] { return bloc->is<ChatsListLoading>(); }));
+    EXPECT_TRUE(bloc->isFollowingCache());
+
+    wait(database->upsertChats({})); // a write that changes nothing still pushes the list
+    ASSERT_TRUE(eventually([&] { return bloc->is<ChatsListLoaded>(); }));
+    EXPECT_TRUE(names(*bloc).isEmpty());
+}
+
+TEST_F(ChatsListBlocTest, ShowsTheCachedChatsInTheCacheOrderAndFollowsEveryPush)
+{
+    cacheChats({ chatJson(1, "Older", "2026-01-01T10:00:00Z"), chatJson(2, "Newer", "2026-01-02T10:00:00Z") });
+    auto bloc = makeBloc();
+    bloc->add(LoadChatsEvent {});
+    ASSERT_TRUE(eventually([&] { return bloc->is<ChatsListLoaded>(); }));
+    EXPECT_EQ(names(*bloc), (QStringList { "Newer", "Older" }));
+
+    cacheChats({ chatJson(3, "Newest", "2026-01-03T10:00:00Z") });
+    ASSERT_TRUE(eventually([&] { return names(*bloc).size() == 3; }));
+    EXPECT_EQ(names(*bloc).first(), QStringLiteral("Newest"));
+}
+
+TEST_F(ChatsListBlocTest, ASecondLoadReplacesTheSubscriptionInsteadOfAddingOne)
+{
+    cacheChats({ chatJson(1, "Only", "2026-01-01T10:00:00Z") });
+    auto bloc = makeBloc();
+    bloc->add(LoadChatsEvent {});
+    ASSERT_TRUE(eventually([&] { return bloc->is<ChatsListLoaded>(); }));
+    bloc->add(LoadChatsEvent {});
+    QSignalSpy settled(bloc.get(), &BlocBase::stateChanged);
+    ASSERT_TRUE(settled.wait(5000)); // the second load's own state
+    QTest::qWait(50);
+
+    QSignalSpy states(bloc.get(), &BlocBase::stateChanged);
+    cacheChats({ chatJson(2, "Second", "2026-01-02T10:00:00Z") });
+    ASSERT_TRUE(eventually([&] { return names(*bloc).size() == 2; }));
+    QTest::qWait(50);
+    EXPECT_EQ(states.count(), 1); // one push, one state
+}
+
+TEST_F(ChatsListBlocTest, RefreshRunsTheSynchronisationWhoseChatsArriveThroughTheCache)
+{
+    auto bloc = makeBloc();
+    bloc->add(LoadChatsEvent {});
+    ASSERT_TRUE(eventually([&] { return bloc->is<ChatsListLoading>(); }));
+    backend->setSyncReply({ { "data",
+        { { "chats", json::array({ chatJson(11, "Old Town Neighbours", "2026-01-05T10:00:00Z") }) },
+            { "messages", json::array() }, { "deleted_message_ids", json::array() },
+            { "sync_at", "2026-01-05T10:00:00.000Z" } } } });
+    const qsizetype before = backend->requestsTo("GET", QStringLiteral("/sync")).size();
+    bloc->add(RefreshChatsEvent {});
+    ASSERT_TRUE(eventually([&] { return names(*bloc) == QStringList { "Old Town Neighbours" }; }));
+    EXPECT_GT(backend->requestsTo("GET", QStringLiteral("/sync")).size(), before);
+}
+
+TEST_F(ChatsListBlocTest, AFailedRefreshShowsTheErrorUntilTheNextPush)
+{
+    cacheChats({ chatJson(1, "Kept", "2026-01-01T10:00:00Z") });
+    // A synchronisation over a cache that cannot be read fails toward the holder.
+    LocalDatabase unopened;
+    SyncService broken(sl.get<ApiDataSource>(), unopened, sl.get<DmRepository>(), *sl.get<SocketDataSource>());
+    ChatsListBloc bloc(*database, broken);
+    bloc.add(LoadChatsEvent {});
+    ASSERT_TRUE(eventually([&] { return bloc.is<ChatsListLoaded>(); }));
+
+    bloc.add(RefreshChatsEvent {});
+    ASSERT_TRUE(eventually([&] { return bloc.is<ChatsListError>(); }));
+    EXPECT_FALSE(std::get<ChatsListError>(bloc.state()).message.isEmpty());
+
+    cacheChats({ chatJson(2, "Pushed", "2026-01-02T10:00:00Z") });
+    ASSERT_TRUE(eventually([&] { return bloc.is<ChatsListLoaded>(); }));
+    EXPECT_EQ(names(bloc), (QStringList { "Pushed", "Kept" }));
+}
+
+TEST_F(ChatsListBlocTest, AClosedHolderFollowsNoPush)
+{
+    cacheChats({ chatJson(1, "Only", "2026-01-01T10:00:00Z") });
+    auto bloc = makeBloc();
+    bloc->add(LoadChatsEvent {});
+    ASSERT_TRUE(eventually([&] { return bloc->is<ChatsListLoaded>(); }));
+    bloc->close();
+    EXPECT_FALSE(bloc->isFollowingCache());
+    QSignalSpy states(bloc.get(), &BlocBase::stateChanged);
+    cacheChats({ chatJson(2, "Late", "2026-01-02T10:00:00Z") });
+    QTest::qWait(100);
+    EXPECT_EQ(states.count(), 0);
+    EXPECT_EQ(names(*bloc), QStringList { "Only" });
+}
+
+TEST(ChatsRefreshSignalsTest, ASignalFiredWithNobodyListeningIsNotKeptForALaterListener)
+{
+    ChatsListBloc::triggerRefresh();
+    QCoreApplication::processEvents();
+    QSignalSpy later(ChatsRefreshSignals::instance(), &ChatsRefreshSignals::chatsRefreshRequested);
+    QTest::qWait(30);
+    EXPECT_EQ(later.count(), 0);
+    ChatsListBloc::triggerRefresh();
+    EXPECT_EQ(later.count(), 0); // delivered from the event loop, not inside the call
+    ASSERT_TRUE(later.wait(2000));
+    EXPECT_EQ(later.count(), 1);
+}
+
+} // namespace moxil::test
