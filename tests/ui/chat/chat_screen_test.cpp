@@ -113,7 +113,9 @@ TEST_F(ChatScreenTest, ASendThatCannotGoOutKeepsTheText)
     // The jump's window cannot be loaded: the conversation ends in its error view.
     open(chat->idAtOffset(10));
     ASSERT_TRUE(test::eventually([&] { return screen->chatBloc()->is<ChatError>(); }));
-    EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("chatListError"))->isVisible());
+    // Shown by the render queued for the next turn of the event loop.
+    EXPECT_TRUE(
+        test::eventually([&] { return screen->findChild<QWidget *>(QStringLiteral("chatListError"))->isVisible(); }));
     type(QStringLiteral("keep me"));
     clickSend();
     QTest::qWait(50);

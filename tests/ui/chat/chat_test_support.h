@@ -155,12 +155,14 @@ protected:
 
     void TearDown() override
     {
-        chat.reset();
         sl.clear();
         QTest::qWait(30);
         database.reset();
         setDatabasesDirectory(QString());
         BackendTest::TearDown();
+        // The backend's routes call into the chat: it goes only once the backend is gone, since a request
+        // still on its way during the waits above would reach it.
+        chat.reset();
     }
 
     static QString barText(QWidget *context)
