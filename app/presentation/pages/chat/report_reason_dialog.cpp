@@ -2,6 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
+#include "presentation/widgets/dialogs/dialog_card.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -16,21 +17,6 @@
 namespace moxil {
 
 namespace {
-
-class DialogCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(rect(), 28, 28);
-    }
-};
 
 QString reasonText(const AppLocalizations &l10n, const QString &code)
 {

@@ -2,6 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
+#include "presentation/widgets/dialogs/dialog_card.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -21,21 +22,6 @@ AppLocalizations texts()
 {
     return AppLocalizations::maybeOf().value_or(AppLocalizations());
 }
-
-class DialogCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(rect(), 28, 28);
-    }
-};
 
 // The field's label without its own leading "@": the field already shows one in front.
 QString placeholderAfterAt()

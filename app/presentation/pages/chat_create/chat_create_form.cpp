@@ -7,6 +7,7 @@
 #include "presentation/widgets/emoji_grid_widget.h"
 #include "presentation/widgets/keep_translated.h"
 #include "presentation/widgets/progress_indicator.h"
+#include "presentation/widgets/dialogs/dialog_card.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,21 +28,6 @@ AppLocalizations texts()
 {
     return AppLocalizations::maybeOf().value_or(AppLocalizations());
 }
-
-class PickerCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(rect(), 28, 28);
-    }
-};
 
 } // namespace
 
@@ -191,7 +177,7 @@ ModalOverlay *ChatCreateForm::showEmojiPicker()
 {
     auto *overlay = new ModalOverlay(this, ModalOverlay::Placement::Centered);
     overlay->setInsets(24, 24);
-    auto *card = new PickerCard();
+    auto *card = new DialogCard();
     card->setObjectName(QStringLiteral("emojiPickerDialog"));
     card->setPalette(window()->palette());
     auto *layout = new QVBoxLayout(card);

@@ -2,6 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
+#include "presentation/widgets/dialogs/dialog_card.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -16,25 +17,6 @@
 
 namespace moxil {
 
-namespace {
-
-class PickerCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(rect(), 28, 28);
-    }
-};
-
-} // namespace
-
 ModalOverlay *showEventDateTimeDialog(QWidget *context, const QString &title, const QDateTime &initial,
     const QDate &first, const QDate &last, std::function<void(const QDateTime &picked)> onPicked)
 {
@@ -44,7 +26,7 @@ ModalOverlay *showEventDateTimeDialog(QWidget *context, const QString &title, co
     auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::Centered);
     overlay->setInsets(24, 24);
     overlay->setMaxWidth(420);
-    auto *card = new PickerCard();
+    auto *card = new DialogCard();
     card->setObjectName(QStringLiteral("eventDateTimeDialog"));
     card->setPalette(context->palette());
     auto *layout = new QVBoxLayout(card);

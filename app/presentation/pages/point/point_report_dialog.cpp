@@ -2,6 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
+#include "presentation/widgets/dialogs/dialog_card.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -16,25 +17,6 @@
 #include <QVBoxLayout>
 
 namespace moxil {
-
-namespace {
-
-class ReportCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(rect(), 28, 28);
-    }
-};
-
-} // namespace
 
 QList<QPair<QString, QString>> pointReportReasons()
 {
@@ -57,7 +39,7 @@ ModalOverlay *showPointReportDialog(QWidget *context, std::function<void(const Q
     overlay->setInsets(40, 24);
     overlay->setMaxWidth(480);
 
-    auto *card = new ReportCard();
+    auto *card = new DialogCard();
     card->setObjectName(QStringLiteral("pointReportDialog"));
     card->setPalette(context->palette());
     card->setMinimumWidth(280);

@@ -7,6 +7,7 @@
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "presentation/widgets/dialogs/shared_dialogs.h"
 #include "presentation/widgets/progress_indicator.h"
+#include "presentation/widgets/dialogs/dialog_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,21 +19,6 @@
 namespace moxil {
 
 namespace {
-
-class DialogCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(rect(), 28, 28);
-    }
-};
 
 QString mappedUsernameError(const QString &text)
 {
