@@ -14,45 +14,21 @@
 #include "presentation/pages/map/checkin_screen.h"
 #include "presentation/pages/map/map_bloc_host.h"
 #include "presentation/pages/map/map_page.h"
-#include "presentation/pages/pending/pending_page.h"
 #include "presentation/pages/point/point_details_screen.h"
 #include "presentation/pages/territory/chat_map_page.h"
 
 #include <QUrl>
 
-// Pages that are not built yet show a PendingPage with the inputs their route computed. A route whose page
-// has a state holder names it in its `stateHolder` hook: the hook makes the holder from `sl`, provides it on
-// `host` and adds the first event; it stays empty until the holder exists.
+// A route whose page has a state holder names it in its `stateHolder` hook: the hook makes the holder from
+// `sl`, provides it on `host` and adds the first event.
 
 namespace moxil {
 
 namespace {
 
-using Arguments = PendingPage::Arguments;
-
 QString encodeSegment(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-QString optionalText(const std::optional<QString> &value)
-{
-    return value.value_or(QString());
-}
-
-Route::PageBuilder pending(const QString &pageName)
-{
-    return [pageName](const RouteMatch &, QWidget *parent) -> QWidget * {
-        return new PendingPage(pageName, {}, parent);
-    };
-}
-
-[[maybe_unused]] Route::PageBuilder pendingWithChatId(const QString &pageName)
-{
-    return [pageName](const RouteMatch &match, QWidget *parent) -> QWidget * {
-        return new PendingPage(pageName, {{QStringLiteral("chatId"), match.pathParameter(QStringLiteral("chatId"))}},
-                               parent);
-    };
 }
 
 Route redirect(const QString &path, Route::Redirect target)
