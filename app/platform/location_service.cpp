@@ -4,7 +4,7 @@
 #include "platform/fixed_location_service.h"
 #include "platform/qt_location_service.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDebug>
 #include <QGeoCoordinate>
 #include <QGeoPositionInfo>
@@ -149,7 +149,9 @@ QCoro::Task<DevicePosition> QtLocationService::currentPosition()
     wake.start(requestTimeoutMs + 1000);
     source->requestUpdate(requestTimeoutMs);
     const std::weak_ptr<bool> alive = m_alive;
-    co_await qCoro(&wake, &QTimer::timeout);
+    // Awaited as a timer, not through its private timeout signal: Qt 6.4 hands that signal's tag argument to a
+    // functor as a null reference.
+    co_await wake;
 
     if (error == QGeoPositionInfoSource::AccessError && !alive.expired())
         m_accessDenied = true;

@@ -4,6 +4,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <memory>
 
 using namespace moxil::map;
 using moxil::test::MapTest;
@@ -156,12 +157,13 @@ TEST_F(MapCamera, FastReleaseFlings)
 
 TEST_F(MapCamera, PinchZoomsWithTouch)
 {
+    // The test owns the device it creates; it outlives the view that saw its touches.
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
     auto view = makeView({ 640, 480 }, { 59.43, 24.75 }, 12);
     QSignalSpy camera(view.get(), &MapView::cameraChanged);
-    QPointingDevice *screen = QTest::createTouchDevice();
-    QTest::touchEvent(view.get(), screen).press(0, { 300, 240 }).press(1, { 340, 240 });
-    QTest::touchEvent(view.get(), screen).move(0, { 280, 240 }).move(1, { 360, 240 });
-    QTest::touchEvent(view.get(), screen).release(0, { 280, 240 }).release(1, { 360, 240 });
+    QTest::touchEvent(view.get(), screen.get()).press(0, { 300, 240 }).press(1, { 340, 240 });
+    QTest::touchEvent(view.get(), screen.get()).move(0, { 280, 240 }).move(1, { 360, 240 });
+    QTest::touchEvent(view.get(), screen.get()).release(0, { 280, 240 }).release(1, { 360, 240 });
     EXPECT_NEAR(view->zoom(), 13, 1e-9); // the fingers' distance doubled
     EXPECT_FALSE(camera.isEmpty());
     for (CameraChangeCause cause : causes(camera))

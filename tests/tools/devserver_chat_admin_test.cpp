@@ -4,12 +4,11 @@
 
 #include "core/utils/errors.h"
 #include "data/datasources/remote/api_data_source.h"
+#include "devserver_fixture.h"
 #include "support/test_stores.h"
 #include "support/wait.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -29,32 +28,16 @@ protected:
     void TearDown() override
     {
         qunsetenv("MOXIL_API_BASE_URL");
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            if (!server.waitForFinished(5000))
-                server.kill();
-        }
+        test::stopDevServer(server);
     }
 
     // Starts the program on a free port with `options`, points the client at it and signs the demo user in.
     void startAndSignIn(const QStringList &options = {})
     {
-        server.setProgram(QStringLiteral(MOXIL_DEVSERVER_PATH));
-        server.setArguments(QStringList { QStringLiteral("--port"), QStringLiteral("0") } + options);
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start();
-        ASSERT_TRUE(server.waitForStarted(10000));
-        static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
-        QByteArray output;
-        QElapsedTimer clock;
-        clock.start();
-        while (!output.contains('\n') && clock.elapsed() < 20000 && server.state() == QProcess::Running) {
-            server.waitForReadyRead(500);
-            output += server.readAllStandardOutput();
-        }
-        const auto match = listening.match(QString::fromUtf8(output));
-        ASSERT_TRUE(match.hasMatch()) << output.toStdString();
-        qputenv("MOXIL_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1/api").arg(match.captured(1)).toUtf8());
+        const quint16 port
+            = test::startDevServer(server, QStringList { QStringLiteral("--port"), QStringLiteral("0") } + options);
+        ASSERT_NE(port, 0);
+        qputenv("MOXIL_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1/api").arg(port).toUtf8());
         awaitTask(api.login(QStringLiteral("demo@moxil.app"), QStringLiteral("moxil-demo")));
     }
 

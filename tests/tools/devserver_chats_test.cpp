@@ -55,5 +55,48 @@ TEST_F(DevServerChatsTest, InvitesSearchesPointsAndADirectChatAnswerWithDemoData
     EXPECT_FALSE(own.isEmpty() && favourites.isEmpty());
 }
 
+// The direct chats of the demo user with each person, from the chats list.
+QList<Chat> directChatsWith(ApiDataSource &api, qint64 peer)
+{
+    QList<Chat> found;
+    for (const Chat &chat : awaitTask(api.getUserChats())) {
+        if (chat.type == Chat::directType && chat.peer && chat.peer->id == peer)
+            found.append(chat);
+    }
+    return found;
+}
+
+TEST_F(DevServerChatsTest, StartingADirectChatAnswersTheExistingOneWithThatPerson)
+{
+    // The demo world holds one direct chat of the demo user; starting one with that person answers it.
+    QList<Chat> directs;
+    for (const Chat &chat : awaitTask(api->getUserChats())) {
+        if (chat.type == Chat::directType && chat.peer)
+            directs.append(chat);
+    }
+    ASSERT_FALSE(directs.isEmpty());
+    const Chat existing = directs.first();
+    const qint64 peer = existing.peer->id;
+    const qint64 me = awaitTask(api->getCurrentUser()).id;
+    const int chatsBefore = int(awaitTask(api->getUserChats()).size());
+    EXPECT_EQ(awaitTask(api->startDirectChat(peer)).id, existing.id);
+    EXPECT_EQ(awaitTask(api->getUserChats()).size(), chatsBefore) << "no chat was added";
+
+    // The other side leaves it and writes to the demo user again: still that chat, with both in it.
+    ASSERT_TRUE(existing.peer->username.has_value());
+    awaitTask(
+        api->login(QStringLiteral("%1@demo.moxil.app").arg(*existing.peer->username), QStringLiteral("moxil-demo")));
+    awaitTask(api->leaveChat(QString::number(existing.id)));
+    const Chat again = awaitTask(api->startDirectChat(me));
+    EXPECT_EQ(again.id, existing.id);
+    EXPECT_EQ(again.peer ? again.peer->id : 0, me);
+
+    awaitTask(api->login(QStringLiteral("demo@moxil.app"), QStringLiteral("moxil-demo")));
+    const QList<Chat> withPeer = directChatsWith(*api, peer);
+    ASSERT_EQ(withPeer.size(), 1);
+    EXPECT_EQ(withPeer.first().id, existing.id);
+    EXPECT_EQ(withPeer.first().memberCount, 2);
+}
+
 } // namespace
 } // namespace moxil

@@ -6,11 +6,11 @@
 #include "data/datasources/remote/reply_forms.h"
 
 #include "core/utils/errors.h"
+#include "devserver_fixture.h"
 #include "support/test_stores.h"
 #include "support/wait.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -53,39 +53,13 @@ protected:
     // Starts the program on `requested` (0: a free port) and points the client at the port it reports.
     void start(quint16 requested, const QStringList &options = {})
     {
-        port = 0;
-        server.setProgram(QStringLiteral(MOXIL_DEVSERVER_PATH));
-        server.setArguments(QStringList { QStringLiteral("--port"), QString::number(requested) } + options);
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start();
-        ASSERT_TRUE(server.waitForStarted(10000)) << server.errorString().toStdString();
-
-        // The first line names the port the server chose.
-        static const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
-        QByteArray output;
-        QElapsedTimer clock;
-        clock.start();
-        while (!output.contains('\n') && clock.elapsed() < 20000 && server.state() == QProcess::Running) {
-            server.waitForReadyRead(500);
-            output += server.readAllStandardOutput();
-        }
-        const auto match = listening.match(QString::fromUtf8(output));
-        ASSERT_TRUE(match.hasMatch()) << "dev server said: " << output.toStdString();
-        port = match.captured(1).toUShort();
+        port = test::startDevServer(
+            server, QStringList { QStringLiteral("--port"), QString::number(requested) } + options);
         ASSERT_NE(port, 0);
         qputenv("MOXIL_API_BASE_URL", QStringLiteral("http://127.0.0.1:%1/api").arg(port).toUtf8());
     }
 
-    void stop()
-    {
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            if (!server.waitForFinished(5000)) {
-                server.kill();
-                server.waitForFinished(5000);
-            }
-        }
-    }
+    void stop() { test::stopDevServer(server); }
 
     void signIn() { awaitTask(api.login(demoEmail, demoPassword)); }
 

@@ -1,5 +1,6 @@
 #include "demo_routes.h"
 
+#include "demo_replies.h"
 #include "demo_world.h"
 #include "tile_renderer.h"
 
@@ -16,51 +17,6 @@
 namespace moxil::devserver {
 
 namespace {
-
-using moxil::test::FakeBackend;
-using moxil::test::RecordedRequest;
-using moxil::test::Reply;
-
-// A route handler that runs only for a signed-in caller; it gets the caller's user id.
-using UserHandler = std::function<Reply(const RecordedRequest &, const QRegularExpressionMatch &, qint64 userId)>;
-
-Reply ok(const json &data)
-{
-    return Reply::json(200, { { "data", data } });
-}
-
-Reply done()
-{
-    return Reply::json(200, { { "message", "OK" } });
-}
-
-Reply notFound(const char *what)
-{
-    return Reply::json(404, { { "error", what } });
-}
-
-Reply badRequest(const char *what)
-{
-    return Reply::json(400, { { "error", what } });
-}
-
-QString queryValue(const RecordedRequest &request, const char *key)
-{
-    return request.query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
-}
-
-std::optional<double> queryNumber(const RecordedRequest &request, const char *key)
-{
-    bool ok = false;
-    const double value = queryValue(request, key).toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
-
-// A path segment as sent, percent-decoded.
-QString decoded(const QString &segment)
-{
-    return QUrl::fromPercentEncoding(segment.toUtf8());
-}
 
 // The rectangle of a map query; absent when a corner is missing or the south-west corner is not south-west.
 struct Bounds {
@@ -93,13 +49,6 @@ nlohmann::ordered_json bodyValue(const RecordedRequest &request, const char *key
     return request.body[key];
 }
 
-QString bodyText(const RecordedRequest &request, const char *key)
-{
-    if (!request.body.is_object() || !request.body.contains(key) || !request.body[key].is_string())
-        return {};
-    return QString::fromStdString(request.body[key].get<std::string>());
-}
-
 qint64 micros(const QDateTime &at)
 {
     return at.toMSecsSinceEpoch() * 1000;
@@ -128,12 +77,7 @@ public:
 private:
     void on(const QByteArray &method, const QString &pattern, UserHandler handler)
     {
-        m_backend.route(method, pattern,
-            [self = shared_from_this(), handler = std::move(handler)](
-                const RecordedRequest &request, const QRegularExpressionMatch &match) {
-                const FakeBackend::Account *account = self->m_backend.authenticated(request);
-                return account ? handler(request, match, account->id) : FakeBackend::unauthorized();
-            });
+        onSignedIn(m_backend, shared_from_this(), method, pattern, std::move(handler));
     }
 
     // The chats the user belongs to, the most recently active first.
@@ -212,9 +156,19 @@ private:
                 const qint64 peerId = peer.get<qint64>();
                 if (peerId == userId || m_world.userJson(peerId).is_null())
                     return notFound("User not found");
-                for (const DemoChat &chat : m_world.chats()) {
-                    if (chat.isDirect() && chat.member(userId) && chat.member(peerId))
-                        return ok(m_world.chatJson(chat, userId));
+                // One direct chat per pair of people: the existing one answers, also when a side had left it
+                // (both are members again), so neither ends up with a second chat with the other.
+                for (DemoChat &chat : m_world.chats()) {
+                    const bool pair = (chat.ownerId == userId && chat.peerId == peerId)
+                        || (chat.ownerId == peerId && chat.peerId == userId);
+                    if (!chat.isDirect() || !(pair || (chat.member(userId) && chat.member(peerId))))
+                        continue;
+                    for (const qint64 side : { userId, peerId }) {
+                        if (!chat.member(side))
+                            chat.members.append(
+                                DemoMember { side, QStringLiteral("member"), QDateTime::currentDateTimeUtc() });
+                    }
+                    return ok(m_world.chatJson(chat, userId));
                 }
                 DemoChat chat;
                 qint64 id = 100;

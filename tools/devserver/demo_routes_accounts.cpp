@@ -5,6 +5,7 @@
 
 #include "demo_routes.h"
 
+#include "demo_replies.h"
 #include "demo_world.h"
 
 #include "support/fake_backend.h"
@@ -18,34 +19,6 @@
 namespace moxil::devserver {
 
 namespace {
-
-using moxil::test::FakeBackend;
-using moxil::test::RecordedRequest;
-using moxil::test::Reply;
-
-using UserHandler = std::function<Reply(const RecordedRequest &, const QRegularExpressionMatch &, qint64 userId)>;
-
-Reply ok(const json &data)
-{
-    return Reply::json(200, { { "data", data } });
-}
-
-Reply done()
-{
-    return Reply::json(200, { { "message", "OK" } });
-}
-
-Reply notFound(const char *what)
-{
-    return Reply::json(404, { { "error", what } });
-}
-
-QString bodyText(const RecordedRequest &request, const char *key)
-{
-    if (!request.body.is_object() || !request.body.contains(key) || !request.body[key].is_string())
-        return {};
-    return QString::fromStdString(request.body[key].get<std::string>());
-}
 
 // A small deterministic pseudo-random sequence, so the demo data is the same on every start.
 struct Sequence {
@@ -79,12 +52,7 @@ public:
 private:
     void on(const QByteArray &method, const QString &pattern, UserHandler handler)
     {
-        m_backend.route(method, pattern,
-            [self = shared_from_this(), handler = std::move(handler)](
-                const RecordedRequest &request, const QRegularExpressionMatch &match) {
-                const FakeBackend::Account *account = self->m_backend.authenticated(request);
-                return account ? handler(request, match, account->id) : FakeBackend::unauthorized();
-            });
+        onSignedIn(m_backend, shared_from_this(), method, pattern, std::move(handler));
     }
 
     qint64 personId(const char *username) const

@@ -3,6 +3,8 @@
 // demo peer who writes into the chat now and then, so that live updates can be watched.
 
 #include "demo_routes.h"
+
+#include "demo_replies.h"
 #include "demo_world.h"
 
 #include "support/fake_backend.h"
@@ -18,10 +20,6 @@
 namespace moxil::devserver {
 
 namespace {
-
-using moxil::test::FakeBackend;
-using moxil::test::RecordedRequest;
-using moxil::test::Reply;
 
 constexpr qint64 historyChatId = 11;
 
@@ -66,21 +64,6 @@ const std::array<const char *, 10> peerLines = {
 };
 
 const std::array<const char *, 6> reactionEmoji = { "👍", "❤️", "😂", "🔥", "😊", "🎉" };
-
-Reply ok(const json &data)
-{
-    return Reply::json(200, { { "data", data } });
-}
-
-Reply done()
-{
-    return Reply::json(200, { { "message", "OK" } });
-}
-
-Reply notFound(const char *what)
-{
-    return Reply::json(404, { { "error", what } });
-}
 
 void pushToMembers(FakeBackend &backend, const DemoChat &chat, const char *type, const json &data)
 {

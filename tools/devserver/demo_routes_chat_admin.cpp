@@ -6,6 +6,8 @@
 // local kind, a permanently banned user and a read-only ban at start, so every row of the pages shows.
 
 #include "demo_routes.h"
+
+#include "demo_replies.h"
 #include "demo_world.h"
 
 #include "support/fake_backend.h"
@@ -21,33 +23,9 @@ namespace moxil::devserver {
 
 namespace {
 
-using moxil::test::FakeBackend;
-using moxil::test::RecordedRequest;
-using moxil::test::Reply;
-
 std::string utf8(const QString &text)
 {
     return text.toStdString();
-}
-
-Reply ok(const json &data)
-{
-    return Reply::json(200, { { "data", data } });
-}
-
-Reply done()
-{
-    return Reply::json(200, { { "message", "OK" } });
-}
-
-Reply refusal(int status, const char *what)
-{
-    return Reply::json(status, { { "error", what } });
-}
-
-QString decoded(const QString &segment)
-{
-    return QUrl::fromPercentEncoding(segment.toUtf8());
 }
 
 // The seven member rights, stored per member once someone changed them.
@@ -198,7 +176,7 @@ private:
         on("GET", QStringLiteral("/chats/([^/]+)/members"), [this](const RecordedRequest &, const auto &match, auto &) {
             DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
             if (!chat)
-                return refusal(404, "Chat not found");
+                return refuse(404, "Chat not found");
             json list = json::array();
             for (const DemoMember &member : chat->members)
                 list.push_back(memberJson(*chat, member));
@@ -209,21 +187,21 @@ private:
             [this](const RecordedRequest &request, const auto &match, FakeBackend::Account &account) {
                 DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
                 if (!chat)
-                    return refusal(404, "Chat not found");
+                    return refuse(404, "Chat not found");
                 const std::optional<Rights> caller = callerRights(*chat, account.id);
                 if (!caller || !caller->manageRoles)
-                    return refusal(403, "You cannot manage roles in this chat");
+                    return refuse(403, "You cannot manage roles in this chat");
                 DemoMember *member = memberOf(*chat, match.captured(2).toLongLong());
                 if (!member)
-                    return refusal(404, "Member not found");
+                    return refuse(404, "Member not found");
                 if (member->role == QLatin1String("owner"))
-                    return refusal(403, "The owner's role cannot be changed");
+                    return refuse(403, "The owner's role cannot be changed");
                 const json &body = request.body;
                 const QString role = body.is_object() && body.value("role", json()).is_string()
                     ? QString::fromStdString(body["role"].get<std::string>())
                     : QString();
                 if (!kKnownRoles.contains(role))
-                    return refusal(400, "Unknown role");
+                    return refuse(400, "Unknown role");
                 const auto flag = [&body](const char *key, bool fallback) {
                     return body.is_object() && body.value(key, json()).is_boolean() ? body[key].get<bool>() : fallback;
                 };
@@ -245,13 +223,13 @@ private:
             [this](const RecordedRequest &, const auto &match, FakeBackend::Account &account) {
                 DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
                 if (!chat)
-                    return refusal(404, "Chat not found");
+                    return refuse(404, "Chat not found");
                 const std::optional<Rights> caller = callerRights(*chat, account.id);
                 if (!caller || !caller->deleteMessages)
-                    return refusal(403, "You cannot delete messages in this chat");
+                    return refuse(403, "You cannot delete messages in this chat");
                 const qint64 userId = match.captured(2).toLongLong();
                 if (m_world.userJson(userId).is_null())
-                    return refusal(404, "User not found");
+                    return refuse(404, "User not found");
                 QList<DemoMessage> &messages = m_world.messages(chat->id);
                 for (const DemoMessage &message : messages) {
                     if (message.senderId == userId)
@@ -284,7 +262,7 @@ private:
         on("GET", QStringLiteral("/chats/([^/]+)/bans"), [this](const RecordedRequest &, const auto &match, auto &) {
             DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
             if (!chat)
-                return refusal(404, "Chat not found");
+                return refuse(404, "Chat not found");
             dropExpired(chat->id);
             json list = json::array();
             for (const Ban &ban : m_bans[chat->id])
@@ -296,28 +274,28 @@ private:
             [this](const RecordedRequest &request, const auto &match, FakeBackend::Account &account) {
                 DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
                 if (!chat)
-                    return refusal(404, "Chat not found");
+                    return refuse(404, "Chat not found");
                 const json &body = request.body;
                 if (!body.is_object() || !body.value("is_permanent", json()).is_boolean())
-                    return refusal(400, "is_permanent is required");
+                    return refuse(400, "is_permanent is required");
                 const bool permanent = body["is_permanent"].get<bool>();
                 const std::optional<Rights> caller = callerRights(*chat, account.id);
                 if (!caller || !(permanent ? caller->removeUsers : caller->blockUsers))
-                    return refusal(403, "You cannot block users in this chat");
+                    return refuse(403, "You cannot block users in this chat");
                 const qint64 userId = match.captured(2).toLongLong();
                 if (m_world.userJson(userId).is_null())
-                    return refusal(404, "User not found");
+                    return refuse(404, "User not found");
                 if (userId == account.id)
-                    return refusal(400, "You cannot block yourself");
+                    return refuse(400, "You cannot block yourself");
                 if (userId == chat->ownerId)
-                    return refusal(403, "The owner cannot be blocked");
+                    return refuse(403, "The owner cannot be blocked");
                 Ban ban { userId, account.id, permanent, QString(), std::nullopt, QDateTime::currentDateTimeUtc() };
                 if (body.value("reason", json()).is_string())
                     ban.reason = QString::fromStdString(body["reason"].get<std::string>());
                 if (!permanent) {
                     const json hours = body.value("duration_hours", json());
                     if (!hours.is_number_integer() || hours.get<qint64>() < 1 || hours.get<qint64>() > 24 * 365)
-                        return refusal(400, "duration_hours must be a whole number of hours");
+                        return refuse(400, "duration_hours must be a whole number of hours");
                     ban.expiresAt = ban.createdAt.addSecs(hours.get<qint64>() * 3600);
                 }
                 QList<Ban> &bans = m_bans[chat->id];
@@ -336,14 +314,14 @@ private:
             [this](const RecordedRequest &, const auto &match, FakeBackend::Account &account) {
                 DemoChat *chat = m_world.chatByKey(decoded(match.captured(1)));
                 if (!chat)
-                    return refusal(404, "Chat not found");
+                    return refuse(404, "Chat not found");
                 const std::optional<Rights> caller = callerRights(*chat, account.id);
                 if (!caller || !caller->manageBanned)
-                    return refusal(403, "You cannot manage banned users in this chat");
+                    return refuse(403, "You cannot manage banned users in this chat");
                 const qint64 userId = match.captured(2).toLongLong();
                 QList<Ban> &bans = m_bans[chat->id];
                 if (!std::any_of(bans.cbegin(), bans.cend(), [userId](const Ban &ban) { return ban.userId == userId; }))
-                    return refusal(404, "This user is not blocked");
+                    return refuse(404, "This user is not blocked");
                 bans.removeIf([userId](const Ban &ban) { return ban.userId == userId; });
                 if (DemoMember *member = memberOf(*chat, userId); member && member->role == QLatin1String("banned"))
                     member->role = QStringLiteral("member");
@@ -359,28 +337,28 @@ private:
             [this](const RecordedRequest &request, const auto &, FakeBackend::Account &account) {
                 const json &body = request.body;
                 if (!body.is_object())
-                    return refusal(400, "A JSON object is required");
+                    return refuse(400, "A JSON object is required");
                 if (account.user.is_object() && account.user.value("email_verified", json(true)) == json(false))
-                    return refusal(403, "email_not_verified");
+                    return refuse(403, "email_not_verified");
                 const QString name = body.value("name", json()).is_string()
                     ? QString::fromStdString(body["name"].get<std::string>())
                     : QString();
                 if (name.isEmpty() || name.size() > 30)
-                    return refusal(400, "The name must have 1 to 30 characters");
+                    return refuse(400, "The name must have 1 to 30 characters");
                 const json lat = body.value("latitude", json());
                 const json lng = body.value("longitude", json());
                 if (!lat.is_number() || !lng.is_number() || std::fabs(lat.get<double>()) > 85
                     || std::fabs(lng.get<double>()) > 180)
-                    return refusal(400, "latitude and longitude are required");
+                    return refuse(400, "latitude and longitude are required");
                 const int latCell = DemoSquare::cellOf(lat.get<double>());
                 const int lngCell = DemoSquare::cellOf(lng.get<double>());
                 if (m_world.squareAt(latCell, lngCell).first)
-                    return refusal(400, "This location is already occupied by another chat");
+                    return refuse(400, "This location is already occupied by another chat");
                 qint64 id = 100;
                 for (const DemoChat &existing : m_world.chats())
                     id = std::max(id, existing.id + 1);
                 if (!m_world.charge(1, "chat_creation", QStringLiteral("Chat created: %1").arg(name), id))
-                    return refusal(400, "insufficient funds");
+                    return refuse(400, "insufficient funds");
                 const QDateTime now = QDateTime::currentDateTimeUtc();
                 DemoChat chat;
                 chat.id = id;

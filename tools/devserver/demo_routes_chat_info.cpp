@@ -7,6 +7,8 @@
 //   dev server treats as missing for this paid-out setting.
 
 #include "demo_routes.h"
+
+#include "demo_replies.h"
 #include "demo_world.h"
 
 #include "support/fake_backend.h"
@@ -23,36 +25,10 @@ namespace moxil::devserver {
 
 namespace {
 
-using moxil::test::FakeBackend;
-using moxil::test::RecordedRequest;
-using moxil::test::Reply;
-
 constexpr qint64 autobanCost = 300;
 constexpr qint64 premiumUsernameCost = 500;
 constexpr qint64 verifiedFeeLimit = 1000;
 constexpr qint64 usernameReservationDays = 30;
-
-Reply ok(const json &data)
-{
-    return Reply::json(200, { { "data", data } });
-}
-
-Reply done()
-{
-    return Reply::json(200, { { "message", "OK" } });
-}
-
-Reply refuse(int status, const char *what)
-{
-    return Reply::json(status, { { "error", what } });
-}
-
-QString bodyText(const RecordedRequest &request, const char *key)
-{
-    if (!request.body.is_object() || !request.body.contains(key) || !request.body[key].is_string())
-        return {};
-    return QString::fromStdString(request.body[key].get<std::string>());
-}
 
 bool hasKey(const RecordedRequest &request, const char *key)
 {
@@ -101,14 +77,9 @@ private:
 
     void on(const QByteArray &method, const QString &pattern, Handler handler)
     {
-        m_backend.route(method, pattern,
-            [self = shared_from_this(), handler = std::move(handler)](
-                const RecordedRequest &request, const QRegularExpressionMatch &match) {
-                const FakeBackend::Account *account = self->m_backend.authenticated(request);
-                if (!account)
-                    return FakeBackend::unauthorized();
-                return handler(request, QUrl::fromPercentEncoding(match.captured(1).toUtf8()), account->id);
-            });
+        onSignedIn(m_backend, shared_from_this(), method, pattern,
+            [handler = std::move(handler)](const RecordedRequest &request, const QRegularExpressionMatch &match,
+                qint64 userId) { return handler(request, decoded(match.captured(1)), userId); });
     }
 
     bool isOwner(const DemoChat &chat, qint64 userId) const

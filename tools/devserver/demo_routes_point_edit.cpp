@@ -10,6 +10,8 @@
 //   reserved for 30 days and can be restored.
 
 #include "demo_routes.h"
+
+#include "demo_replies.h"
 #include "demo_world.h"
 
 #include "support/fake_backend.h"
@@ -26,29 +28,8 @@ namespace moxil::devserver {
 
 namespace {
 
-using moxil::test::FakeBackend;
-using moxil::test::RecordedRequest;
-using moxil::test::Reply;
-
 constexpr qint64 usernameReservationDays = 30;
 constexpr qint64 lowReputationChat = 17;
-
-Reply ok(const json &data)
-{
-    return Reply::json(200, { { "data", data } });
-}
-
-Reply refuse(int status, const char *what)
-{
-    return Reply::json(status, { { "error", what } });
-}
-
-std::optional<double> queryNumber(const RecordedRequest &request, const char *key)
-{
-    bool okNumber = false;
-    const double value = request.query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded).toDouble(&okNumber);
-    return okNumber ? std::optional<double>(value) : std::nullopt;
-}
 
 QString text(const json &body, const char *key)
 {
@@ -105,12 +86,7 @@ private:
 
     void on(const QByteArray &method, const QString &pattern, Handler handler)
     {
-        m_backend.route(method, pattern,
-            [self = shared_from_this(), handler = std::move(handler)](
-                const RecordedRequest &request, const QRegularExpressionMatch &match) {
-                const FakeBackend::Account *account = self->m_backend.authenticated(request);
-                return account ? handler(request, match, account->id) : FakeBackend::unauthorized();
-            });
+        onSignedIn(m_backend, shared_from_this(), method, pattern, std::move(handler));
     }
 
     // The square at a position and its chat, when the position lies on one.

@@ -4,6 +4,8 @@
 // the owner's scan, which pays the reward from the event's bank and pushes "qr_activated" to the participant.
 
 #include "demo_routes.h"
+
+#include "demo_replies.h"
 #include "demo_world.h"
 
 #include "support/fake_backend.h"
@@ -19,23 +21,10 @@ namespace moxil::devserver {
 
 namespace {
 
-using moxil::test::FakeBackend;
-using moxil::test::RecordedRequest;
-using moxil::test::Reply;
 using nlohmann::json;
 
 constexpr qint64 kTokenSeconds = 60;
 const char *const kReportReasons[] = { "spam", "hate_speech", "pornography", "drugs", "violence", "scam", "terrorism" };
-
-Reply ok(const json &data)
-{
-    return Reply::json(200, { { "data", data } });
-}
-
-Reply refuse(int status, const char *error)
-{
-    return Reply::json(status, { { "error", error } });
-}
 
 std::optional<QDateTime> timeOf(const json &value)
 {
@@ -102,12 +91,7 @@ private:
     void on(const QByteArray &method, const QString &pattern,
         std::function<Reply(const RecordedRequest &, const QRegularExpressionMatch &, qint64)> handler)
     {
-        m_backend.route(method, pattern,
-            [self = shared_from_this(), handler = std::move(handler)](
-                const RecordedRequest &request, const QRegularExpressionMatch &match) {
-                const FakeBackend::Account *account = self->m_backend.authenticated(request);
-                return account ? handler(request, match, account->id) : FakeBackend::unauthorized();
-            });
+        onSignedIn(m_backend, shared_from_this(), method, pattern, std::move(handler));
     }
 
     // Events of every state on the demo user's own point (203) and on points of chats the user belongs to.

@@ -1,10 +1,10 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/app_style.h"
 #include "core/theme/interface_font.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QStyleFactory>
 
 #include <algorithm>
 #include <array>
@@ -452,8 +452,7 @@ void AppTheme::apply(QApplication &app, bool dark)
 {
     const ThemeData theme = dark ? AppTheme::dark() : AppTheme::light();
     g_dark = dark;
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+    app.setStyle(new AppStyle); // Fusion with indicators in the theme's colours
     if (!g_palette)
         g_palette = new QPalette; // kept for the process, like the application palette itself
     *g_palette = theme.palette;

@@ -67,7 +67,8 @@ public:
     // The platform's current palette, also after apply() replaced the application palette.
     static QPalette platformPalette();
 
-    // Sets the Fusion style, the palette, the style sheet and the font fallback on `app`.
+    // Sets the style (Fusion with themed indicators, app_style.h), the palette, the style sheet and the font
+    // fallback on `app`.
     static void apply(QApplication &app, bool dark);
     // As above with the system's choice.
     static void apply(QApplication &app);

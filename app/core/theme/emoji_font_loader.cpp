@@ -41,7 +41,7 @@ void load()
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty())
             throw std::runtime_error(QStringLiteral("%1 holds no font family").arg(path).toStdString());
-        // The file's own family is "Noto Color Emoji"; the themes ask for "NotoColorEmoji".
+        // A shipped file of another family name still answers to the name the themes ask for.
         if (!families.contains(QLatin1String(EmojiFontLoader::familyName)))
             QFont::insertSubstitution(QLatin1String(EmojiFontLoader::familyName), families.first());
         g_state = LoadState::Loaded;

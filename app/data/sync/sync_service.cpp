@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace moxil {
 
@@ -126,6 +127,7 @@ QCoro::Task<void> SyncService::initialize(std::int64_t userId)
     ++m_initializeCalls;
     m_initialized = true;
     m_linkOpenedBefore = false;
+    m_syncOwedToLink = false;
     m_userId = userId;
     currentUserId = userId;
     m_socket.connect();
@@ -185,11 +187,15 @@ void SyncService::_onLinkOpened()
     if (!m_initialized)
         return;
     if (!m_linkOpenedBefore) {
-        // The first open: initialize() already started a synchronisation.
         m_linkOpenedBefore = true;
-        return;
+        // The first open: initialize() already started a synchronisation, unless one failed meanwhile (the
+        // backend was out of reach), which leaves everything posted since the cursor unfetched.
+        if (!std::exchange(m_syncOwedToLink, false))
+            return;
+        _log(QStringLiteral("Socket connected after a failed synchronisation, synchronising from the cursor"));
+    } else {
+        _log(QStringLiteral("Socket reconnected, synchronising from the cursor"));
     }
-    _log(QStringLiteral("Socket reconnected, synchronising from the cursor"));
     startDetached(_initialSync(m_db.sessionGeneration()),
                   QStringLiteral("[SyncService] Synchronisation after a reconnect failed"));
 }
@@ -209,19 +215,46 @@ QCoro::Task<void> SyncService::_initialSync(Session session)
     if (!since)
         since = DateTime::fromMicros(DateTime::now().micros() - firstSyncWindowSeconds * 1000000, false);
 
+    // Counted from before the request: a deletion event from now on may be newer than the answer.
+    ++m_syncsRunning;
+    const std::uint64_t deletionsBefore = m_deletionEvents;
+
     QString failure;
     bool failed = false;
     try {
         json answer = co_await api->syncSince(*since);
         if (!self)
             co_return;
+        QStringList ids;
+        if (const json &messages = memberOf(answer, "messages"); messages.is_array()) {
+            for (const json &element : messages) {
+                if (const auto id = textOf(memberOf(element, "id")))
+                    ids.append(*id);
+            }
+        }
         co_await _applySyncData(std::move(answer), generation);
+        if (!self)
+            co_return;
+        // Deleted by an event after the answer was made: the change set brought the message back.
+        for (const QString &id : std::as_const(ids)) {
+            if (m_deletedDuringSync.value(id) > deletionsBefore) {
+                co_await m_db.deleteMessage(id, generation);
+                if (!self)
+                    co_return;
+            }
+        }
     } catch (const std::exception &error) {
         failed = true;
         failure = errorText(error);
     }
-    if (!failed || !self || m_db.sessionGeneration() != generation)
+    if (!self)
         co_return;
+    if (--m_syncsRunning == 0)
+        m_deletedDuringSync.clear();
+    if (!failed || m_db.sessionGeneration() != generation)
+        co_return;
+    if (m_initialized && !m_linkOpenedBefore)
+        m_syncOwedToLink = true;
     _log(QStringLiteral("Sync endpoint failed (") + failure + QStringLiteral("), falling back to individual calls"));
     co_await _fallbackSync(generation);
 }
@@ -410,8 +443,12 @@ QCoro::Task<void> SyncService::_onEncryptedMessage(json data, Session session)
 QCoro::Task<void> SyncService::_onDeleteMessage(json data, Session session)
 {
     const auto id = textOf(memberOr(data, "message_id", "id"));
-    if (id && !id->isEmpty())
-        co_await m_db.deleteMessage(*id, session);
+    if (!id || id->isEmpty())
+        co_return;
+    ++m_deletionEvents;
+    if (m_syncsRunning > 0)
+        m_deletedDuringSync.insert(*id, m_deletionEvents);
+    co_await m_db.deleteMessage(*id, session);
 }
 
 QCoro::Task<void> SyncService::_onUpdateMessage(json data, Session session)

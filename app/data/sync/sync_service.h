@@ -7,19 +7,22 @@
 // The cursor is the text under "last_sync_at" in the cache's meta table: the backend's "sync_at" as
 // received, or a UTC time written here. A failed synchronisation request falls back to refreshing chats,
 // wallet and favourites but leaves the cursor where it was, so the next synchronisation asks for that
-// window again instead of skipping it. After the link reconnects (not on its first open), a
-// synchronisation from the cursor fetches what was pushed while it was down.
+// window again instead of skipping it. After the link reconnects, a synchronisation from the cursor fetches
+// what was pushed while it was down; so does its first open when a synchronisation failed before it (the
+// application started without a network), and otherwise the first open relies on initialize()'s.
 //
 // Sessions: every piece of work takes the cache's session generation when it starts and writes under it,
 // so nothing started before a reset() writes into the cache after it.
 //
 // Event handlers are started in arrival order and not waited for; they may interleave with each other and
-// with a running synchronisation. Everything runs on the UI event loop.
+// with a running synchronisation. A message deleted by an event while a synchronisation's change set was
+// on its way is deleted again once that change set is applied. Everything runs on the UI event loop.
 
 #include "data/local/local_database.h"
 #include "domain/entities/message.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QMetaObject>
 #include <QObject>
 #include <QSet>
@@ -104,6 +107,13 @@ private:
     QMetaObject::Connection m_openSubscription;
     bool m_initialized = false;
     bool m_linkOpenedBefore = false; // the link has opened once since initialize(): later opens are reconnects
+    // A synchronisation failed before the link's first open (started offline): that open synchronises too.
+    bool m_syncOwedToLink = false;
+    // Deletion events received while a synchronisation runs (id -> the event's number): a change set answered
+    // before such a deletion must not bring the message back. Emptied when no synchronisation runs.
+    std::uint64_t m_deletionEvents = 0;
+    QHash<QString, std::uint64_t> m_deletedDuringSync;
+    int m_syncsRunning = 0;
     std::uint64_t m_initializeCalls = 0;
     std::optional<std::int64_t> m_userId;
     QSet<QString> m_activeChats;

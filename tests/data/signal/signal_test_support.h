@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
+#include <string>
 
 namespace moxil::test {
 
@@ -91,17 +92,26 @@ protected:
         sqlite3 *db = nullptr;
         if (sqlite3_open(PersistentSignalStore::databasePath().toUtf8().constData(), &db) != SQLITE_OK)
             throw std::runtime_error("cannot open the store's file");
+        // The store may be opening its file (WAL recovery) right now: wait for it rather than read nothing,
+        // which a wait for "no rows left" would take for its answer.
+        sqlite3_busy_timeout(db, 5000);
         sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
+        int step = sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &stmt, nullptr);
+        if (step == SQLITE_OK) {
+            while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
                 QStringList columns;
                 for (int i = 0; i < sqlite3_column_count(stmt); ++i)
                     columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
                 rows << columns.join(QLatin1Char('|'));
             }
         }
+        // A table that is not there reads as no rows; a read cut short (the file still busy) is a failure.
+        const bool cutShort = stmt ? step != SQLITE_DONE : step == SQLITE_BUSY || step == SQLITE_LOCKED;
+        const std::string failure = cutShort ? sqlite3_errmsg(db) : std::string();
         sqlite3_finalize(stmt);
         sqlite3_close(db);
+        if (!failure.empty())
+            throw std::runtime_error("cannot read the store's file: " + failure);
         return rows;
     }
 

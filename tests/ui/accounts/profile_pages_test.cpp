@@ -1,6 +1,6 @@
 // The own profile's holder and pages against the fake backend: the holder's load and save (built from the
 // freshest user, a stale load dropped), the profile page's content and its reload after the editor, the
-// editor's save gate and username dialog, and another user's profile with its direct-message button.
+// editor's save gate, busy ring and username dialog, and another user's profile with its direct-message button.
 
 #include "data/repositories/auth_user_repository.h"
 #include "domain/usecases/auth_usecase.h"
@@ -11,11 +11,13 @@
 #include "presentation/pages/profile/profile_page.h"
 #include "presentation/pages/user_profile/user_profile_page.h"
 #include "presentation/pages/user_profile/user_reputation_section.h"
+#include "presentation/widgets/progress_indicator.h"
 #include "ui/accounts/accounts_fixture.h"
 #include "ui/accounts/test_router.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -160,6 +162,68 @@ TEST_F(ProfilePagesTest, TheEditorSavesOnlyALoadedProfileAndKeepsWhatWasTyped)
     EXPECT_EQ(editor->findChild<QLabel *>(QStringLiteral("editProfileNameError"))->text(),
         AppLocalizations::of().nameTooShort());
     EXPECT_EQ(name->text(), QStringLiteral(" A ")) << "a refusal keeps what was typed";
+}
+
+TEST_F(ProfilePagesTest, TheEditorShowsARingWhileItSaves)
+{
+    const AppLocalizations t = AppLocalizations::of();
+    struct Case {
+        const char *name;
+        int status;
+        QString nameAfter;
+    };
+    const Case cases[] = {
+        { "saved", 200, QStringLiteral("Alice Busy") },
+        { "refused", 500, QString::fromLatin1(FakeBackend::knownName) },
+    };
+    // What the editor showed while the save was on its way.
+    struct Seen {
+        int requests = 0;
+        bool ring = false;
+        bool animating = false;
+        bool saveEnabled = true;
+        QString saveText;
+    } seen;
+    QPointer<QWidget> ring;
+    QPointer<QPushButton> save;
+    int status = 200;
+    backend->route("PUT", QStringLiteral("/users/me"), [&](const RecordedRequest &request, const auto &) {
+        ++seen.requests;
+        seen.ring = ring && ring->isVisible();
+        seen.animating = ring && static_cast<ProgressIndicator *>(ring.data())->isAnimating();
+        seen.saveEnabled = save && save->isEnabled();
+        seen.saveText = save ? save->text() : QString();
+        if (status != 200)
+            return Reply::json(status, { { "error", "down" } });
+        account->user["name"] = request.body["name"];
+        return Reply::json(200, { { "data", account->user } });
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        account->user["name"] = FakeBackend::knownName;
+        status = c.status;
+        seen = {};
+        auto *editor = place(new EditProfilePage);
+        save = editor->findChild<QPushButton *>(QStringLiteral("editProfileSave"));
+        ring = editor->findChild<ProgressIndicator *>(QStringLiteral("editProfileSaveSpinner"));
+        ASSERT_TRUE(save && ring);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return save->isEnabled(); }, 5000));
+        EXPECT_FALSE(ring->isVisible()) << "no ring before a save";
+        EXPECT_EQ(save->text(), t.save());
+
+        editor->findChild<QLineEdit *>(QStringLiteral("editProfileName"))->setText(QStringLiteral("Alice Busy"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen.requests == 1 && bloc->is<ProfileLoaded>(); }, 5000));
+        EXPECT_TRUE(seen.ring) << "the ring stands in the button while the save runs";
+        EXPECT_TRUE(seen.animating);
+        EXPECT_FALSE(seen.saveEnabled) << "no second save while one runs";
+        EXPECT_TRUE(seen.saveText.isEmpty());
+
+        EXPECT_FALSE(ring->isVisible()) << "gone after the reply";
+        EXPECT_TRUE(save->isEnabled());
+        EXPECT_EQ(save->text(), t.save());
+        EXPECT_EQ(bloc->loadedUser()->name, c.nameAfter);
+    }
 }
 
 TEST_F(ProfilePagesTest, TheUsernameDialogFiltersAndMapsRefusals)

@@ -76,7 +76,7 @@ TEST(ReputationRulesTest, BarGeometry)
         { 100, 25, 3, 50, { 3 * 4, 50, 4, 25 } }, // 4 px slots: 4 wide, no gap
         { 300, 60, 2, 120, { 2 * 5, 40, 5, 10 } }, // 5 px slots: 5 wide, no gap
         { 300, 40, 1, 100, { 7.5, 50, 6, 1 } }, // 7.5 px slots: 6 wide and a gap of 1.5
-        { 100, 400, 399, 100, { 399, 50, 1, 1 } }, // more points than pixels: 1 wide, running past the edge
+        { 100, 400, 399, 100, { 99, 50, 1, 1 } }, // more points than pixels: shared 1 px columns up to the edge
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 points, #%2").arg(c.n).arg(c.index).toStdString());

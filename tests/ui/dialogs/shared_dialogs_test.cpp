@@ -145,4 +145,32 @@ TEST_F(SharedDialogsTest, NullContextOpensNothing)
     EXPECT_TRUE(ModalOverlay::openOverlays(&window).isEmpty());
 }
 
+TEST_F(SharedDialogsTest, PaidActionFailureOpensTheDialogItCallsForOrNone)
+{
+    struct Case {
+        const char *text;
+        const char *dialog; // empty: the caller shows its own error
+    };
+    const Case cases[] = {
+        {"Insufficient funds", "insufficientFundsDialog"},
+        {"403: email_not_verified", "emailNotVerifiedDialog"},
+        {"insufficient funds; email_not_verified", "insufficientFundsDialog"},
+        {"network unreachable", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const bool shown = showPaidActionDialog(&window, QString::fromUtf8(c.text));
+        EXPECT_EQ(shown, *c.dialog != 0);
+        ModalOverlay *overlay = onlyOverlay();
+        if (*c.dialog == 0) {
+            EXPECT_EQ(overlay, nullptr);
+            continue;
+        }
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_NE(overlay->findChild<QWidget *>(QString::fromUtf8(c.dialog)), nullptr);
+        overlay->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace

@@ -253,5 +253,35 @@ TEST_F(MapPageTest, AppBarOnlyOnNarrowWindows)
     EXPECT_FALSE(narrow->findChild<QWidget *>(QStringLiteral("mapAppBar"))->isVisible());
 }
 
+TEST_F(MapPageTest, RoundButtonsSitOnTheTrailingSideAndFollowTheDirection)
+{
+    location->permission = LocationService::Permission::deniedForever;
+    MapPage *page = show();
+    auto *area = page->findChild<QWidget *>(QStringLiteral("mapArea"));
+    ASSERT_NE(area, nullptr);
+    const QList<QWidget *> buttons = { page->findChild<QWidget *>(QStringLiteral("mapLocationButton")),
+        page->findChild<QWidget *>(QStringLiteral("mapCheckinButton")) };
+    auto gaps = [&](QWidget *button) {
+        return std::pair { button->x(), area->width() - button->geometry().right() - 1 };
+    };
+    for (QWidget *button : buttons) {
+        ASSERT_NE(button, nullptr);
+        SCOPED_TRACE(button->objectName().toStdString());
+        // Left-to-right: near the right edge.
+        const auto [ltrLeft, ltrRight] = gaps(button);
+        EXPECT_LT(ltrRight, ltrLeft);
+        // Right-to-left: mirrored, the same distance in from the left edge, at the same height.
+        const int y = button->y();
+        window->setLayoutDirection(Qt::RightToLeft);
+        const auto [rtlLeft, rtlRight] = gaps(button);
+        EXPECT_EQ(rtlLeft, ltrRight);
+        EXPECT_EQ(rtlRight, ltrLeft);
+        EXPECT_EQ(button->y(), y);
+        // And back.
+        window->setLayoutDirection(Qt::LeftToRight);
+        EXPECT_EQ(gaps(button), std::pair(ltrLeft, ltrRight));
+    }
+}
+
 } // namespace
 } // namespace moxil

@@ -1,13 +1,20 @@
 #include "core/theme/app_theme.h"
+#include "core/theme/emoji_font_loader.h"
 #include "ui/support/saved_app_look.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QStyle>
+#include <QStyleOption>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace moxil {
 namespace {
@@ -36,7 +43,7 @@ TEST(AppThemeTest, LightIsWhiteAndDarkIsItsSchemeSurface)
     EXPECT_LT(dark.scheme.surface.lightnessF(), 0.2);
     EXPECT_EQ(dark.appBarBackground, dark.scheme.surface);
     EXPECT_EQ(light.appBarForeground, light.scheme.onSurface);
-    EXPECT_EQ(light.fontFamilies.value(1), QStringLiteral("NotoColorEmoji"));
+    EXPECT_EQ(light.fontFamilies.value(1), QLatin1String(EmojiFontLoader::familyName));
 }
 
 TEST(AppThemeTest, SchemesFollowTheSeedBlue)
@@ -77,8 +84,8 @@ TEST(AppThemeTest, ApplySetsPaletteStyleAndSheet)
         EXPECT_TRUE(app->styleSheet().contains(scheme.primary.name(), Qt::CaseInsensitive));
         EXPECT_FALSE(app->styleSheet().contains(QLatin1Char('@'))) << "every role placeholder is filled";
         const QStringList families = (dark ? AppTheme::dark() : AppTheme::light()).fontFamilies;
-        EXPECT_TRUE(
-            QFont::substitutes(families.first()).contains(QStringLiteral("NotoColorEmoji"), Qt::CaseInsensitive))
+        EXPECT_TRUE(QFont::substitutes(families.first())
+                        .contains(QLatin1String(EmojiFontLoader::familyName), Qt::CaseInsensitive))
             << families.first().toStdString();
 
         // A filled button shows the primary colour; an outlined one does not.
@@ -109,6 +116,76 @@ TEST(AppThemeTest, EnvironmentForcesTheSystemChoice)
     EXPECT_FALSE(AppTheme::systemPrefersDark());
     if (!saved.isNull())
         qputenv("MOXIL_THEME", saved);
+}
+
+// The largest contrast between any pixel of `area` in `image` and `background`.
+double strongestContrast(const QImage &image, const QRect &area, const QColor &background)
+{
+    double strongest = 1.0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            strongest = std::max(strongest, contrast(image.pixelColor(x, y), background));
+    }
+    return strongest;
+}
+
+int pixelsNear(const QImage &image, const QRect &area, const QColor &color)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green())
+                    + std::abs(c.blue() - color.blue())
+                < 24)
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST(AppThemeTest, CheckBoxesAndRadioButtonsStandOutInBothThemes)
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    const test::SavedAppLook savedLook;
+    for (bool dark : { true, false }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AppTheme::apply(*app, dark);
+        const ColorScheme &scheme = AppTheme::current();
+        const QColor page = QApplication::palette().color(QPalette::Window);
+        QWidget host;
+        host.setAutoFillBackground(true);
+        auto *box = new QCheckBox(QStringLiteral("Pin messages"), &host);
+        auto *radio = new QRadioButton(QStringLiteral("7 days"), &host);
+        box->move(10, 10);
+        radio->move(10, 50);
+        host.resize(240, 100);
+        host.show();
+        struct Indicator {
+            QAbstractButton *button;
+            QStyle::SubElement element;
+        };
+        for (const Indicator &indicator :
+            { Indicator { box, QStyle::SE_CheckBoxIndicator }, Indicator { radio, QStyle::SE_RadioButtonIndicator } }) {
+            SCOPED_TRACE(indicator.button->metaObject()->className());
+            QStyleOptionButton option;
+            option.initFrom(indicator.button);
+            const QRect area = indicator.button->style()->subElementRect(indicator.element, &option, indicator.button);
+            ASSERT_TRUE(area.isValid());
+
+            indicator.button->setChecked(false);
+            const QImage off = indicator.button->grab().toImage();
+            // A non-text element needs at least 3:1 against its background to be seen.
+            EXPECT_GE(strongestContrast(off, area, page), 3.0);
+            EXPECT_EQ(pixelsNear(off, area, scheme.primary), 0) << "an unselected indicator is not filled";
+
+            indicator.button->setChecked(true);
+            const QImage on = indicator.button->grab().toImage();
+            EXPECT_GE(pixelsNear(on, area, scheme.primary), 6) << "a selected indicator shows the primary colour";
+            EXPECT_GE(strongestContrast(on, area, page), 3.0);
+        }
+    }
 }
 
 } // namespace

@@ -33,7 +33,7 @@ TEST(EmojiFontLoaderTest, LoadsOnceAfterTheFrame)
     EXPECT_EQ(EmojiFontLoader::readCount(), 1) << "a loaded font is not read again";
 
     // The family the themes name resolves to the colour-emoji font.
-    const QString resolved = QFontInfo(QFont(QStringLiteral("NotoColorEmoji"))).family();
+    const QString resolved = QFontInfo(QFont(QLatin1String(EmojiFontLoader::familyName))).family();
     EXPECT_TRUE(resolved.contains(QStringLiteral("Emoji"), Qt::CaseInsensitive)) << resolved.toStdString();
 }
 
@@ -51,7 +51,8 @@ TEST(EmojiFontLoaderTest, AFailureIsLoggedAndNotRetried)
 
     EXPECT_FALSE(EmojiFontLoader::isLoaded());
     EXPECT_EQ(EmojiFontLoader::readCount(), 1);
-    const QStringList failures = g_messages.filter(QStringLiteral("EmojiFontLoader: failed to load NotoColorEmoji: "));
+    const QStringList failures = g_messages.filter(
+        QStringLiteral("EmojiFontLoader: failed to load %1: ").arg(QLatin1String(EmojiFontLoader::familyName)));
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures.first().contains(QStringLiteral("missing.ttf")));
     EmojiFontLoader::resetForTesting();

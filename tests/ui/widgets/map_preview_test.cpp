@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace moxil {
@@ -236,6 +237,58 @@ TEST_F(MapPreviewTest, TapOpensTheTerritoryMapByWindowWidth)
     EXPECT_EQ(page->chatId(), QStringLiteral("7"));
     delete stack;
     delete navigator;
+}
+
+// The length of the run of `color` through the middle of `image`, across (row) or down (column).
+int runThroughMiddle(const QImage &image, bool across, const QColor &color)
+{
+    int run = 0;
+    const int length = across ? image.width() : image.height();
+    for (int i = 0; i < length; ++i) {
+        const QColor c = across ? image.pixelColor(i, image.height() / 2) : image.pixelColor(image.width() / 2, i);
+        if (std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) + std::abs(c.blue() - color.blue())
+            < 40)
+            ++run;
+    }
+    return run;
+}
+
+TEST_F(MapPreviewTest, APictureOfAnotherWidthFillsTheBoxWithoutStretching)
+{
+    // Stored pictures (twice the logical size) narrower and wider than the box: a green field with a dark
+    // square in the middle.
+    for (const int pictureWidth : { 300, 1100 }) {
+        SCOPED_TRACE(pictureWidth);
+        const Chat chat = chatWithSquares(20 + pictureWidth, QStringLiteral("2026-01-02T00:00:00Z"));
+        ASSERT_TRUE(MapImageCache::cacheDirPath().has_value());
+        QImage picture(pictureWidth * 2, 400, QImage::Format_RGB32);
+        picture.fill(QColor(0, 160, 0));
+        {
+            QPainter painter(&picture);
+            painter.fillRect(QRect(pictureWidth - 40, 160, 80, 80), QColor(20, 20, 20));
+        }
+        const QString file = MapImageCache::directory() + QLatin1Char('/')
+            + MapImageCache::infoFileName(QString::number(chat.id), QString::number(chat.updatedAt.micros()), false);
+        ASSERT_TRUE(picture.save(file));
+
+        auto *preview = place(new CachedInfoMapWidget(chat, false));
+        ASSERT_TRUE(test::eventually([&] { return preview->showsPicture(); }));
+        ASSERT_NE(preview->width(), pictureWidth);
+        preview->findChild<QWidget *>(QStringLiteral("mapPreviewOpenChip"))->hide();
+        const QImage shown = preview->grab().toImage();
+
+        // Filled: the field reaches the middle of every edge (no bands of background).
+        for (const QPoint at : { QPoint(1, shown.height() / 2), QPoint(shown.width() - 2, shown.height() / 2),
+                 QPoint(shown.width() / 2, 1), QPoint(shown.width() / 2, shown.height() - 2) })
+            EXPECT_TRUE(shown.pixelColor(at).green() > 120 && shown.pixelColor(at).red() < 60)
+                << at.x() << "," << at.y() << " " << shown.pixelColor(at).name().toStdString();
+        // Not stretched: the square stays square.
+        const int across = runThroughMiddle(shown, true, QColor(20, 20, 20));
+        const int down = runThroughMiddle(shown, false, QColor(20, 20, 20));
+        EXPECT_GE(across, 30);
+        EXPECT_NEAR(across, down, 2);
+        delete preview;
+    }
 }
 
 } // namespace

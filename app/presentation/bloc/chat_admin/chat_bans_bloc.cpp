@@ -1,10 +1,7 @@
 #include "presentation/bloc/chat_admin/chat_bans_bloc.h"
 
-#include "core/utils/errors.h"
 #include "data/datasources/remote/api_data_source.h"
-#include "presentation/bloc/chat_admin/failure_text.h"
-
-#include <QPointer>
+#include "presentation/bloc/overloaded.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,17 +9,29 @@ namespace moxil {
 
 namespace {
 
-template<class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
-template<class... F> Overloaded(F...) -> Overloaded<F...>;
+QCoro::Task<QList<ChatBanEntry>> fetchBans(std::shared_ptr<ApiDataSource> api, QString chatId)
+{
+    const nlohmann::json list = co_await api->getChatBans(chatId);
+    QList<ChatBanEntry> bans;
+    for (const nlohmann::json &item : list)
+        bans.append(ChatBanEntry::fromJson(item));
+    co_return bans;
+}
+
+// The username is looked up first; a holder gone by then sends no ban.
+QCoro::Task<void> banByUsername(QPointer<QObject> alive, std::shared_ptr<ApiDataSource> api, QString chatId,
+    QString username, bool permanent, std::optional<QString> reason, std::optional<std::int64_t> hours)
+{
+    const std::int64_t userId = co_await api->getUserIdByUsername(username);
+    if (!alive)
+        co_return;
+    co_await api->banChatMember(chatId, userId, permanent, reason, hours);
+}
 
 } // namespace
 
 ChatBansBloc::ChatBansBloc(QString chatId, std::shared_ptr<ApiDataSource> api, QObject *parent)
-    : Bloc(ChatBansState {}, parent)
-    , m_chatId(std::move(chatId))
-    , m_api(std::move(api))
+    : ChatAdminListBloc(std::move(chatId), std::move(api), parent)
 {
 }
 
@@ -40,35 +49,11 @@ void ChatBansBloc::add(Event event)
 
 QCoro::Task<void> ChatBansBloc::_load()
 {
-    QPointer<ChatBansBloc> alive(this);
-    const std::uint64_t generation = ++m_loadGeneration;
-    ChatBansState loading = state();
-    loading.loading = true;
-    loading.error.reset();
-    emitState(loading);
-
-    ChatBansState next;
-    next.loading = false;
-    try {
-        const nlohmann::json list = co_await m_api->getChatBans(m_chatId);
-        if (!alive)
-            co_return;
-        for (const nlohmann::json &item : list)
-            next.bans.append(ChatBanEntry::fromJson(item));
-    } catch (const std::exception &error) {
-        if (!alive)
-            co_return;
-        next.bans = state().bans;
-        next.error = failureText(error);
-    }
-    if (generation != m_loadGeneration)
-        co_return;
-    emitState(next);
+    return loadList(&ChatBansState::bans, [api = m_api, chatId = m_chatId] { return fetchBans(api, chatId); });
 }
 
 QCoro::Task<void> ChatBansBloc::_ban(BanUserEvent event)
 {
-    QPointer<ChatBansBloc> alive(this);
     const QString username = event.username.trimmed();
     if (username.isEmpty()) {
         emit banFinished(false, QString());
@@ -78,36 +63,19 @@ QCoro::Task<void> ChatBansBloc::_ban(BanUserEvent event)
     if (event.reason && !event.reason->trimmed().isEmpty())
         reason = event.reason->trimmed();
     const std::optional<std::int64_t> hours = event.permanent ? std::nullopt : event.durationHours;
-    try {
-        const std::int64_t userId = co_await m_api->getUserIdByUsername(username);
-        if (!alive)
-            co_return;
-        co_await m_api->banChatMember(m_chatId, userId, event.permanent, reason, hours);
-    } catch (const std::exception &error) {
-        if (alive && !isClosed())
-            emit banFinished(false, failureText(error));
-        co_return;
-    }
-    if (!alive || isClosed())
-        co_return;
-    emit banFinished(true, QString());
-    add(LoadBansEvent {});
+    // Closures go in as named values: GCC 12 destroys a closure temporary inside co_await twice.
+    auto ban = [alive = QPointer<QObject>(this), api = m_api, chatId = m_chatId, username, permanent = event.permanent,
+                   reason, hours] { return banByUsername(alive, api, chatId, username, permanent, reason, hours); };
+    auto finished = [this](bool ok, const QString &error) { emit banFinished(ok, error); };
+    auto reload = [this] { add(LoadBansEvent {}); };
+    QCoro::Task<void> task = runAction(std::move(ban), std::move(finished), std::move(reload));
+    co_await task;
 }
 
 QCoro::Task<void> ChatBansBloc::_unban(std::int64_t userId)
 {
-    QPointer<ChatBansBloc> alive(this);
-    try {
-        co_await m_api->unbanChatMember(m_chatId, userId);
-    } catch (const std::exception &error) {
-        if (alive && !isClosed())
-            emit unbanFinished(false, failureText(error));
-        co_return;
-    }
-    if (!alive || isClosed())
-        co_return;
-    emit unbanFinished(true, QString());
-    add(LoadBansEvent {});
+    return runAction([api = m_api, chatId = m_chatId, userId] { return api->unbanChatMember(chatId, userId); },
+        [this](bool ok, const QString &error) { emit unbanFinished(ok, error); }, [this] { add(LoadBansEvent {}); });
 }
 
 } // namespace moxil

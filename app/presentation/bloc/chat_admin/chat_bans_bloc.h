@@ -5,7 +5,7 @@
 // through banFinished / unbanFinished and reloads the list after a success; the add-ban dialog stays open
 // until banFinished, so a failed lookup or refusal leaves what the user typed in place.
 
-#include "presentation/bloc/bloc.h"
+#include "presentation/bloc/chat_admin/chat_admin_list_bloc.h"
 #include "presentation/bloc/chat_admin/chat_ban_entry.h"
 
 #include <QList>
@@ -17,8 +17,6 @@
 #include <variant>
 
 namespace moxil {
-
-class ApiDataSource;
 
 struct ChatBansState {
     QList<ChatBanEntry> bans;
@@ -38,7 +36,7 @@ struct UnbanUserEvent {
 };
 using ChatBansEvent = std::variant<LoadBansEvent, BanUserEvent, UnbanUserEvent>;
 
-class ChatBansBloc : public Bloc<ChatBansState> {
+class ChatBansBloc : public ChatAdminListBloc<ChatBansState> {
     Q_OBJECT
 
 public:
@@ -47,8 +45,6 @@ public:
     ChatBansBloc(QString chatId, std::shared_ptr<ApiDataSource> api, QObject *parent = nullptr);
 
     void add(Event event);
-
-    const QString &chatId() const { return m_chatId; }
 
 signals:
     // `error` is empty on success.
@@ -59,10 +55,6 @@ private:
     QCoro::Task<void> _load();
     QCoro::Task<void> _ban(BanUserEvent event);
     QCoro::Task<void> _unban(std::int64_t userId);
-
-    QString m_chatId;
-    std::shared_ptr<ApiDataSource> m_api;
-    std::uint64_t m_loadGeneration = 0;
 };
 
 } // namespace moxil

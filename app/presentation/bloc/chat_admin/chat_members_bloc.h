@@ -5,7 +5,7 @@
 // saveFinished and reloads the list after a success; the sheet stays open with its values until then.
 
 #include "domain/entities/chat_member.h"
-#include "presentation/bloc/bloc.h"
+#include "presentation/bloc/chat_admin/chat_admin_list_bloc.h"
 #include "presentation/bloc/chat_admin/chat_roles.h"
 
 #include <QList>
@@ -17,8 +17,6 @@
 #include <variant>
 
 namespace moxil {
-
-class ApiDataSource;
 
 struct ChatMembersState {
     QList<ChatMember> members;
@@ -33,7 +31,7 @@ struct SaveMemberEvent {
 };
 using ChatMembersEvent = std::variant<LoadMembersEvent, SaveMemberEvent>;
 
-class ChatMembersBloc : public Bloc<ChatMembersState> {
+class ChatMembersBloc : public ChatAdminListBloc<ChatMembersState> {
     Q_OBJECT
 
 public:
@@ -43,8 +41,6 @@ public:
 
     void add(Event event);
 
-    const QString &chatId() const { return m_chatId; }
-
 signals:
     // `error` is empty on success.
     void saveFinished(qint64 userId, bool ok, const QString &error);
@@ -52,10 +48,6 @@ signals:
 private:
     QCoro::Task<void> _load();
     QCoro::Task<void> _save(SaveMemberEvent event);
-
-    QString m_chatId;
-    std::shared_ptr<ApiDataSource> m_api;
-    std::uint64_t m_loadGeneration = 0;
 };
 
 } // namespace moxil

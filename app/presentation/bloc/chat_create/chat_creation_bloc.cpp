@@ -1,4 +1,5 @@
 #include "presentation/bloc/chat_create/chat_creation_bloc.h"
+#include "presentation/bloc/overloaded.h"
 
 #include "domain/repositories/wallet_repository.h"
 #include "domain/usecases/create_chat_usecase.h"
@@ -8,15 +9,6 @@
 #include <QPointer>
 
 namespace moxil {
-
-namespace {
-
-template<class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
-template<class... F> Overloaded(F...) -> Overloaded<F...>;
-
-} // namespace
 
 ChatCreationError classifyCreationFailure(const QString &text)
 {

@@ -1,4 +1,5 @@
 #include "presentation/bloc/chat_info/chat_info_bloc.h"
+#include "presentation/bloc/overloaded.h"
 
 #include "core/di/service_locator.h"
 #include "core/utils/errors.h"
@@ -12,15 +13,6 @@
 #include <nlohmann/json.hpp>
 
 namespace moxil {
-
-namespace {
-
-template<class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
-template<class... F> Overloaded(F...) -> Overloaded<F...>;
-
-} // namespace
 
 ChatInfoBloc::ChatInfoBloc(std::shared_ptr<GetChatInfoUsecase> getChatInfo,
     std::shared_ptr<GetChatByUsernameUsecase> getChatByUsername, LocalDatabase &database, QObject *parent)

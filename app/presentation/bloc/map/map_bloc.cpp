@@ -1,4 +1,5 @@
 #include "presentation/bloc/map/map_bloc.h"
+#include "presentation/bloc/overloaded.h"
 
 #include "core/utils/errors.h"
 #include "data/local/local_database.h"
@@ -11,11 +12,6 @@
 namespace moxil {
 
 namespace {
-
-template<class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
-template<class... F> Overloaded(F...) -> Overloaded<F...>;
 
 // What the map keeps of a chat is its stored form: name, look, outline, squares, member count, update time
 // (as an instant: a cached chat comes back with a local time of the same instant).

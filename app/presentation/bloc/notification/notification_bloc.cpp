@@ -1,4 +1,5 @@
 #include "presentation/bloc/notification/notification_bloc.h"
+#include "presentation/bloc/overloaded.h"
 
 #include "data/datasources/socket/socket_data_source.h"
 #include "domain/usecases/notification_usecase.h"
@@ -11,10 +12,6 @@
 namespace moxil {
 
 namespace {
-template<class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
-template<class... F> Overloaded(F...) -> Overloaded<F...>;
 
 std::int64_t unreadIn(const QList<AppNotification> &notifications)
 {

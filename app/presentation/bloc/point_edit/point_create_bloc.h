@@ -12,6 +12,7 @@
 // bar). A failed creation leaves the pick and the permission as they were, so the form stays as typed.
 
 #include "presentation/bloc/bloc.h"
+#include "presentation/bloc/point_edit/point_draft.h"
 #include "presentation/bloc/point_edit/point_location.h"
 
 #include <QColor>
@@ -35,21 +36,6 @@ struct PointCreateState {
     std::int64_t chatCommission = 0;
     std::int64_t baseCost = 1;
     bool creating = false;
-};
-
-// What the form holds when the create button is pressed.
-struct PointDraft {
-    QString name;
-    QString description;
-    QString emoji;
-    QColor color;
-    bool phoneOn = false;
-    QString phone;
-    bool websiteOn = false;
-    QString website;
-    QString workingHours;
-    bool autoRenew = false;
-    QStringList tags;
 };
 
 struct PointLocationPickedEvent {

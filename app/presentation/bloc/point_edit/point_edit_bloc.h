@@ -11,6 +11,7 @@
 
 #include "domain/entities/point.h"
 #include "presentation/bloc/bloc.h"
+#include "presentation/bloc/point_edit/point_draft.h"
 
 #include <QColor>
 #include <QList>
@@ -43,19 +44,7 @@ struct PointEditState {
 };
 
 // The form as typed when saving.
-struct PointEditDraft {
-    QString name;
-    QString description;
-    QString emoji;
-    QColor color;
-    QString workingHours;
-    bool autoRenew = false;
-    bool phoneOn = false;
-    QString phone;
-    bool websiteOn = false;
-    QString website;
-    QStringList tags;
-};
+using PointEditDraft = PointDraft;
 
 struct LoadCostAndHistoryEvent { };
 struct SavePointEvent {

@@ -1,4 +1,5 @@
 #include "presentation/bloc/profile/profile_bloc.h"
+#include "presentation/bloc/overloaded.h"
 
 #include "core/di/provider.h"
 #include "core/di/service_locator.h"
@@ -9,13 +10,6 @@
 #include <QWidget>
 
 namespace moxil {
-
-namespace {
-template<class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
-template<class... F> Overloaded(F...) -> Overloaded<F...>;
-} // namespace
 
 ProfileBloc::ProfileBloc(std::shared_ptr<GetProfileUsecase> usecase, QObject *parent)
     : Bloc<ProfileState>(ProfileInitial {}, parent)

@@ -1,4 +1,5 @@
 #include "presentation/bloc/territory/territory_management_bloc.h"
+#include "presentation/bloc/overloaded.h"
 
 #include "core/utils/errors.h"
 #include "core/utils/json_read.h"
@@ -15,11 +16,6 @@
 namespace moxil {
 
 namespace {
-
-template<class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
-template<class... F> Overloaded(F...) -> Overloaded<F...>;
 
 // The failure as the project prints errors: a Moxil failure's message (for a refusal the backend's text),
 // anything else its what().

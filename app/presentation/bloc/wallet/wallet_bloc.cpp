@@ -1,4 +1,5 @@
 #include "presentation/bloc/wallet/wallet_bloc.h"
+#include "presentation/bloc/overloaded.h"
 
 #include "data/local/local_database.h"
 #include "domain/usecases/wallet_usecase.h"
@@ -8,10 +9,6 @@
 namespace moxil {
 
 namespace {
-template<class... F> struct Overloaded : F... {
-    using F::operator()...;
-};
-template<class... F> Overloaded(F...) -> Overloaded<F...>;
 
 Wallet walletWithBalance(std::int64_t balance)
 {

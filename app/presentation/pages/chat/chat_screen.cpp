@@ -27,6 +27,7 @@
 #include "presentation/pages/chat/message_list/message_list_view.h"
 #include "presentation/pages/chat/pinned_banner.h"
 #include "presentation/pages/chats/chats_navigation.h"
+#include "presentation/widgets/centred_column.h"
 #include "presentation/widgets/chat_background.h"
 #include "presentation/widgets/dialogs/help_dialog.h"
 #include "presentation/widgets/dialogs/shared_dialogs.h"
@@ -53,39 +54,12 @@ AppLocalizations texts()
     return AppLocalizations::maybeOf().value_or(AppLocalizations());
 }
 
-QWidget *centredColumn(QWidget *parent, const QString &objectName, const QList<QWidget *> &children)
-{
-    auto *box = new QWidget(parent);
-    box->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
-    layout->addStretch(1);
-    for (QWidget *child : children) {
-        child->setParent(box);
-        layout->addWidget(child, 0, Qt::AlignHCenter);
-    }
-    layout->addStretch(1);
-    return box;
-}
-
 QLabel *iconLabel(const QString &name, const QColor &colour, int size)
 {
     auto *label = new QLabel;
     label->setPixmap(materialPixmap(name, colour, size, 2.0));
     label->setFixedSize(size, size);
     label->setScaledContents(true);
-    return label;
-}
-
-QLabel *wrappedLabel(const QString &objectName)
-{
-    auto *label = new QLabel;
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMaximumWidth(420);
     return label;
 }
 
@@ -297,7 +271,7 @@ void ChatScreen::onChatInfoState()
             bar->findChild<QWidget *>(QStringLiteral("chatBlockButton"))->hide();
             connect(bar, &ChatAppBar::backRequested, this, &ChatScreen::goBack);
             layout->addWidget(bar);
-            m_errorText = wrappedLabel(QStringLiteral("chatErrorText"));
+            m_errorText = centredMessage(QStringLiteral("chatErrorText"), {}, 420);
             QLabel *icon = error->notFound ? iconLabel(QStringLiteral("forum"), QColor(0x9E, 0x9E, 0x9E), 64)
                                            : iconLabel(QStringLiteral("error_outline"), QColor(0xF4, 0x43, 0x36), 64);
             layout->addWidget(centredColumn(m_errorPage, QStringLiteral("chatErrorBody"), { icon, m_errorText }), 1);
@@ -442,7 +416,7 @@ void ChatScreen::buildConversation()
     auto *spinner = new ProgressIndicator;
     m_listSpinner = centredColumn(content, QStringLiteral("chatListSpinner"), { spinner });
     m_content->addWidget(m_listSpinner);
-    m_listErrorText = wrappedLabel(QStringLiteral("chatListErrorText"));
+    m_listErrorText = centredMessage(QStringLiteral("chatListErrorText"), {}, 420);
     auto *retry = new QPushButton;
     retry->setObjectName(QStringLiteral("chatListRetry"));
     retry->setCursor(Qt::PointingHandCursor);

@@ -22,13 +22,13 @@
 #include "presentation/pages/chat/message_list/message_list_view.h"
 #include "presentation/pages/chat/message_list/reply_format.h"
 #include "presentation/pages/chat/message_options_sheet.h"
-#include "presentation/pages/chat/report_reason_dialog.h"
 #include "presentation/pages/chat_admin/chat_moderation_page.h"
 #include "presentation/pages/chat_info/chat_info_screen.h"
 #include "presentation/pages/map/map_navigation.h"
 #include "presentation/pages/pending/pending_page.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/dialogs/help_dialog.h"
+#include "presentation/widgets/dialogs/report_reason_dialog.h"
 #include "presentation/widgets/dialogs/shared_dialogs.h"
 #include "presentation/widgets/transient_bar.h"
 
@@ -304,7 +304,8 @@ QCoro::Task<void> ChatScreen::_pinMessage(Message message)
 void ChatScreen::reportMessage(const Message &message)
 {
     QPointer<ChatScreen> self(this);
-    showReportReasonDialog(this, [self, message](const QString &reason) {
+    showReportReasonDialog(this, QStringLiteral("reportReasonDialog"), texts().report(),
+        [self, message](const QString &reason) {
         if (self)
             startDetached(self->_sendReport(message, reason), QStringLiteral("Reporting a message"));
     });

@@ -1,8 +1,9 @@
 #include "presentation/pages/chat_admin/admin_dialog.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/widgets/dialogs/modal_overlay.h"
 #include "presentation/widgets/dialogs/dialog_card.h"
+#include "presentation/widgets/dialogs/dialog_frame.h"
+#include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -37,25 +38,12 @@ AdminDialog openAdminDialog(QWidget *context, const QString &objectName, const Q
     AdminDialog dialog;
     if (!context)
         return dialog;
-    dialog.overlay = new ModalOverlay(context, ModalOverlay::Placement::Centered);
-    dialog.overlay->setInsets(24, 24);
-    dialog.overlay->setMaxWidth(480);
-
-    auto *card = new DialogCard();
-    dialog.card = card;
-    card->setObjectName(objectName);
-    card->setPalette(context->palette());
-    card->setMinimumWidth(300);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(12);
-
-    dialog.title = new QLabel(card);
-    dialog.title->setObjectName(QStringLiteral("dialogTitle"));
-    dialog.title->setTextFormat(Qt::PlainText);
-    dialog.title->setWordWrap(true);
-    dialog.title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 500;"));
-    layout->addWidget(dialog.title);
+    const DialogFrame frame = makeDialogFrame(context, objectName, QString(), { 480, 300, 24 });
+    dialog.overlay = frame.overlay;
+    dialog.card = frame.card;
+    dialog.title = frame.title;
+    QWidget *card = frame.card;
+    QVBoxLayout *layout = frame.layout;
 
     dialog.body = new QVBoxLayout();
     dialog.body->setSpacing(8);
@@ -94,8 +82,7 @@ AdminDialog openAdminDialog(QWidget *context, const QString &objectName, const Q
         if (guard && !guard->isDismissed())
             guard->dismiss();
     });
-    dialog.overlay->setContent(card);
-    dialog.overlay->open();
+    frame.open();
     return dialog;
 }
 

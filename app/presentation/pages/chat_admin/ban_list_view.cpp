@@ -2,6 +2,7 @@
 
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/pages/chat_admin/admin_list_row.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -18,8 +19,7 @@ AppLocalizations texts()
     return AppLocalizations::maybeOf().value_or(AppLocalizations());
 }
 
-constexpr int kPadding = 16;
-constexpr int kAvatar = 40;
+constexpr int kPadding = AdminListRow::padding;
 constexpr int kTitleHeight = 22;
 constexpr int kLineHeight = 18;
 const QColor kRed(0xF4, 0x43, 0x36);
@@ -31,17 +31,10 @@ int lineCount(const ChatBanEntry &entry)
     return 1 + (entry.reason ? 1 : 0) + (BanListModel::originText(entry).isEmpty() ? 0 : 1);
 }
 
-QFont sized(QFont font, int pixels, int weight = QFont::Normal)
-{
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Weight(weight));
-    return font;
-}
-
 // The button's box in left-to-right coordinates of the row.
 QRect buttonBoxLtr(const QRect &row, const QFont &font)
 {
-    const QFontMetrics metrics(sized(font, 14, QFont::Medium));
+    const QFontMetrics metrics(sizedFont(font, 14, QFont::Medium));
     const int width = metrics.horizontalAdvance(texts().unblockAction()) + 24;
     return QRect(row.right() - kPadding - width + 1, row.center().y() - 18, width, 36);
 }
@@ -63,66 +56,32 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const ChatBanEntry &entry = m_view->banModel()->entry(index.row());
-        const Qt::LayoutDirection direction = m_view->layoutDirection();
-        const QRect row = option.rect.adjusted(0, 0, 0, -1);
         const QPalette &palette = m_view->palette();
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        if (option.state & QStyle::State_MouseOver) {
-            QColor hover = palette.color(QPalette::Text);
-            hover.setAlpha(12);
-            painter->fillRect(row, hover);
-        }
-        // Divider below the row.
-        QColor divider = palette.color(QPalette::Text);
-        divider.setAlpha(30);
-        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), divider);
-
-        const QRect avatar = QStyle::visualRect(
-            direction, row, QRect(row.left() + kPadding, row.center().y() - kAvatar / 2, kAvatar, kAvatar));
-        QColor disc = kRed;
-        disc.setAlphaF(0.12);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(disc);
-        painter->drawEllipse(avatar);
+        AdminListRow row(painter, option, m_view, true);
+        const QRect avatar = row.avatarDisc(kRed, 0.12);
         painter->drawPixmap(avatar.adjusted(8, 8, -8, -8),
             materialPixmap(QStringLiteral("block"), kRed, 24, m_view->devicePixelRatioF()));
 
-        int trailing = kPadding;
         if (entry.canUnban()) {
-            const QRect buttonLtr = buttonBoxLtr(row, m_view->font());
-            trailing = row.right() - buttonLtr.left() + 8;
-            const QRect button = QStyle::visualRect(direction, row, buttonLtr);
-            painter->setFont(sized(m_view->font(), 14, QFont::Medium));
+            const QRect buttonLtr = buttonBoxLtr(row.row(), m_view->font());
+            row.setTrailing(row.row().right() - buttonLtr.left() + 8);
+            painter->setFont(row.font(14, QFont::Medium));
             painter->setPen(kGreen);
-            painter->drawText(button, Qt::AlignCenter, texts().unblockAction());
+            painter->drawText(row.visual(buttonLtr), Qt::AlignCenter, texts().unblockAction());
         }
 
-        const int textLeft = row.left() + kPadding + kAvatar + 16;
-        const int textWidth = std::max(0, row.right() - trailing - textLeft);
-        const int blockHeight = kTitleHeight + lineCount(entry) * kLineHeight;
-        int y = row.center().y() - blockHeight / 2;
-        const Qt::Alignment align = QStyle::visualAlignment(direction, Qt::AlignLeading | Qt::AlignVCenter);
-        const auto line = [&](const QString &text, const QFont &font, const QColor &color, int height) {
-            const QRect box = QStyle::visualRect(direction, row, QRect(textLeft, y, textWidth, height));
-            painter->setFont(font);
-            painter->setPen(color);
-            painter->drawText(box, align, QFontMetrics(font).elidedText(text, Qt::ElideRight, textWidth));
-            y += height;
-        };
-        line(BanListModel::displayName(entry), sized(m_view->font(), 16, QFont::Medium), palette.color(QPalette::Text),
-            kTitleHeight);
-        line(BanListModel::kindText(entry), sized(m_view->font(), 12), entry.isPermanent ? kRed : kOrange, kLineHeight);
+        row.beginLines(kTitleHeight + lineCount(entry) * kLineHeight);
+        row.line(
+            BanListModel::displayName(entry), row.font(16, QFont::Medium), palette.color(QPalette::Text), kTitleHeight);
+        row.line(BanListModel::kindText(entry), row.font(12), entry.isPermanent ? kRed : kOrange, kLineHeight);
         if (entry.reason)
-            line(texts().reasonText(*entry.reason), sized(m_view->font(), 12), palette.color(QPalette::Text),
-                kLineHeight);
+            row.line(texts().reasonText(*entry.reason), row.font(12), palette.color(QPalette::Text), kLineHeight);
         const QString origin = BanListModel::originText(entry);
         if (!origin.isEmpty()) {
             QColor faded = palette.color(QPalette::Text);
             faded.setAlphaF(0.5);
-            line(origin, sized(m_view->font(), 11), faded, kLineHeight);
+            row.line(origin, row.font(11), faded, kLineHeight);
         }
-        painter->restore();
     }
 
 private:
@@ -186,12 +145,8 @@ BanListView::BanListView(QWidget *parent)
     setObjectName(QStringLiteral("banList"));
     setModel(m_model);
     setItemDelegate(new BanRowDelegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setMouseTracking(true);
+    setUpAdminList(this);
     setUniformItemSizes(false);
-    viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
 }
 

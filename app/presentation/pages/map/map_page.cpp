@@ -289,7 +289,8 @@ void MapPage::layoutOverlays()
     m_search->setGeometry(12, 12, std::max(0, w - 24), m_search->height());
 
     const int lift = int(std::lround(kButtonLift * m_panelProgress));
-    const int x = w - kButtonMargin - kButtonSize;
+    // The round buttons sit on the trailing side, mirrored in right-to-left languages like the rest.
+    const int x = isRightToLeft() ? kButtonMargin : w - kButtonMargin - kButtonSize;
     const int locationY = h - 24 - kButtonSize - lift;
     m_locationButton->move(x, locationY);
     m_checkinButton->move(x, locationY - 12 - kButtonSize);
@@ -499,6 +500,8 @@ void MapPage::_onClusterTap(const _PointCluster &cluster)
 
 void MapPage::changeEvent(QEvent *event)
 {
+    if (event->type() == QEvent::LayoutDirectionChange && m_locationButton)
+        layoutOverlays();
     // An open info panel is built from the catalogue; build it again in the new language.
     if (event->type() == QEvent::LanguageChange && m_panel && (m_selectedPoint || m_selectedChat))
         updatePanel();

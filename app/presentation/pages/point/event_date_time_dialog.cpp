@@ -1,8 +1,9 @@
 #include "presentation/pages/point/event_date_time_dialog.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/widgets/dialogs/modal_overlay.h"
 #include "presentation/widgets/dialogs/dialog_card.h"
+#include "presentation/widgets/dialogs/dialog_frame.h"
+#include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -23,18 +24,10 @@ ModalOverlay *showEventDateTimeDialog(QWidget *context, const QString &title, co
     if (!context)
         return nullptr;
     const AppLocalizations l10n = AppLocalizations::of();
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::Centered);
-    overlay->setInsets(24, 24);
-    overlay->setMaxWidth(420);
-    auto *card = new DialogCard();
-    card->setObjectName(QStringLiteral("eventDateTimeDialog"));
-    card->setPalette(context->palette());
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(12);
-    auto *heading = new QLabel(title, card);
-    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 500;"));
-    layout->addWidget(heading);
+    const DialogFrame frame = makeDialogFrame(context, QStringLiteral("eventDateTimeDialog"), title, { 420, 0, 24 });
+    ModalOverlay *overlay = frame.overlay;
+    DialogCard *card = frame.card;
+    QVBoxLayout *layout = frame.layout;
 
     auto *calendar = new QCalendarWidget(card);
     calendar->setObjectName(QStringLiteral("eventDateCalendar"));
@@ -76,8 +69,7 @@ ModalOverlay *showEventDateTimeDialog(QWidget *context, const QString &title, co
         if (onPicked)
             onPicked(picked);
     });
-    overlay->setContent(card);
-    overlay->open();
+    frame.open();
     return overlay;
 }
 

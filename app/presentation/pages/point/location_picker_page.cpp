@@ -27,19 +27,9 @@ const QString kMarkerLayer = QStringLiteral("pickerMarker");
 
 QCoro::Task<void> moveToCurrentPosition(QPointer<map::MapView> map)
 {
-    LocationService &location = LocationService::instance();
-    try {
-        LocationService::Permission permission = co_await location.checkPermission();
-        if (permission == LocationService::Permission::denied)
-            permission = co_await location.requestPermission();
-        if (permission != LocationService::Permission::granted)
-            co_return;
-        const DevicePosition position = co_await location.currentPosition();
-        if (map)
-            map->moveTo({ position.latitude, position.longitude }, 15);
-    } catch (const std::exception &) {
-        // No position: the map stays where it is.
-    }
+    const std::optional<DevicePosition> position = co_await permittedPosition(false);
+    if (position && map)
+        map->moveTo({ position->latitude, position->longitude }, 15);
 }
 
 } // namespace
@@ -155,22 +145,7 @@ void LocationPickerPage::rebuildLayers()
         m_map->removeLayer(kMarkerLayer);
         return;
     }
-    map::MapLayer marker;
-    marker.key = kMarkerLayer;
-    marker.z = 20;
-    map::MapMarker pin;
-    pin.key = QStringLiteral("picked");
-    pin.position = { m_tapped->latitude, m_tapped->longitude };
-    pin.size = QSizeF(40, 40);
-    pin.tappable = false;
-    pin.paint = [emoji = m_emoji](QPainter &painter, const QRectF &box) {
-        QFont font = painter.font();
-        font.setPixelSize(28);
-        painter.setFont(font);
-        painter.drawText(box, Qt::AlignCenter, emoji);
-    };
-    marker.markers.append(pin);
-    m_map->setLayer(marker);
+    m_map->setLayer(pickedPinLayer(kMarkerLayer, m_tapped->latitude, m_tapped->longitude, m_emoji));
 }
 
 void LocationPickerPage::tapAt(double latitude, double longitude)
@@ -194,6 +169,44 @@ void LocationPickerPage::tapAt(double latitude, double longitude)
 void LocationPickerPage::goToCurrentLocation()
 {
     startDetached(moveToCurrentPosition(QPointer<map::MapView>(m_map)), QStringLiteral("picker location"));
+}
+
+map::MapLayer pickedPinLayer(const QString &layerKey, double latitude, double longitude, const QString &emoji)
+{
+    map::MapLayer layer;
+    layer.key = layerKey;
+    layer.z = 20;
+    map::MapMarker pin;
+    pin.key = QStringLiteral("picked");
+    pin.position = { latitude, longitude };
+    pin.size = QSizeF(40, 40);
+    pin.tappable = false;
+    pin.paint = [emoji](QPainter &painter, const QRectF &box) {
+        QFont font = painter.font();
+        font.setPixelSize(28);
+        painter.setFont(font);
+        painter.drawText(box, Qt::AlignCenter, emoji);
+    };
+    layer.markers.append(pin);
+    return layer;
+}
+
+QCoro::Task<std::optional<DevicePosition>> permittedPosition(bool onlyWhenEnabled)
+{
+    LocationService &location = LocationService::instance();
+    try {
+        if (onlyWhenEnabled && !co_await location.isServiceEnabled())
+            co_return std::nullopt;
+        LocationService::Permission permission = co_await location.checkPermission();
+        if (permission == LocationService::Permission::denied)
+            permission = co_await location.requestPermission();
+        if (permission != LocationService::Permission::granted)
+            co_return std::nullopt;
+        const DevicePosition position = co_await location.currentPosition();
+        co_return position;
+    } catch (const std::exception &) {
+        co_return std::nullopt; // no position: the map stays where it is
+    }
 }
 
 } // namespace moxil

@@ -10,10 +10,13 @@
 // "pickerMarker" (the point's emoji at the tap). Object names: "locationPickerPage", "locationPickerMap",
 // "locationPickerBack", "locationPickerMyLocation".
 
+#include "platform/location_service.h"
 #include "presentation/bloc/point_edit/point_location.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <memory>
 #include <optional>
@@ -25,6 +28,7 @@ namespace moxil {
 
 namespace map {
 class MapView;
+struct MapLayer;
 struct MapTap;
 } // namespace map
 
@@ -69,5 +73,13 @@ private:
     bool m_closing = false;
     std::optional<PointLocationResult> m_tapped;
 };
+
+// The layer `layerKey` with one untappable emoji pin at the picked place: what the picker's map and the
+// creation page's preview show.
+// The device's position once the user allows it (asked when the answer so far is no); none when refused or
+// unavailable, and with `onlyWhenEnabled` also while the location service is off.
+QCoro::Task<std::optional<DevicePosition>> permittedPosition(bool onlyWhenEnabled);
+
+map::MapLayer pickedPinLayer(const QString &layerKey, double latitude, double longitude, const QString &emoji);
 
 } // namespace moxil

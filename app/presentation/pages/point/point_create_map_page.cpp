@@ -16,6 +16,7 @@
 #include "presentation/pages/chats/chats_list_page.h"
 #include "presentation/pages/map/map_navigation.h"
 #include "presentation/pages/point/location_picker_page.h"
+#include "presentation/pages/point/point_form_fields.h"
 #include "presentation/pages/point/point_page_bar.h"
 #include "presentation/pages/point/point_tags_editor.h"
 #include "presentation/pages/point/pushed_page.h"
@@ -55,30 +56,6 @@ const QStringList &offeredEmoji()
     return list;
 }
 
-QColor secondaryText()
-{
-    return AppTheme::current().onSurfaceVariant;
-}
-
-void setPx(QWidget *w, int px, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = w->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    w->setFont(f);
-}
-
-QLabel *greyLabel(QWidget *parent, int px, const QString &objectName = {})
-{
-    auto *label = new QLabel(parent);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    setPx(label, px);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(secondaryText().name()));
-    return label;
-}
-
 // A dark rounded pill with a white icon and text, drawn over the preview map.
 QWidget *darkPill(QWidget *parent, const QString &icon, int iconSize, int textPx, QLabel **text)
 {
@@ -96,48 +73,21 @@ QWidget *darkPill(QWidget *parent, const QString &icon, int iconSize, int textPx
     row->addWidget(iconLabel);
     *text = new QLabel(pill);
     (*text)->setStyleSheet(QStringLiteral("background: transparent; color: white;"));
-    setPx(*text, textPx);
+    setFontPx(*text, textPx);
     row->addWidget(*text);
     return pill;
-}
-
-// A row of a switch and its label.
-QWidget *switchRow(QWidget *parent, ToggleSwitch **toggle, QLabel **label, const QString &objectName)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    *label = new QLabel(row);
-    (*label)->setWordWrap(true);
-    layout->addWidget(*label, 1);
-    *toggle = new ToggleSwitch(row);
-    (*toggle)->setObjectName(objectName);
-    layout->addWidget(*toggle);
-    return row;
 }
 
 QCoro::Task<void> moveToPosition(QPointer<PointCreateMapPage> page, QPointer<map::MapView> preview,
     std::function<bool()> previewReady, bool testServiceAndShown)
 {
-    LocationService &location = LocationService::instance();
-    try {
-        if (testServiceAndShown && !co_await location.isServiceEnabled())
-            co_return;
-        LocationService::Permission permission = co_await location.checkPermission();
-        if (permission == LocationService::Permission::denied)
-            permission = co_await location.requestPermission();
-        if (permission != LocationService::Permission::granted)
-            co_return;
-        const DevicePosition position = co_await location.currentPosition();
-        if (testServiceAndShown && !page)
-            co_return;
-        if (preview && previewReady())
-            preview->moveTo({ position.latitude, position.longitude }, 15);
-        else if (page && preview)
-            page->setProperty("pendingPosition", QPointF(position.latitude, position.longitude));
-    } catch (const std::exception &) {
-        // No position: the preview stays where it is.
-    }
+    const std::optional<DevicePosition> position = co_await permittedPosition(testServiceAndShown);
+    if (!position || (testServiceAndShown && !page))
+        co_return;
+    if (preview && previewReady())
+        preview->moveTo({ position->latitude, position->longitude }, 15);
+    else if (page && preview)
+        page->setProperty("pendingPosition", QPointF(position->latitude, position->longitude));
 }
 
 } // namespace
@@ -262,15 +212,15 @@ QWidget *PointCreateMapPage::buildForm()
     costColumn->setSpacing(4);
     m_cost = new QLabel(costBox);
     m_cost->setObjectName(QStringLiteral("pointCreateCost"));
-    setPx(m_cost, 15, QFont::Bold);
+    setFontPx(m_cost, 15, QFont::Bold);
     m_cost->setWordWrap(true);
     costColumn->addWidget(m_cost);
-    m_breakdown = greyLabel(costBox, 12, QStringLiteral("pointCreateBreakdown"));
+    m_breakdown = pointGreyLabel(costBox, 12, QStringLiteral("pointCreateBreakdown"));
     costColumn->addWidget(m_breakdown);
     column->addWidget(costBox);
     column->addSpacing(8);
 
-    m_emojiLabel = greyLabel(form, 13);
+    m_emojiLabel = pointGreyLabel(form, 13);
     column->addWidget(m_emojiLabel);
     m_emojiGrid = new EmojiGridWidget(offeredEmoji(), form);
     m_emojiGrid->setObjectName(QStringLiteral("pointCreateEmojiGrid"));
@@ -284,7 +234,7 @@ QWidget *PointCreateMapPage::buildForm()
     column->addWidget(m_emojiGrid);
     column->addSpacing(8);
 
-    m_colorLabel = greyLabel(form, 13);
+    m_colorLabel = pointGreyLabel(form, 13);
     column->addWidget(m_colorLabel);
     m_colors = new PaletteColorPicker(PaletteColorPicker::pointCreationPalette(), form);
     m_colors->setObjectName(QStringLiteral("pointCreateColors"));
@@ -296,91 +246,63 @@ QWidget *PointCreateMapPage::buildForm()
     column->addWidget(m_colors);
     column->addSpacing(8);
 
-    m_nameLabel = greyLabel(form, 13);
+    m_nameLabel = pointGreyLabel(form, 13);
     column->addWidget(m_nameLabel);
-    m_name = new QLineEdit(form);
-    m_name->setObjectName(QStringLiteral("pointNameField"));
-    m_name->setMaxLength(nameLimit);
-    column->addWidget(m_name);
+    m_fields.name = new QLineEdit(form);
+    m_fields.name->setObjectName(QStringLiteral("pointNameField"));
+    m_fields.name->setMaxLength(nameLimit);
+    column->addWidget(m_fields.name);
     auto *nameInfo = new QHBoxLayout;
-    m_nameError = new QLabel(form);
-    m_nameError->setObjectName(QStringLiteral("pointNameError"));
-    m_nameError->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().error.name()));
-    setPx(m_nameError, 12);
-    m_nameError->hide();
-    nameInfo->addWidget(m_nameError, 1);
-    m_nameCounter = greyLabel(form, 12, QStringLiteral("pointNameCounter"));
+    m_fields.nameError = pointNameError(form, QStringLiteral("pointNameError"));
+    nameInfo->addWidget(m_fields.nameError, 1);
+    m_nameCounter = pointGreyLabel(form, 12, QStringLiteral("pointNameCounter"));
     m_nameCounter->setWordWrap(false);
     nameInfo->addStretch();
     nameInfo->addWidget(m_nameCounter);
     column->addLayout(nameInfo);
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) {
+    connect(m_fields.name, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_nameCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(nameLimit));
-        if (m_nameErrorShown && !text.trimmed().isEmpty()) {
-            m_nameErrorShown = false;
-            m_nameError->hide();
-        }
+        if (!text.trimmed().isEmpty())
+            m_fields.nameError->hide();
     });
     m_nameCounter->setText(QStringLiteral("0/%1").arg(nameLimit));
 
-    m_descriptionLabel = greyLabel(form, 13);
+    m_descriptionLabel = pointGreyLabel(form, 13);
     column->addWidget(m_descriptionLabel);
-    m_description = new QPlainTextEdit(form);
-    m_description->setObjectName(QStringLiteral("pointDescriptionField"));
-    m_description->setTabChangesFocus(true);
-    m_description->setFixedHeight(QFontMetrics(m_description->font()).lineSpacing() * 3 + 18);
-    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_description->toPlainText();
-        if (text.size() > descriptionLimit) {
-            QSignalBlocker block(m_description);
-            m_description->setPlainText(text.left(descriptionLimit));
-            m_description->moveCursor(QTextCursor::End);
-        }
-    });
-    column->addWidget(m_description);
+    m_fields.description = pointDescriptionEdit(form, QStringLiteral("pointDescriptionField"), descriptionLimit);
+    column->addWidget(m_fields.description);
 
-    m_hoursLabel = greyLabel(form, 13);
+    m_hoursLabel = pointGreyLabel(form, 13);
     column->addWidget(m_hoursLabel);
-    m_hours = new QLineEdit(form);
-    m_hours->setObjectName(QStringLiteral("pointHoursField"));
-    column->addWidget(m_hours);
+    m_fields.hours = new QLineEdit(form);
+    m_fields.hours->setObjectName(QStringLiteral("pointHoursField"));
+    column->addWidget(m_fields.hours);
     column->addSpacing(8);
 
     m_tagsLabel = new QLabel(form);
-    setPx(m_tagsLabel, 14, QFont::DemiBold);
+    setFontPx(m_tagsLabel, 14, QFont::DemiBold);
     column->addWidget(m_tagsLabel);
-    m_tagsLimit = greyLabel(form, 11);
+    m_tagsLimit = pointGreyLabel(form, 11);
     column->addWidget(m_tagsLimit);
-    m_tags = new PointTagsEditor({}, form);
-    connect(m_tags, &PointTagsEditor::tagsChanged, this, &PointCreateMapPage::updateCost);
-    column->addWidget(m_tags);
+    m_fields.tags = new PointTagsEditor({}, form);
+    column->addWidget(m_fields.tags);
     column->addSpacing(8);
 
-    column->addWidget(switchRow(form, &m_phoneSwitch, &m_phoneSwitchLabel, QStringLiteral("pointPhoneSwitch")));
-    m_phone = new QLineEdit(form);
-    m_phone->setObjectName(QStringLiteral("pointPhoneField"));
-    m_phone->addAction(materialIcon(QStringLiteral("phone"), secondaryText(), 20), QLineEdit::LeadingPosition);
-    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_phone->hide();
-    column->addWidget(m_phone);
-    column->addWidget(switchRow(form, &m_websiteSwitch, &m_websiteSwitchLabel, QStringLiteral("pointWebsiteSwitch")));
-    m_website = new QLineEdit(form);
-    m_website->setObjectName(QStringLiteral("pointWebsiteField"));
-    m_website->addAction(materialIcon(QStringLiteral("link"), secondaryText(), 20), QLineEdit::LeadingPosition);
-    m_website->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-    m_website->hide();
-    column->addWidget(m_website);
-    column->addWidget(switchRow(form, &m_autoRenewSwitch, &m_autoRenewLabel, QStringLiteral("pointAutoRenewSwitch")));
-    connect(m_phoneSwitch, &ToggleSwitch::toggled, this, [this](bool on) {
-        m_phone->setVisible(on);
-        updateCost();
-    });
-    connect(m_websiteSwitch, &ToggleSwitch::toggled, this, [this](bool on) {
-        m_website->setVisible(on);
-        updateCost();
-    });
-    connect(m_phone, &QLineEdit::textChanged, this, &PointCreateMapPage::updateCost);
-    connect(m_website, &QLineEdit::textChanged, this, &PointCreateMapPage::updateCost);
+    column->addWidget(
+        pointSwitchRow(form, &m_fields.phoneSwitch, &m_phoneSwitchLabel, QStringLiteral("pointPhoneSwitch")));
+    m_fields.phone = pointIconField(form, QStringLiteral("pointPhoneField"), QStringLiteral("phone"));
+    m_fields.phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_fields.phone->hide();
+    column->addWidget(m_fields.phone);
+    column->addWidget(
+        pointSwitchRow(form, &m_fields.websiteSwitch, &m_websiteSwitchLabel, QStringLiteral("pointWebsiteSwitch")));
+    m_fields.website = pointIconField(form, QStringLiteral("pointWebsiteField"), QStringLiteral("link"));
+    m_fields.website->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    m_fields.website->hide();
+    column->addWidget(m_fields.website);
+    column->addWidget(
+        pointSwitchRow(form, &m_fields.autoRenew, &m_autoRenewLabel, QStringLiteral("pointAutoRenewSwitch")));
+    m_fields.connectCostInputs(this, [this] { updateCost(); });
     column->addSpacing(12);
 
     m_create = new QPushButton(form);
@@ -410,7 +332,7 @@ QWidget *PointCreateMapPage::buildRefusal()
     icon->setPixmap(materialPixmap(QStringLiteral("block"), QColor(0xFF, 0xA7, 0x26), 48, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    m_refusalReason = greyLabel(box, 15, QStringLiteral("pointCreateRefusalReason"));
+    m_refusalReason = pointGreyLabel(box, 15, QStringLiteral("pointCreateRefusalReason"));
     m_refusalReason->setAlignment(Qt::AlignCenter);
     column->addWidget(m_refusalReason);
     m_refusalChange = new QPushButton(box);
@@ -435,18 +357,18 @@ void PointCreateMapPage::retranslate()
     m_emojiLabel->setText(l10n.pointEmoji());
     m_colorLabel->setText(l10n.pointColor());
     m_nameLabel->setText(l10n.pointName());
-    m_name->setPlaceholderText(l10n.pointName());
-    m_nameError->setText(l10n.pointNameRequired());
+    m_fields.name->setPlaceholderText(l10n.pointName());
+    m_fields.nameError->setText(l10n.pointNameRequired());
     m_descriptionLabel->setText(l10n.pointDescription());
-    m_description->setPlaceholderText(l10n.pointDescription());
+    m_fields.description->setPlaceholderText(l10n.pointDescription());
     m_hoursLabel->setText(l10n.pointWorkingHours());
-    m_hours->setPlaceholderText(l10n.pointWorkingHours());
+    m_fields.hours->setPlaceholderText(l10n.pointWorkingHours());
     m_tagsLabel->setText(l10n.pointTags());
     m_tagsLimit->setText(l10n.pointTagsLimit());
     m_phoneSwitchLabel->setText(l10n.pointPhone());
-    m_phone->setPlaceholderText(l10n.phoneNumber());
+    m_fields.phone->setPlaceholderText(l10n.phoneNumber());
     m_websiteSwitchLabel->setText(l10n.pointWebsite());
-    m_website->setPlaceholderText(l10n.websiteUrl());
+    m_fields.website->setPlaceholderText(l10n.websiteUrl());
     m_autoRenewLabel->setText(l10n.pointAutoRenew());
     m_create->setText(m_bloc->state().creating ? QString() : l10n.createPointButton());
     render();
@@ -507,19 +429,7 @@ bool PointCreateMapPage::eventFilter(QObject *watched, QEvent *event)
 
 PointDraft PointCreateMapPage::draft() const
 {
-    PointDraft d;
-    d.name = m_name->text();
-    d.description = m_description->toPlainText();
-    d.emoji = m_emoji;
-    d.color = m_color;
-    d.phoneOn = m_phoneSwitch->isChecked();
-    d.phone = m_phone->text();
-    d.websiteOn = m_websiteSwitch->isChecked();
-    d.website = m_website->text();
-    d.workingHours = m_hours->text();
-    d.autoRenew = m_autoRenewSwitch->isChecked();
-    d.tags = m_tags->tags();
-    return d;
+    return m_fields.draft(m_emoji, m_color);
 }
 
 std::int64_t PointCreateMapPage::totalCost() const
@@ -545,22 +455,7 @@ void PointCreateMapPage::updateMarker()
         m_preview->removeLayer(kPreviewMarkerLayer);
         return;
     }
-    map::MapLayer layer;
-    layer.key = kPreviewMarkerLayer;
-    layer.z = 20;
-    map::MapMarker marker;
-    marker.key = QStringLiteral("picked");
-    marker.position = { s.picked->latitude, s.picked->longitude };
-    marker.size = QSizeF(40, 40);
-    marker.tappable = false;
-    marker.paint = [emoji = m_emoji](QPainter &painter, const QRectF &box) {
-        QFont font = painter.font();
-        font.setPixelSize(28);
-        painter.setFont(font);
-        painter.drawText(box, Qt::AlignCenter, emoji);
-    };
-    layer.markers.append(marker);
-    m_preview->setLayer(layer);
+    m_preview->setLayer(pickedPinLayer(kPreviewMarkerLayer, s.picked->latitude, s.picked->longitude, m_emoji));
 }
 
 void PointCreateMapPage::render()
@@ -616,7 +511,7 @@ void PointCreateMapPage::applyPick(const PointLocationResult &result)
 {
     if (m_previewReady)
         m_preview->moveTo({ result.latitude, result.longitude }, m_preview->zoom());
-    m_bloc->add(PointLocationPickedEvent { result, int(m_tags->tags().size()) });
+    m_bloc->add(PointLocationPickedEvent { result, int(m_fields.tags->tags().size()) });
 }
 
 void PointCreateMapPage::createPoint()
@@ -624,12 +519,8 @@ void PointCreateMapPage::createPoint()
     const PointCreateState &s = m_bloc->state();
     if (s.creating)
         return;
-    if (m_name->text().trimmed().isEmpty()) {
-        m_nameErrorShown = true;
-        m_nameError->show();
-        m_name->setFocus();
+    if (!m_fields.checkName())
         return;
-    }
     if (!s.picked || s.allowed != true)
         return;
     m_bloc->add(CreatePointEvent { draft() });
@@ -667,11 +558,7 @@ void PointCreateMapPage::onCreated(std::int64_t pointId)
 
 void PointCreateMapPage::onCreateFailed(const QString &text)
 {
-    if (isInsufficientFundsError(text))
-        showInsufficientFundsDialog(this);
-    else if (isEmailNotVerifiedError(text))
-        showEmailNotVerifiedDialog(this);
-    else
+    if (!showPaidActionDialog(this, text))
         showTransientBar(this, text, { TransientBarKind::Error });
 }
 

@@ -17,14 +17,13 @@
 // "pointPhoneField", "pointWebsiteSwitch", "pointWebsiteField", "pointAutoRenewSwitch", "pointCreateButton".
 
 #include "presentation/bloc/point_edit/point_create_bloc.h"
+#include "presentation/pages/point/point_form_fields.h"
 
 #include <QWidget>
 
 #include <memory>
 
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -40,9 +39,7 @@ class ApiDataSource;
 class EmojiGridWidget;
 class PaletteColorPicker;
 class PointPageBar;
-class PointTagsEditor;
 class ProgressIndicator;
-class ToggleSwitch;
 
 class PointCreateMapPage : public QWidget {
     Q_OBJECT
@@ -123,27 +120,17 @@ private:
     QLabel *m_colorLabel = nullptr;
     PaletteColorPicker *m_colors = nullptr;
     QLabel *m_nameLabel = nullptr;
-    QLineEdit *m_name = nullptr;
-    QLabel *m_nameError = nullptr;
+    PointFormFields m_fields;
     QLabel *m_nameCounter = nullptr;
     QLabel *m_descriptionLabel = nullptr;
-    QPlainTextEdit *m_description = nullptr;
     QLabel *m_hoursLabel = nullptr;
-    QLineEdit *m_hours = nullptr;
     QLabel *m_tagsLabel = nullptr;
     QLabel *m_tagsLimit = nullptr;
-    PointTagsEditor *m_tags = nullptr;
-    ToggleSwitch *m_phoneSwitch = nullptr;
     QLabel *m_phoneSwitchLabel = nullptr;
-    QLineEdit *m_phone = nullptr;
-    ToggleSwitch *m_websiteSwitch = nullptr;
     QLabel *m_websiteSwitchLabel = nullptr;
-    QLineEdit *m_website = nullptr;
-    ToggleSwitch *m_autoRenewSwitch = nullptr;
     QLabel *m_autoRenewLabel = nullptr;
     QPushButton *m_create = nullptr;
     ProgressIndicator *m_createSpinner = nullptr;
-    bool m_nameErrorShown = false;
 };
 
 } // namespace moxil

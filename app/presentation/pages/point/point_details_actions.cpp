@@ -12,12 +12,12 @@
 #include "presentation/pages/point/point_edit_page.h"
 #include "presentation/pages/point/point_map_preview.h"
 #include "presentation/pages/point/point_navigation.h"
-#include "presentation/pages/point/point_report_dialog.h"
 #include "presentation/pages/point/pushed_page.h"
 #include "presentation/pages/point/qr_scanner_page.h"
 #include "presentation/pages/point/qr_sheet.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
+#include "presentation/widgets/dialogs/report_reason_dialog.h"
 #include "presentation/widgets/transient_bar.h"
 
 #include <QClipboard>
@@ -55,7 +55,8 @@ void PointDetailsScreen::openEdit()
 
 void PointDetailsScreen::reportPoint()
 {
-    showPointReportDialog(this, [guard = QPointer<PointDetailsScreen>(this)](const QString &code) {
+    showReportReasonDialog(this, QStringLiteral("pointReportDialog"), AppLocalizations::of().reportPoint(),
+        [guard = QPointer<PointDetailsScreen>(this)](const QString &code) {
         if (guard)
             guard->m_bloc->add(ReportPointEvent { code });
     });

@@ -7,6 +7,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/point_edit/point_edit_rules.h"
 #include "presentation/pages/chat_info/toggle_switch.h"
+#include "presentation/pages/point/point_form_fields.h"
 #include "presentation/pages/point/point_page_bar.h"
 #include "presentation/pages/point/point_tags_editor.h"
 #include "presentation/pages/point/point_username_dialog.h"
@@ -32,41 +33,6 @@
 #include <QVBoxLayout>
 
 namespace moxil {
-
-namespace {
-
-QColor grey()
-{
-    return AppTheme::current().onSurfaceVariant;
-}
-
-void setPx(QWidget *w, int px, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = w->font();
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    w->setFont(f);
-}
-
-QLabel *greyLabel(QWidget *parent, int px)
-{
-    auto *label = new QLabel(parent);
-    setPx(label, px);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(grey().name()));
-    return label;
-}
-
-QLineEdit *iconField(QWidget *parent, const QString &objectName, const QString &icon)
-{
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(objectName);
-    if (!icon.isEmpty())
-        field->addAction(materialIcon(icon, grey(), 20), QLineEdit::LeadingPosition);
-    return field;
-}
-
-} // namespace
 
 PointEditPage::PointEditPage(Point point, QWidget *parent)
     : PointEditPage(std::move(point), std::make_shared<ApiDataSource>(std::make_shared<HttpClient>()), parent)
@@ -186,96 +152,55 @@ QWidget *PointEditPage::buildForm()
     column->addWidget(m_colors);
 
     header(&AppLocalizations::pointName);
-    m_name = iconField(form, QStringLiteral("pointEditName"), {});
-    m_name->setMaxLength(nameLimit);
-    m_name->setText(point.name);
-    column->addWidget(m_name);
-    m_nameError = new QLabel(form);
-    m_nameError->setObjectName(QStringLiteral("pointEditNameError"));
-    m_nameError->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().error.name()));
-    setPx(m_nameError, 12);
-    m_nameError->hide();
-    column->addWidget(m_nameError);
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString &text) {
+    m_fields.name = pointIconField(form, QStringLiteral("pointEditName"), {});
+    m_fields.name->setMaxLength(nameLimit);
+    m_fields.name->setText(point.name);
+    column->addWidget(m_fields.name);
+    m_fields.nameError = pointNameError(form, QStringLiteral("pointEditNameError"));
+    column->addWidget(m_fields.nameError);
+    connect(m_fields.name, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (!text.trimmed().isEmpty())
-            m_nameError->hide();
+            m_fields.nameError->hide();
     });
 
     header(&AppLocalizations::pointDescription);
-    m_description = new QPlainTextEdit(form);
-    m_description->setObjectName(QStringLiteral("pointEditDescription"));
-    m_description->setTabChangesFocus(true);
-    m_description->setPlainText(point.description.left(descriptionLimit));
-    m_description->setFixedHeight(QFontMetrics(m_description->font()).lineSpacing() * 3 + 18);
-    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_description->toPlainText();
-        if (text.size() > descriptionLimit) {
-            QSignalBlocker block(m_description);
-            m_description->setPlainText(text.left(descriptionLimit));
-            m_description->moveCursor(QTextCursor::End);
-        }
-    });
-    column->addWidget(m_description);
+    m_fields.description = pointDescriptionEdit(form, QStringLiteral("pointEditDescription"), descriptionLimit);
+    m_fields.description->setPlainText(point.description.left(descriptionLimit));
+    column->addWidget(m_fields.description);
 
     header(&AppLocalizations::pointTags);
-    m_tagsLimit = greyLabel(form, 11);
+    m_tagsLimit = pointGreyLabel(form, 11);
     column->addWidget(m_tagsLimit);
-    m_tags = new PointTagsEditor(point.tags, form);
-    connect(m_tags, &PointTagsEditor::tagsChanged, this, &PointEditPage::updateCost);
-    column->addWidget(m_tags);
+    m_fields.tags = new PointTagsEditor(point.tags, form);
+    column->addWidget(m_fields.tags);
 
     header(&AppLocalizations::workingHoursLabel);
-    m_hours = iconField(form, QStringLiteral("pointEditHours"), QStringLiteral("schedule"));
-    m_hours->setText(point.workingHours.value_or(QString()));
-    column->addWidget(m_hours);
+    m_fields.hours = pointIconField(form, QStringLiteral("pointEditHours"), QStringLiteral("schedule"));
+    m_fields.hours->setText(point.workingHours.value_or(QString()));
+    column->addWidget(m_fields.hours);
 
     const auto switchRow = [&](ToggleSwitch **toggle, QLabel **label, const QString &name, QLabel **note) {
-        auto *row = new QWidget(form);
-        auto *layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 4, 0, 4);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        *label = new QLabel(row);
-        (*label)->setWordWrap(true);
-        texts->addWidget(*label);
-        if (note) {
-            *note = greyLabel(row, 12);
-            texts->addWidget(*note);
-        }
-        layout->addLayout(texts, 1);
-        *toggle = new ToggleSwitch(row);
-        (*toggle)->setObjectName(name);
-        layout->addWidget(*toggle);
-        column->addWidget(row);
+        column->addWidget(pointSwitchRow(form, toggle, label, name, note));
     };
     column->addSpacing(8);
-    switchRow(&m_phoneSwitch, &m_phoneLabel, QStringLiteral("pointEditPhoneSwitch"), nullptr);
-    m_phone = iconField(form, QStringLiteral("pointEditPhone"), QStringLiteral("phone"));
-    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_phone->setText(point.phone.value_or(QString()));
-    column->addWidget(m_phone);
-    switchRow(&m_websiteSwitch, &m_websiteLabel, QStringLiteral("pointEditWebsiteSwitch"), nullptr);
-    m_website = iconField(form, QStringLiteral("pointEditWebsite"), QStringLiteral("public"));
-    m_website->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-    m_website->setText(point.website.value_or(QString()));
-    column->addWidget(m_website);
-    switchRow(&m_autoRenew, &m_autoRenewLabel, QStringLiteral("pointEditAutoRenew"), &m_autoRenewNote);
+    switchRow(&m_fields.phoneSwitch, &m_phoneLabel, QStringLiteral("pointEditPhoneSwitch"), nullptr);
+    m_fields.phone = pointIconField(form, QStringLiteral("pointEditPhone"), QStringLiteral("phone"));
+    m_fields.phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_fields.phone->setText(point.phone.value_or(QString()));
+    column->addWidget(m_fields.phone);
+    switchRow(&m_fields.websiteSwitch, &m_websiteLabel, QStringLiteral("pointEditWebsiteSwitch"), nullptr);
+    m_fields.website = pointIconField(form, QStringLiteral("pointEditWebsite"), QStringLiteral("public"));
+    m_fields.website->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    m_fields.website->setText(point.website.value_or(QString()));
+    column->addWidget(m_fields.website);
+    switchRow(&m_fields.autoRenew, &m_autoRenewLabel, QStringLiteral("pointEditAutoRenew"), &m_autoRenewNote);
 
-    m_phoneSwitch->setChecked(point.phone && !point.phone->isEmpty());
-    m_websiteSwitch->setChecked(point.website && !point.website->isEmpty());
-    m_autoRenew->setChecked(point.autoRenew);
-    m_phone->setVisible(m_phoneSwitch->isChecked());
-    m_website->setVisible(m_websiteSwitch->isChecked());
-    connect(m_phoneSwitch, &ToggleSwitch::toggled, this, [this](bool on) {
-        m_phone->setVisible(on);
-        updateCost();
-    });
-    connect(m_websiteSwitch, &ToggleSwitch::toggled, this, [this](bool on) {
-        m_website->setVisible(on);
-        updateCost();
-    });
-    connect(m_phone, &QLineEdit::textChanged, this, &PointEditPage::updateCost);
-    connect(m_website, &QLineEdit::textChanged, this, &PointEditPage::updateCost);
+    m_fields.phoneSwitch->setChecked(point.phone && !point.phone->isEmpty());
+    m_fields.websiteSwitch->setChecked(point.website && !point.website->isEmpty());
+    m_fields.autoRenew->setChecked(point.autoRenew);
+    m_fields.phone->setVisible(m_fields.phoneSwitch->isChecked());
+    m_fields.website->setVisible(m_fields.websiteSwitch->isChecked());
+    m_fields.connectCostInputs(this, [this] { updateCost(); });
 
     header(&AppLocalizations::pointUsernameTitle);
     auto *usernameRow = new QHBoxLayout;
@@ -312,7 +237,7 @@ QWidget *PointEditPage::buildForm()
     m_cost = new QLabel(m_costBox);
     m_cost->setObjectName(QStringLiteral("pointEditCost"));
     m_cost->setWordWrap(true);
-    setPx(m_cost, 14, QFont::DemiBold);
+    setFontPx(m_cost, 14, QFont::DemiBold);
     costLayout->addWidget(m_cost);
     m_costBox->hide();
     column->addSpacing(8);
@@ -328,15 +253,15 @@ void PointEditPage::retranslate()
     m_delete->setToolTip(l10n.deletePoint());
     for (const auto &[label, text] : std::as_const(m_headers))
         label->setText((l10n.*text)());
-    m_name->setPlaceholderText(l10n.pointName());
-    m_nameError->setText(l10n.pointNameRequired());
-    m_description->setPlaceholderText(l10n.pointDescription());
+    m_fields.name->setPlaceholderText(l10n.pointName());
+    m_fields.nameError->setText(l10n.pointNameRequired());
+    m_fields.description->setPlaceholderText(l10n.pointDescription());
     m_tagsLimit->setText(l10n.pointTagsLimit());
-    m_hours->setPlaceholderText(l10n.pointWorkingHoursExample());
+    m_fields.hours->setPlaceholderText(l10n.pointWorkingHoursExample());
     m_phoneLabel->setText(l10n.pointPhone());
-    m_phone->setPlaceholderText(l10n.phoneNumber());
+    m_fields.phone->setPlaceholderText(l10n.phoneNumber());
     m_websiteLabel->setText(l10n.pointWebsite());
-    m_website->setPlaceholderText(l10n.websiteUrl());
+    m_fields.website->setPlaceholderText(l10n.websiteUrl());
     m_autoRenewLabel->setText(l10n.pointAutoRenew());
     m_autoRenewNote->setText(l10n.autoRenewDescription());
     m_username->setPlaceholderText(l10n.pointUsernameHint());
@@ -363,19 +288,7 @@ void PointEditPage::showEvent(QShowEvent *event)
 
 PointEditDraft PointEditPage::draft() const
 {
-    PointEditDraft d;
-    d.name = m_name->text();
-    d.description = m_description->toPlainText();
-    d.emoji = m_emoji;
-    d.color = m_color;
-    d.workingHours = m_hours->text();
-    d.autoRenew = m_autoRenew->isChecked();
-    d.phoneOn = m_phoneSwitch->isChecked();
-    d.phone = m_phone->text();
-    d.websiteOn = m_websiteSwitch->isChecked();
-    d.website = m_website->text();
-    d.tags = m_tags->tags();
-    return d;
+    return m_fields.draft(m_emoji, m_color);
 }
 
 void PointEditPage::updateCost()
@@ -410,7 +323,7 @@ void PointEditPage::rebuildHistory()
         }
         m_shownHistory = s.history;
         const AppLocalizations l10n = AppLocalizations::of();
-        auto *note = greyLabel(m_history, 12);
+        auto *note = pointGreyLabel(m_history, 12);
         note->setText(l10n.pointUsernameHistory());
         m_historyLayout->addWidget(note);
         for (const UsernameHistoryEntry &entry : s.history) {
@@ -422,11 +335,11 @@ void PointEditPage::rebuildHistory()
             auto *texts = new QVBoxLayout;
             texts->setSpacing(0);
             auto *title = new QLabel(QStringLiteral("@") + entry.username, row);
-            setPx(title, 13);
+            setFontPx(title, 13);
             texts->addWidget(title);
             const QString until = pointedit::historyDate(entry.expiresAt);
             if (!until.isEmpty()) {
-                auto *date = greyLabel(row, 11);
+                auto *date = pointGreyLabel(row, 11);
                 date->setText(l10n.pointUsernameUntil(until));
                 texts->addWidget(date);
             }
@@ -435,7 +348,7 @@ void PointEditPage::rebuildHistory()
             restore->setObjectName(QStringLiteral("pointEditRestore"));
             restore->setProperty("variant", QStringLiteral("text"));
             restore->setCursor(Qt::PointingHandCursor);
-            setPx(restore, 12);
+            setFontPx(restore, 12);
             connect(restore, &QPushButton::clicked, this,
                 [this, name = entry.username] { m_bloc->add(RestorePointUsernameEvent { name }); });
             layout->addWidget(restore);
@@ -451,21 +364,14 @@ void PointEditPage::save()
 {
     if (m_bloc->state().saving || m_bloc->state().deleting)
         return;
-    if (m_name->text().trimmed().isEmpty()) {
-        m_nameError->show();
-        m_name->setFocus();
+    if (!m_fields.checkName())
         return;
-    }
     m_bloc->add(SavePointEvent { draft() });
 }
 
 void PointEditPage::onSaveFailed(const QString &text)
 {
-    if (isInsufficientFundsError(text))
-        showInsufficientFundsDialog(this);
-    else if (isEmailNotVerifiedError(text))
-        showEmailNotVerifiedDialog(this);
-    else
+    if (!showPaidActionDialog(this, text))
         showTransientBar(this, text, { TransientBarKind::Error });
 }
 

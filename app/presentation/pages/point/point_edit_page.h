@@ -18,6 +18,7 @@
 
 #include "domain/entities/point.h"
 #include "presentation/bloc/point_edit/point_edit_bloc.h"
+#include "presentation/pages/point/point_form_fields.h"
 #include "presentation/widgets/keep_translated.h"
 
 #include <QWidget>
@@ -26,7 +27,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -38,9 +38,7 @@ class EmojiGridWidget;
 class PaletteColorPicker;
 class PointMarkerWidget;
 class PointPageBar;
-class PointTagsEditor;
 class ProgressIndicator;
-class ToggleSwitch;
 
 class PointEditPage : public QWidget {
     Q_OBJECT
@@ -86,19 +84,10 @@ private:
     QList<QPair<QLabel *, CatalogueText>> m_headers;
     EmojiGridWidget *m_emojiGrid = nullptr;
     PaletteColorPicker *m_colors = nullptr;
-    QLineEdit *m_name = nullptr;
-    QLabel *m_nameError = nullptr;
-    QPlainTextEdit *m_description = nullptr;
+    PointFormFields m_fields;
     QLabel *m_tagsLimit = nullptr;
-    PointTagsEditor *m_tags = nullptr;
-    QLineEdit *m_hours = nullptr;
-    ToggleSwitch *m_phoneSwitch = nullptr;
     QLabel *m_phoneLabel = nullptr;
-    QLineEdit *m_phone = nullptr;
-    ToggleSwitch *m_websiteSwitch = nullptr;
     QLabel *m_websiteLabel = nullptr;
-    QLineEdit *m_website = nullptr;
-    ToggleSwitch *m_autoRenew = nullptr;
     QLabel *m_autoRenewLabel = nullptr;
     QLabel *m_autoRenewNote = nullptr;
     QLineEdit *m_username = nullptr;

@@ -4,10 +4,11 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/point_edit/point_edit_bloc.h"
 #include "presentation/bloc/point_edit/point_edit_rules.h"
+#include "presentation/widgets/dialogs/dialog_card.h"
+#include "presentation/widgets/dialogs/dialog_frame.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "presentation/widgets/dialogs/shared_dialogs.h"
 #include "presentation/widgets/progress_indicator.h"
-#include "presentation/widgets/dialogs/dialog_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,22 +44,11 @@ ModalOverlay *showPointUsernameDialog(QWidget *context, PointEditBloc *bloc)
     if (!context || !bloc)
         return nullptr;
     const AppLocalizations l10n = AppLocalizations::of();
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::Centered);
-    overlay->setInsets(40, 24);
-    overlay->setMaxWidth(480);
-
-    auto *card = new DialogCard();
-    card->setObjectName(QStringLiteral("pointUsernameDialog"));
-    card->setPalette(context->palette());
-    card->setMinimumWidth(280);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(12);
-
-    auto *title = new QLabel(l10n.pointUsernameChange(), card);
-    title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 500;"));
-    layout->addWidget(title);
+    const DialogFrame frame
+        = makeDialogFrame(context, QStringLiteral("pointUsernameDialog"), l10n.pointUsernameChange());
+    ModalOverlay *overlay = frame.overlay;
+    DialogCard *card = frame.card;
+    QVBoxLayout *layout = frame.layout;
 
     auto *fieldRow = new QHBoxLayout;
     auto *at = new QLabel(QStringLiteral("@"), card);
@@ -135,16 +125,10 @@ ModalOverlay *showPointUsernameDialog(QWidget *context, PointEditBloc *bloc)
     QObject::connect(bloc, &PointEditBloc::usernameChangeFailed, overlay, [=](const QString &text) {
         if (!guard)
             return;
-        if (isInsufficientFundsError(text)) {
+        if (isInsufficientFundsError(text) || isEmailNotVerifiedError(text)) {
             guard->dismiss();
             if (page)
-                showInsufficientFundsDialog(page);
-            return;
-        }
-        if (isEmailNotVerifiedError(text)) {
-            guard->dismiss();
-            if (page)
-                showEmailNotVerifiedDialog(page);
+                showPaidActionDialog(page, text);
             return;
         }
         setBusy(false);
@@ -152,8 +136,7 @@ ModalOverlay *showPointUsernameDialog(QWidget *context, PointEditBloc *bloc)
         error->show();
     });
 
-    overlay->setContent(card);
-    overlay->open();
+    frame.open();
     field->setFocus();
     return overlay;
 }

@@ -46,6 +46,15 @@ bool isRequestFailure(const std::exception &error)
     return dynamic_cast<const HttpError *>(&error) != nullptr;
 }
 
+// The e-mail change, then the signed-in holder asked for the changed user; the holder outlives the page, so it
+// is asked also when the page has closed meanwhile.
+QCoro::Task<void> changeEmailAndRefresh(QString email, QString password, QPointer<AuthBloc> auth)
+{
+    co_await sl.get<ApiDataSource>()->changeEmail(email, password);
+    if (auth)
+        auth->add(RefreshUserEvent {});
+}
+
 } // namespace
 
 QString AccountSettingsPage::failureText(const std::exception &error, const QString &fallback)
@@ -283,30 +292,11 @@ QCoro::Task<void> AccountSettingsPage::_changeEmail()
     const bool passwordValid = m_emailPassword->validate();
     if (!emailValid || !passwordValid || m_changingEmail)
         co_return;
-    QPointer<AccountSettingsPage> alive(this);
-    m_changingEmail = true;
-    updateButtons();
-    try {
-        co_await sl.get<ApiDataSource>()->changeEmail(m_newEmail->text().trimmed(), m_emailPassword->text());
-        if (m_auth)
-            m_auth->add(RefreshUserEvent {});
-        if (alive) {
-            m_newEmail->edit()->clear();
-            m_emailPassword->edit()->clear();
-            showTransientBar(this, currentTexts().changeEmailSuccess(), { TransientBarKind::Success });
-        }
-    } catch (const std::exception &e) {
-        // A refused request shows the backend's text; a reply that cannot be read, a generic error.
-        if (alive)
-            showTransientBar(this,
-                isRequestFailure(e) ? failureText(e, currentTexts().somethingWentWrong())
-                                    : currentTexts().somethingWentWrong(),
-                { TransientBarKind::Error });
-    }
-    if (!alive)
-        co_return;
-    m_changingEmail = false;
-    updateButtons();
+    // Named before the co_await: GCC 12 cannot keep a braced list inside one.
+    const QList<AuthTextField *> fields { m_newEmail, m_emailPassword };
+    QCoro::Task<void> request = changeEmailAndRefresh(m_newEmail->text().trimmed(), m_emailPassword->text(), m_auth);
+    co_await _submit(
+        &AccountSettingsPage::m_changingEmail, std::move(request), fields, &AppLocalizations::changeEmailSuccess);
 }
 
 QCoro::Task<void> AccountSettingsPage::_changePassword()
@@ -316,18 +306,30 @@ QCoro::Task<void> AccountSettingsPage::_changePassword()
     const bool confirmValid = m_confirmPassword->validate();
     if (!currentValid || !newValid || !confirmValid || m_changingPassword)
         co_return;
+    const QList<AuthTextField *> fields { m_currentPassword, m_newPassword, m_confirmPassword };
+    // The client stays held until its request ends.
+    const std::shared_ptr<ApiDataSource> api = sl.get<ApiDataSource>();
+    QCoro::Task<void> request = api->changePassword(m_currentPassword->text(), m_newPassword->text());
+    co_await _submit(
+        &AccountSettingsPage::m_changingPassword, std::move(request), fields, &AppLocalizations::changePasswordSuccess);
+}
+
+QCoro::Task<void> AccountSettingsPage::_submit(
+    bool AccountSettingsPage::*busy, QCoro::Task<void> request, QList<AuthTextField *> fields, CatalogueText done)
+{
     QPointer<AccountSettingsPage> alive(this);
-    m_changingPassword = true;
+    this->*busy = true;
     updateButtons();
     try {
-        co_await sl.get<ApiDataSource>()->changePassword(m_currentPassword->text(), m_newPassword->text());
+        co_await std::move(request);
         if (alive) {
-            m_currentPassword->edit()->clear();
-            m_newPassword->edit()->clear();
-            m_confirmPassword->edit()->clear();
-            showTransientBar(this, currentTexts().changePasswordSuccess(), { TransientBarKind::Success });
+            for (AuthTextField *field : fields)
+                field->edit()->clear();
+            showTransientBar(this, translated(done), { TransientBarKind::Success });
         }
     } catch (const std::exception &e) {
+        // A refused request shows the backend's text; a reply that cannot be read, a generic error. The
+        // fields keep what was typed.
         if (alive)
             showTransientBar(this,
                 isRequestFailure(e) ? failureText(e, currentTexts().somethingWentWrong())
@@ -336,7 +338,7 @@ QCoro::Task<void> AccountSettingsPage::_changePassword()
     }
     if (!alive)
         co_return;
-    m_changingPassword = false;
+    this->*busy = false;
     updateButtons();
 }
 

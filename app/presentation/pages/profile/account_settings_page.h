@@ -9,7 +9,10 @@
 // "accountNewEmail", "accountEmailPassword", "accountSaveEmail", "accountCurrentPassword", "accountNewPassword",
 // "accountConfirmPassword", "accountSavePassword" (fields' messages: the name and "Error").
 
+#include "presentation/widgets/keep_translated.h"
+
 #include <QCoroTask>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -49,6 +52,10 @@ private:
     QCoro::Task<void> _resend();
     QCoro::Task<void> _changeEmail();
     QCoro::Task<void> _changePassword();
+    // Runs a form's `request` under its busy flag; a success clears `fields` and says `done` in a green bar,
+    // a failure is said in a red one.
+    QCoro::Task<void> _submit(
+        bool AccountSettingsPage::*busy, QCoro::Task<void> request, QList<AuthTextField *> fields, CatalogueText done);
 
     QPointer<AuthBloc> m_auth;
     bool m_checking = false;

@@ -5,26 +5,23 @@
 #include "core/utils/background_task.h"
 #include "core/utils/color_utils.h"
 #include "data/datasources/remote/api_data_source.h"
+#include "presentation/pages/profile/list_state_body.h"
 #include "presentation/pages/profile/page_parts.h"
 #include "presentation/widgets/avatar_circle.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/page_app_bar.h"
-#include "presentation/widgets/progress_indicator.h"
 #include "presentation/widgets/transient_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace moxil {
 
 namespace {
-enum BodyPage { LoadingPage, ErrorPage, EmptyPage, ListPage };
 const QColor kGrey(0x9E, 0x9E, 0x9E);
 } // namespace
 
@@ -43,14 +40,6 @@ BlockedContactsPage::BlockedContactsPage(QWidget *parent)
     connect(refresh, &QToolButton::clicked, this, [this] { startDetached(_load(), QStringLiteral("Blocked users")); });
     bar->addAction(refresh);
 
-    m_body = new QStackedWidget(this);
-    auto *spinner = new ProgressIndicator;
-    spinner->setObjectName(QStringLiteral("blockedSpinner"));
-    m_body->addWidget(centredColumn(m_body, QStringLiteral("blockedLoading"), spinner));
-    auto *errorPage = new QWidget;
-    m_errorHost = new QVBoxLayout(errorPage);
-    m_errorHost->setContentsMargins(0, 0, 0, 0);
-    m_body->addWidget(errorPage);
     auto *empty = new QLabel;
     empty->setObjectName(QStringLiteral("blockedEmpty"));
     empty->setAlignment(Qt::AlignCenter);
@@ -60,19 +49,22 @@ BlockedContactsPage::BlockedContactsPage(QWidget *parent)
     keepTranslated(empty, [empty] {
         empty->setText(currentTexts().blockedEmpty() + QStringLiteral("\n\n") + currentTexts().blockedEmptyHint());
     });
-    m_body->addWidget(empty);
-    auto *list = new QWidget;
-    m_listLayout = new QVBoxLayout(list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(0);
-    m_body->addWidget(scrollingBody(m_body, list, QStringLiteral("blockedScroll")));
+    m_body = new ListStateBody(
+        QStringLiteral("blocked"), empty,
+        [this] {
+            QList<QWidget *> rows;
+            for (const User &user : std::as_const(m_users))
+                rows << userRow(user);
+            return rows;
+        },
+        &AppLocalizations::blockedTryAgain, [this] { startDetached(_load(), QStringLiteral("Blocked users")); }, this);
+    m_body->setErrorText([](const QString &failure) { return currentTexts().blockedLoadError(failure); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_body, 1);
-    render();
 }
 
 QString BlockedContactsPage::entryTitle(const User &user)
@@ -94,89 +86,52 @@ void BlockedContactsPage::showEvent(QShowEvent *event)
 QCoro::Task<void> BlockedContactsPage::_load()
 {
     QPointer<BlockedContactsPage> alive(this);
-    const std::uint64_t generation = ++m_generation;
-    m_loading = true;
-    m_error.clear();
-    render();
-    QList<User> users;
-    QString failure;
-    try {
-        users = co_await sl.get<ApiDataSource>()->listBlockedUsers();
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-        if (failure.isEmpty())
-            failure = currentTexts().somethingWentWrong();
-    }
-    if (!alive || generation != m_generation)
+    const std::optional<QList<User>> users
+        = co_await m_body->load([] { return sl.get<ApiDataSource>()->listBlockedUsers(); });
+    if (!alive || !users)
         co_return;
-    m_loading = false;
-    m_error = failure;
-    if (failure.isEmpty())
-        m_users = users;
-    render();
+    m_users = *users;
+    m_body->refresh();
 }
 
-void BlockedContactsPage::render()
+bool BlockedContactsPage::isLoading() const
 {
-    if (m_loading) {
-        m_body->setCurrentIndex(LoadingPage);
-        return;
+    return m_body->isLoading();
+}
+
+QWidget *BlockedContactsPage::userRow(const User &user)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("blockedUser%1").arg(user.id));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 10, 16, 10);
+    line->setSpacing(16);
+    auto *avatar = new AvatarCircle(20, 22, 22, row);
+    avatar->setColor(user.avatarColor ? hexToColorOr(*user.avatarColor, kGrey) : kGrey);
+    avatar->setEmoji(user.avatarEmoji);
+    line->addWidget(avatar);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new QLabel(entryTitle(user), row);
+    title->setObjectName(QStringLiteral("blockedTitle"));
+    title->setTextFormat(Qt::PlainText);
+    setFontPx(title, 15, QFont::Medium);
+    texts->addWidget(title);
+    if (user.username) {
+        auto *subtitle = new QLabel(QStringLiteral("@") + *user.username, row);
+        subtitle->setObjectName(QStringLiteral("blockedSubtitle"));
+        subtitle->setTextFormat(Qt::PlainText);
+        subtitle->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+        texts->addWidget(subtitle);
     }
-    if (!m_error.isEmpty()) {
-        while (QLayoutItem *item = m_errorHost->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        m_errorHost->addWidget(errorColumn(nullptr, QStringLiteral("blockedError"), 64,
-            currentTexts().blockedLoadError(m_error), &AppLocalizations::blockedTryAgain,
-            QStringLiteral("blockedRetry"), [this] { startDetached(_load(), QStringLiteral("Blocked users")); }));
-        m_body->setCurrentIndex(ErrorPage);
-        return;
-    }
-    if (m_users.isEmpty()) {
-        m_body->setCurrentIndex(EmptyPage);
-        return;
-    }
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (int i = 0; i < m_users.size(); ++i) {
-        const User &user = m_users.at(i);
-        if (i > 0)
-            m_listLayout->addWidget(horizontalDivider(nullptr));
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("blockedUser%1").arg(user.id));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(16, 10, 16, 10);
-        line->setSpacing(16);
-        auto *avatar = new AvatarCircle(20, 22, 22, row);
-        avatar->setColor(user.avatarColor ? hexToColorOr(*user.avatarColor, kGrey) : kGrey);
-        avatar->setEmoji(user.avatarEmoji);
-        line->addWidget(avatar);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *title = new QLabel(entryTitle(user), row);
-        title->setTextFormat(Qt::PlainText);
-        setFontPx(title, 15, QFont::Medium);
-        texts->addWidget(title);
-        if (user.username) {
-            auto *subtitle = new QLabel(QStringLiteral("@") + *user.username, row);
-            subtitle->setTextFormat(Qt::PlainText);
-            subtitle->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
-            texts->addWidget(subtitle);
-        }
-        line->addLayout(texts, 1);
-        auto *unblock = new QPushButton(currentTexts().unblockAction(), row);
-        unblock->setObjectName(QStringLiteral("blockedUnblock%1").arg(user.id));
-        unblock->setProperty("variant", QStringLiteral("text"));
-        unblock->setCursor(Qt::PointingHandCursor);
-        connect(unblock, &QPushButton::clicked, this, [this, user] { confirmUnblock(user); });
-        line->addWidget(unblock);
-        m_listLayout->addWidget(row);
-    }
-    m_listLayout->addStretch(1);
-    m_body->setCurrentIndex(ListPage);
+    line->addLayout(texts, 1);
+    auto *unblock = new QPushButton(currentTexts().unblockAction(), row);
+    unblock->setObjectName(QStringLiteral("blockedUnblock%1").arg(user.id));
+    unblock->setProperty("variant", QStringLiteral("text"));
+    unblock->setCursor(Qt::PointingHandCursor);
+    connect(unblock, &QPushButton::clicked, this, [this, user] { confirmUnblock(user); });
+    line->addWidget(unblock);
+    return row;
 }
 
 void BlockedContactsPage::confirmUnblock(const User &user)
@@ -199,8 +154,7 @@ QCoro::Task<void> BlockedContactsPage::_unblock(User user)
         co_await sl.get<ApiDataSource>()->unblockUser(user.id);
     } catch (const std::exception &e) {
         if (alive)
-            showTransientBar(
-                this, currentTexts().blockedUnblockFailed(QString::fromUtf8(e.what())), { TransientBarKind::Error });
+            showTransientBar(this, currentTexts().blockedUnblockFailed(failureString(e)), { TransientBarKind::Error });
         co_return;
     }
     if (alive)

@@ -4,17 +4,16 @@
 // refresh button in the app bar that stands in for pulling the list down.
 //
 // Object names: "blockedContactsPage", "blockedRefresh", "blockedSpinner", "blockedError", "blockedRetry",
-// "blockedEmpty", "blockedUser<id>", "blockedUnblock<id>".
+// "blockedEmpty", "blockedUser<id>" (with "blockedTitle" and "blockedSubtitle"), "blockedUnblock<id>".
 
 #include "domain/entities/user.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
-class QStackedWidget;
-class QVBoxLayout;
-
 namespace moxil {
+
+class ListStateBody;
 
 class BlockedContactsPage : public QWidget {
     Q_OBJECT
@@ -23,7 +22,7 @@ public:
     explicit BlockedContactsPage(QWidget *parent = nullptr);
 
     const QList<User> &users() const { return m_users; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
     // The entry's title: the name, else "@" and the username, else "@" and the id.
     static QString entryTitle(const User &user);
 
@@ -34,16 +33,11 @@ private:
     QCoro::Task<void> _load();
     QCoro::Task<void> _unblock(User user);
     void confirmUnblock(const User &user);
-    void render();
+    QWidget *userRow(const User &user);
 
     bool m_started = false;
-    bool m_loading = true;
-    QString m_error;
     QList<User> m_users;
-    std::uint64_t m_generation = 0;
-    QStackedWidget *m_body = nullptr;
-    QVBoxLayout *m_errorHost = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
+    ListStateBody *m_body = nullptr;
 };
 
 } // namespace moxil

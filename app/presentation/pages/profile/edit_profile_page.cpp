@@ -6,6 +6,7 @@
 #include "core/layout/right_panel_stack.h"
 #include "core/locale/locale_service.h"
 #include "core/navigation/app_router.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/background_task.h"
 #include "core/utils/color_utils.h"
 #include "data/datasources/remote/api_data_source.h"
@@ -19,6 +20,7 @@
 #include "presentation/widgets/emoji_grid_widget.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/palette_color_picker.h"
+#include "presentation/widgets/progress_indicator.h"
 #include "presentation/widgets/transient_bar.h"
 
 #include <QComboBox>
@@ -159,6 +161,12 @@ EditProfilePage::EditProfilePage(QWidget *parent)
     m_save->setObjectName(QStringLiteral("editProfileSave"));
     m_save->setFixedHeight(48);
     m_save->setEnabled(false);
+    auto *saveLayout = new QHBoxLayout(m_save);
+    saveLayout->setContentsMargins(0, 0, 0, 0);
+    m_saveSpinner = new ProgressIndicator(m_save, 20, 2);
+    m_saveSpinner->setObjectName(QStringLiteral("editProfileSaveSpinner"));
+    m_saveSpinner->hide();
+    saveLayout->addWidget(m_saveSpinner, 0, Qt::AlignCenter);
     connect(m_save, &QPushButton::clicked, this, &EditProfilePage::save);
 
     keepTranslated(this, [this, change] {
@@ -200,9 +208,12 @@ void EditProfilePage::onState()
     const ProfileState &state = m_bloc->state();
     const AppLocalizations t = currentTexts();
     const bool saving = std::holds_alternative<ProfileSaving>(state);
-    // Nothing to build a save from until the profile is loaded.
+    // Nothing to build a save from until the profile is loaded; while a save runs the ring stands for the text.
     m_save->setEnabled(std::holds_alternative<ProfileLoaded>(state));
-    m_save->setText(saving ? QStringLiteral("…") : t.save());
+    m_save->setText(saving ? QString() : t.save());
+    // The button is disabled meanwhile: the ring takes the accent colour to stand out on its grey.
+    m_saveSpinner->setColor(AppTheme::current().primary);
+    m_saveSpinner->setVisible(saving);
     if (std::holds_alternative<ProfileLoaded>(state)) {
         if (!m_initialized)
             initializeFrom();
@@ -320,7 +331,9 @@ void EditProfilePage::renderHistory()
         auto *title = new QLabel(QStringLiteral("@") + username, row);
         title->setTextFormat(Qt::PlainText);
         setFontPx(title, 13);
-        texts->addWidget(title);
+        // Held at the start of the row by the layout: a Latin name would otherwise sit at the left of a
+        // right-to-left page, away from its date.
+        texts->addWidget(title, 0, Qt::AlignLeft);
         if (entry.value("expires_at", nlohmann::json()).is_string()) {
             const QDateTime until = QDateTime::fromString(
                 QString::fromStdString(entry["expires_at"].get<std::string>()), Qt::ISODateWithMs);
@@ -329,7 +342,7 @@ void EditProfilePage::renderHistory()
                     = new QLabel(t.pointUsernameUntil(until.toLocalTime().toString(QStringLiteral("dd.MM.yyyy"))), row);
                 setFontPx(subtitle, 11);
                 subtitle->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
-                texts->addWidget(subtitle);
+                texts->addWidget(subtitle, 0, Qt::AlignLeft);
             }
         }
         line->addLayout(texts, 1);

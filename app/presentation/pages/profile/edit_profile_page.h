@@ -9,8 +9,8 @@
 // Object names: "editProfilePage", "editProfileAvatar", "editProfileEmoji", "editProfileColor",
 // "editProfileName", "editProfileNameError", "editProfileUsername", "editProfileChangeUsername",
 // "editProfileHistory", "editProfileRestore:<username>", "editProfileLanguage", "editProfileBio",
-// "editProfileBioError", "editProfileSave"; the dialog "usernameDialog" with "usernameDialogField",
-// "usernameDialogError", "usernameDialogCancel", "usernameDialogConfirm".
+// "editProfileBioError", "editProfileSave" with its busy ring "editProfileSaveSpinner"; the dialog "usernameDialog"
+// with "usernameDialogField", "usernameDialogError", "usernameDialogCancel", "usernameDialogConfirm".
 
 #include <QColor>
 #include <QCoroTask>
@@ -35,6 +35,7 @@ class EmojiGridWidget;
 class ModalOverlay;
 class PaletteColorPicker;
 class ProfileBloc;
+class ProgressIndicator;
 
 class EditProfilePage : public QWidget {
     Q_OBJECT
@@ -82,6 +83,7 @@ private:
     QLabel *m_bioCounter = nullptr;
     QLabel *m_bioError = nullptr;
     QPushButton *m_save = nullptr;
+    ProgressIndicator *m_saveSpinner = nullptr;
 };
 
 } // namespace moxil

@@ -17,14 +17,6 @@ AppLocalizations currentTexts()
     return AppLocalizations::maybeOf().value_or(AppLocalizations());
 }
 
-void setFontPx(QWidget *widget, int pixelSize, QFont::Weight weight)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    widget->setFont(font);
-}
-
 QLabel *sectionTitle(QWidget *parent, CatalogueText text, const QString &objectName)
 {
     auto *label = new QLabel(parent);
@@ -107,6 +99,12 @@ QScrollArea *scrollingBody(QWidget *parent, QWidget *content, const QString &obj
     content->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
     return area;
+}
+
+QString failureString(const std::exception &error)
+{
+    const QString text = QString::fromUtf8(error.what());
+    return text.isEmpty() ? currentTexts().somethingWentWrong() : text;
 }
 
 QString withoutExceptionPrefix(const QString &text)

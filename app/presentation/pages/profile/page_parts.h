@@ -4,10 +4,12 @@
 // titles, dividers, a centred error column with a retry button, a scrolling body and font helpers.
 
 #include "presentation/widgets/keep_translated.h"
+#include "presentation/widgets/pixel_font.h"
 
 #include <QFont>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QLabel;
@@ -19,9 +21,6 @@ class QWidget;
 namespace moxil {
 
 AppLocalizations currentTexts();
-
-// Sets the widget's font to `pixelSize` with `weight`.
-void setFontPx(QWidget *widget, int pixelSize, QFont::Weight weight = QFont::Normal);
 
 // A bold section title (18 px) that follows the interface language.
 QLabel *sectionTitle(QWidget *parent, CatalogueText text, const QString &objectName = {});
@@ -37,6 +36,9 @@ QWidget *centredColumn(QWidget *parent, const QString &objectName, QWidget *chil
 
 // A vertically scrolling area around `content` that fills the width.
 QScrollArea *scrollingBody(QWidget *parent, QWidget *content, const QString &objectName);
+
+// A failure's own text (UTF-8), or the generic error text when it has none.
+QString failureString(const std::exception &error);
 
 // The text of a failure as shown to the user: its first "Exception: " removed.
 QString withoutExceptionPrefix(const QString &text);

@@ -71,6 +71,22 @@ QList<ReputationEventRow> reputationEventRows(const nlohmann::json &events)
     QList<ReputationEventRow> rows;
     if (!events.is_array())
         return rows;
+    rows.reserve(qsizetype(events.size()));
+    // Years of history repeat a handful of types and chat names: each is converted once and shared.
+    QHash<QByteArray, QString> seen;
+    const auto shared = [&seen](const nlohmann::json &event, const char *key) {
+        const auto found = event.find(key);
+        if (found == event.end() || !found->is_string())
+            return QString();
+        const std::string &text = found->get_ref<const std::string &>();
+        const QByteArray raw = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+        const auto known = seen.constFind(raw);
+        if (known != seen.constEnd())
+            return known.value();
+        const QString converted = QString::fromStdString(text);
+        seen.insert(QByteArray(text.data(), qsizetype(text.size())), converted);
+        return converted;
+    };
     for (const nlohmann::json &event : events) {
         if (!event.is_object())
             continue;
@@ -78,10 +94,10 @@ QList<ReputationEventRow> reputationEventRows(const nlohmann::json &events)
         const auto points = event.find("points");
         if (points != event.end() && points->is_number())
             row.points = int(std::trunc(points->get<double>()));
-        row.type = textOf(event, "event_type");
-        row.chatName = textOf(event, "chat_name");
+        row.type = shared(event, "event_type");
+        row.chatName = shared(event, "chat_name");
         row.createdAt = textOf(event, "created_at");
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }

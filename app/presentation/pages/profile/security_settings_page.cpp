@@ -5,11 +5,12 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/background_task.h"
+#include "core/utils/date_time.h"
 #include "data/datasources/remote/api_data_source.h"
+#include "presentation/pages/profile/list_state_body.h"
 #include "presentation/pages/profile/page_parts.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/page_app_bar.h"
-#include "presentation/widgets/progress_indicator.h"
 #include "presentation/widgets/transient_bar.h"
 
 #include <QDateTime>
@@ -18,8 +19,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,7 +26,6 @@ namespace moxil {
 
 namespace {
 
-enum BodyPage { LoadingPage, ErrorPage, EmptyPage, ListPage };
 const QColor kRed(0xE5, 0x39, 0x35);
 
 QString textOf(const nlohmann::json &object, const char *key)
@@ -70,24 +68,14 @@ SecuritySettingsPage::SecuritySettingsPage(QWidget *parent)
     connect(m_revokeAll, &QPushButton::clicked, this, &SecuritySettingsPage::confirmRevokeAll);
     bar->addAction(m_revokeAll);
 
-    m_body = new QStackedWidget(this);
-    auto *spinner = new ProgressIndicator;
-    spinner->setObjectName(QStringLiteral("securitySpinner"));
-    m_body->addWidget(centredColumn(m_body, QStringLiteral("securityLoading"), spinner));
-    auto *errorPage = new QWidget;
-    m_errorHost = new QVBoxLayout(errorPage);
-    m_errorHost->setContentsMargins(0, 0, 0, 0);
-    m_body->addWidget(errorPage);
     auto *empty = new QLabel;
     empty->setObjectName(QStringLiteral("securityEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     keepTranslated(empty, [empty] { empty->setText(currentTexts().securityNoSessions()); });
-    m_body->addWidget(empty);
-    auto *list = new QWidget;
-    m_listLayout = new QVBoxLayout(list);
-    m_listLayout->setContentsMargins(0, 8, 0, 8);
-    m_listLayout->setSpacing(0);
-    m_body->addWidget(scrollingBody(m_body, list, QStringLiteral("securityScroll")));
+    m_body = new ListStateBody(
+        QStringLiteral("security"), empty, [this] { return sessionTiles(); }, &AppLocalizations::retry,
+        [this] { startDetached(_load(), QStringLiteral("Sessions")); }, this);
+    m_body->setListMargins(0, 8, 0, 8);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -119,11 +107,12 @@ QString SecuritySettingsPage::sessionTime(const QString &text)
 {
     if (text.isEmpty())
         return QStringLiteral("—");
-    const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!at.isValid())
+    // The backend's stamps carry microseconds and a zone; the one ISO reader takes every form it sends.
+    const std::optional<DateTime> at = DateTime::parseIso(text);
+    if (!at)
         return text;
     return QLocale(LocaleService::currentLanguageCode())
-        .toString(at.toLocalTime(), QStringLiteral("dd MMM yyyy, HH:mm"));
+        .toString(QDateTime::fromMSecsSinceEpoch(at->toMillis()).toLocalTime(), QStringLiteral("dd MMM yyyy, HH:mm"));
 }
 
 void SecuritySettingsPage::showEvent(QShowEvent *event)
@@ -138,25 +127,17 @@ void SecuritySettingsPage::showEvent(QShowEvent *event)
 QCoro::Task<void> SecuritySettingsPage::_load()
 {
     QPointer<SecuritySettingsPage> alive(this);
-    m_loading = true;
-    m_error.clear();
-    render();
-    QString failure;
-    nlohmann::json sessions;
-    try {
-        sessions = co_await sl.get<ApiDataSource>()->getSessions();
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-        if (failure.isEmpty())
-            failure = currentTexts().somethingWentWrong();
-    }
-    if (!alive)
+    const std::optional<nlohmann::json> sessions
+        = co_await m_body->load([] { return sl.get<ApiDataSource>()->getSessions(); });
+    if (!alive || !sessions)
         co_return;
-    m_loading = false;
-    if (failure.isEmpty())
-        m_sessions = sessions.is_array() ? sessions : nlohmann::json::array();
-    m_error = failure;
+    m_sessions = sessions->is_array() ? *sessions : nlohmann::json::array();
     render();
+}
+
+bool SecuritySettingsPage::isLoading() const
+{
+    return m_body->isLoading();
 }
 
 void SecuritySettingsPage::render()
@@ -165,58 +146,41 @@ void SecuritySettingsPage::render()
     for (const nlohmann::json &session : m_sessions)
         othersExist = othersExist || (session.is_object() && !isCurrent(session));
     m_revokeAll->setVisible(othersExist);
-    if (m_loading) {
-        m_body->setCurrentIndex(LoadingPage);
-        return;
-    }
-    if (!m_error.isEmpty()) {
-        while (QLayoutItem *item = m_errorHost->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        m_errorHost->addWidget(
-            errorColumn(nullptr, QStringLiteral("securityError"), 64, m_error, &AppLocalizations::retry,
-                QStringLiteral("securityRetry"), [this] { startDetached(_load(), QStringLiteral("Sessions")); }));
-        m_body->setCurrentIndex(ErrorPage);
-        return;
-    }
-    if (m_sessions.empty()) {
-        m_body->setCurrentIndex(EmptyPage);
-        return;
-    }
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    bool first = true;
+    m_body->refresh();
+}
+
+QList<QWidget *> SecuritySettingsPage::sessionTiles()
+{
+    QList<QWidget *> tiles;
     for (const nlohmann::json &session : m_sessions) {
-        if (!session.is_object())
-            continue;
-        if (!first)
-            m_listLayout->addWidget(horizontalDivider(nullptr));
-        first = false;
-        m_listLayout->addWidget(sessionTile(session));
+        if (session.is_object())
+            tiles << sessionTile(session);
     }
-    m_listLayout->addStretch(1);
-    m_body->setCurrentIndex(ListPage);
+    return tiles;
 }
 
 QWidget *SecuritySettingsPage::sessionTile(const nlohmann::json &session)
 {
     const AppLocalizations t = currentTexts();
     const ColorScheme &scheme = AppTheme::current();
-    const qint64 id = session.value("id", nlohmann::json(0)).is_number() ? session["id"].get<qint64>() : 0;
+    // Without a numeric id there is nothing to end: such a tile offers no revoke button.
+    const auto idField = session.find("id");
+    const std::optional<qint64> id = idField != session.end() && idField->is_number_integer()
+        ? std::optional<qint64>(idField->get<qint64>())
+        : std::nullopt;
     const bool current = isCurrent(session);
     const QString os = textOf(session, "os");
     const QString version = textOf(session, "app_version");
     const QString device = textOf(session, "device_name");
 
     auto *tile = new QWidget;
-    tile->setObjectName(QStringLiteral("securitySession%1").arg(id));
+    tile->setObjectName(QStringLiteral("securitySession%1").arg(id.value_or(0)));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(16);
     auto *icon = new QLabel(tile);
+    icon->setObjectName(QStringLiteral("securityDeviceIcon"));
+    icon->setProperty("iconName", deviceIcon(os));
     icon->setPixmap(
         materialPixmap(deviceIcon(os), current ? scheme.primary : secondaryTextColor(), 36, devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignTop);
@@ -247,15 +211,15 @@ QWidget *SecuritySettingsPage::sessionTile(const nlohmann::json &session)
     texts->addWidget(line(tile, t.securityCreatedAt(sessionTime(textOf(session, "created_at"))), true));
     row->addLayout(texts, 1);
 
-    if (!current) {
+    if (!current && id) {
         auto *revoke = new QToolButton(tile);
-        revoke->setObjectName(QStringLiteral("securityRevoke%1").arg(id));
+        revoke->setObjectName(QStringLiteral("securityRevoke%1").arg(*id));
         revoke->setIcon(materialIcon(QStringLiteral("logout"), kRed, 22));
         revoke->setIconSize(QSize(22, 22));
         revoke->setToolTip(t.securityRevokeSession());
         revoke->setCursor(Qt::PointingHandCursor);
         connect(revoke, &QToolButton::clicked, this,
-            [this, id] { startDetached(_revoke(id), QStringLiteral("Ending a session")); });
+            [this, id = *id] { startDetached(_revoke(id), QStringLiteral("Ending a session")); });
         row->addWidget(revoke, 0, Qt::AlignVCenter);
     }
     return tile;
@@ -263,20 +227,32 @@ QWidget *SecuritySettingsPage::sessionTile(const nlohmann::json &session)
 
 QCoro::Task<void> SecuritySettingsPage::_revoke(qint64 id)
 {
+    return _endSessions(
+        [id] { return sl.get<ApiDataSource>()->revokeSession(id); }, &AppLocalizations::securitySessionRevoked);
+}
+
+QCoro::Task<void> SecuritySettingsPage::_revokeAll()
+{
+    return _endSessions(
+        [] { return sl.get<ApiDataSource>()->revokeAllSessions(); }, &AppLocalizations::securityAllRevoked);
+}
+
+QCoro::Task<void> SecuritySettingsPage::_endSessions(std::function<QCoro::Task<void>()> request, CatalogueText done)
+{
     QPointer<SecuritySettingsPage> alive(this);
     try {
-        co_await sl.get<ApiDataSource>()->revokeSession(id);
+        co_await request();
     } catch (const std::exception &e) {
+        // A refusal leaves the list as it was.
         if (alive)
-            showTransientBar(
-                this, currentTexts().errorWithMessage(QString::fromUtf8(e.what())), { TransientBarKind::Error });
+            showTransientBar(this, currentTexts().errorWithMessage(failureString(e)), { TransientBarKind::Error });
         co_return;
     }
     if (!alive)
         co_return;
     co_await _load();
     if (alive)
-        showTransientBar(this, currentTexts().securitySessionRevoked(), { TransientBarKind::Default, 4000 });
+        showTransientBar(this, translated(done), { TransientBarKind::Default, 4000 });
 }
 
 void SecuritySettingsPage::confirmRevokeAll()
@@ -289,24 +265,6 @@ void SecuritySettingsPage::confirmRevokeAll()
                              if (alive)
                                  startDetached(alive->_revokeAll(), QStringLiteral("Ending all sessions"));
                          } } });
-}
-
-QCoro::Task<void> SecuritySettingsPage::_revokeAll()
-{
-    QPointer<SecuritySettingsPage> alive(this);
-    try {
-        co_await sl.get<ApiDataSource>()->revokeAllSessions();
-    } catch (const std::exception &e) {
-        if (alive)
-            showTransientBar(
-                this, currentTexts().errorWithMessage(QString::fromUtf8(e.what())), { TransientBarKind::Error });
-        co_return;
-    }
-    if (!alive)
-        co_return;
-    co_await _load();
-    if (alive)
-        showTransientBar(this, currentTexts().securityAllRevoked(), { TransientBarKind::Default, 4000 });
 }
 
 } // namespace moxil

@@ -5,18 +5,24 @@
 // confirmation. The current session is never offered for ending.
 //
 // Object names: "securitySettingsPage", "securityRevokeAll", "securitySpinner", "securityError",
-// "securityRetry", "securityEmpty", "securitySession<id>", "securityRevoke<id>", "securityCurrentBadge".
+// "securityRetry", "securityEmpty", "securitySession<id>", "securityRevoke<id>", "securityCurrentBadge",
+// "securityDeviceIcon" (its "iconName" property names the icon). A session without a numeric "id" has no
+// revoke button.
+
+#include "presentation/widgets/keep_translated.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace moxil {
+
+class ListStateBody;
 
 class SecuritySettingsPage : public QWidget {
     Q_OBJECT
@@ -25,7 +31,7 @@ public:
     explicit SecuritySettingsPage(QWidget *parent = nullptr);
 
     const nlohmann::json &sessions() const { return m_sessions; }
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const;
 
     // The tile's icon for an "os" text, compared in lower case.
     static QString deviceIcon(const QString &os);
@@ -39,18 +45,17 @@ private:
     QCoro::Task<void> _load();
     QCoro::Task<void> _revoke(qint64 id);
     QCoro::Task<void> _revokeAll();
+    // Runs the ending `request`, then loads the list again and says `done`; a refusal is shown in a bar.
+    QCoro::Task<void> _endSessions(std::function<QCoro::Task<void>()> request, CatalogueText done);
     void confirmRevokeAll();
     void render();
+    QList<QWidget *> sessionTiles();
     QWidget *sessionTile(const nlohmann::json &session);
 
     bool m_started = false;
-    bool m_loading = true;
-    QString m_error;
     nlohmann::json m_sessions = nlohmann::json::array();
     QPushButton *m_revokeAll = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QVBoxLayout *m_errorHost = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
+    ListStateBody *m_body = nullptr;
 };
 
 } // namespace moxil

@@ -9,6 +9,7 @@
 #include "presentation/bloc/territory/territory_management_bloc.h"
 #include "presentation/pages/territory/chat_map_content.h"
 #include "presentation/pages/territory/square_actions_panel.h"
+#include "presentation/widgets/centred_column.h"
 #include "presentation/widgets/dialogs/shared_dialogs.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/progress_indicator.h"
@@ -25,22 +26,6 @@ namespace {
 AppLocalizations texts()
 {
     return AppLocalizations::maybeOf().value_or(AppLocalizations());
-}
-
-QWidget *centred(QWidget *parent, const QString &objectName, const QList<QWidget *> &children)
-{
-    auto *box = new QWidget(parent);
-    box->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
-    layout->addStretch(1);
-    for (QWidget *child : children) {
-        child->setParent(box);
-        layout->addWidget(child, 0, Qt::AlignHCenter);
-    }
-    layout->addStretch(1);
-    return box;
 }
 
 } // namespace
@@ -87,7 +72,7 @@ void ChatMapPage::start()
     } catch (const std::exception &error) {
         // Only a registry without the use case gets here (a misconfigured build or test); say so on the page.
         qWarning() << "ChatMapPage: no territory use case:" << error.what();
-        showBody(centred(this, QStringLiteral("chatMapError"), { new QLabel(QString::fromUtf8(error.what())) }));
+        showBody(centredColumn(this, QStringLiteral("chatMapError"), { new QLabel(QString::fromUtf8(error.what())) }));
         return;
     }
     m_bloc = std::make_unique<TerritoryManagementBloc>(m_chatId, std::move(usecase));
@@ -140,17 +125,13 @@ void ChatMapPage::render()
         auto *icon = new QLabel;
         icon->setPixmap(
             materialPixmap(QStringLiteral("error_outline"), QColor(0xF4, 0x43, 0x36), 48, devicePixelRatioF()));
-        auto *message = new QLabel(error->message);
-        message->setObjectName(QStringLiteral("chatMapErrorMessage"));
-        message->setTextFormat(Qt::PlainText);
-        message->setWordWrap(true);
-        message->setAlignment(Qt::AlignCenter);
+        QLabel *message = centredMessage(QStringLiteral("chatMapErrorMessage"), error->message);
         auto *retry = new QPushButton;
         keepTranslated(retry, [retry] { retry->setText(texts().retry()); });
         retry->setObjectName(QStringLiteral("chatMapRetry"));
         retry->setCursor(Qt::PointingHandCursor);
         connect(retry, &QPushButton::clicked, this, [this] { send(LoadTerritoryDataEvent {}); });
-        showBody(centred(this, QStringLiteral("chatMapError"), { icon, message, retry }));
+        showBody(centredColumn(this, QStringLiteral("chatMapError"), { icon, message, retry }));
     } else if (const auto *data = std::get_if<TerritoryManagementLoaded>(&state)) {
         loaded = true;
         flagged = data->showInsufficientFundsDialog;
@@ -165,7 +146,7 @@ void ChatMapPage::render()
     } else if (!m_body || !m_body->findChild<ProgressIndicator *>() || m_content) {
         auto *spinner = new ProgressIndicator;
         spinner->setObjectName(QStringLiteral("chatMapSpinner"));
-        showBody(centred(this, QStringLiteral("chatMapLoading"), { spinner }));
+        showBody(centredColumn(this, QStringLiteral("chatMapLoading"), { spinner }));
     }
     // One dialog per refusal: only when the flag turns on.
     if (flagged && !(m_previousLoaded && m_previousFlagged))

@@ -1,62 +1,29 @@
 #include "presentation/widgets/dialogs/alert_dialog.h"
 
+#include "presentation/widgets/dialogs/dialog_card.h"
+#include "presentation/widgets/dialogs/dialog_frame.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace moxil {
 
-namespace {
-
-constexpr int kCornerRadius = 28;
-
-// The card: the window colour with rounded corners.
-class AlertCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(rect(), kCornerRadius, kCornerRadius);
-    }
-};
-
-} // namespace
-
 ModalOverlay *showAlertDialog(QWidget *context, const QString &objectName, const QString &title,
                               const QString &message, std::vector<AlertAction> actions)
 {
     if (!context)
         return nullptr;
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::Centered);
-    overlay->setInsets(40, 24);
-    overlay->setMaxWidth(560);
-
-    auto *card = new AlertCard();
-    card->setObjectName(objectName);
-    card->setPalette(context->palette());
-    card->setMinimumWidth(280);
-    auto *layout = new QVBoxLayout(card);
+    const DialogFrame frame = makeDialogFrame(context, objectName, title, { 560, 280, 40 });
+    ModalOverlay *overlay = frame.overlay;
+    DialogCard *card = frame.card;
+    QVBoxLayout *layout = frame.layout;
+    // An alert is airier than the other dialogs.
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-
-    auto *titleLabel = new QLabel(title, card);
-    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setWordWrap(true);
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 500;"));
-    layout->addWidget(titleLabel);
 
     auto *messageLabel = new QLabel(message, card);
     messageLabel->setObjectName(QStringLiteral("dialogMessage"));
@@ -89,8 +56,7 @@ ModalOverlay *showAlertDialog(QWidget *context, const QString &objectName, const
     layout->addSpacing(8);
     layout->addLayout(buttons);
 
-    overlay->setContent(card);
-    overlay->open();
+    frame.open();
     return overlay;
 }
 

@@ -38,4 +38,15 @@ void showEmailNotVerifiedDialog(QWidget *context)
                     l10n.emailNotVerifiedDialogMessage(), std::move(actions));
 }
 
+bool showPaidActionDialog(QWidget *context, const QString &failure)
+{
+    if (isInsufficientFundsError(failure))
+        showInsufficientFundsDialog(context);
+    else if (isEmailNotVerifiedError(failure))
+        showEmailNotVerifiedDialog(context);
+    else
+        return false;
+    return true;
+}
+
 } // namespace moxil

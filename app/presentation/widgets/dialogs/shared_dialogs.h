@@ -20,4 +20,8 @@ bool isEmailNotVerifiedError(const QString &text);
 void showInsufficientFundsDialog(QWidget *context);
 void showEmailNotVerifiedDialog(QWidget *context);
 
+// Both tests in their order: opens the dialog the failure text calls for and returns true, or returns false
+// (the caller shows its own error) when neither holds.
+bool showPaidActionDialog(QWidget *context, const QString &failure);
+
 } // namespace moxil

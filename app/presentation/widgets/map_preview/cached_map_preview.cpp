@@ -205,11 +205,9 @@ void CachedMapPreview::paintEvent(QPaintEvent *)
     box.addRoundedRect(QRectF(rect()), m_radius, m_radius);
     painter.setClipPath(box);
     painter.fillRect(rect(), m_isDark ? Qt::black : Qt::white);
-    // Scaled down to fit, centred; a picture of another width leaves bands of the background.
-    const QSizeF logical = m_picture.deviceIndependentSize();
-    QSizeF shown = logical;
-    if (shown.width() > width() || shown.height() > height())
-        shown = logical.scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    // Filled and centred, keeping the picture's aspect: a picture taken at another size is cropped at the
+    // edges (the territory stays in the middle), never stretched and never banded.
+    const QSizeF shown = m_picture.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
     const QRectF target(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
     painter.drawImage(target, m_picture);
 }

@@ -2,8 +2,8 @@
 
 // A bar chart of a reputation score over time: one bar per point, in list order from the left edge, rising
 // above or hanging below the neutral line; the short month names under it, spread from edge to edge. With no
-// points, "No data" at the chart's height. Painting touches only the bars inside the visible width, so years
-// of daily points cost no more than a screenful.
+// points, "No data" at the chart's height. Years of daily points fit the width: the bars are worked out once
+// per size and only the visible ones are painted, the month names are thinned to what fits.
 
 #include "presentation/widgets/reputation/reputation_rules.h"
 
@@ -14,6 +14,7 @@ class QLabel;
 namespace moxil {
 
 class ReputationChartBars;
+class ReputationChartLabels;
 
 class ReputationChart : public QWidget {
     Q_OBJECT
@@ -32,21 +33,7 @@ private:
 
     QList<ReputationDataPoint> m_points;
     QLabel *m_noData = nullptr;
-    QWidget *m_labelsRow = nullptr;
-};
-
-// The bar area alone.
-class ReputationChartBars : public QWidget {
-    Q_OBJECT
-
-public:
-    ReputationChartBars(const QList<ReputationDataPoint> *points, double height, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    const QList<ReputationDataPoint> *m_points;
+    ReputationChartLabels *m_labels = nullptr;
 };
 
 } // namespace moxil

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
+#include <string_view>
 
 namespace moxil {
 
@@ -69,15 +71,79 @@ BarGeometry barGeometry(double areaWidth, int count)
     return { width, std::clamp(slot - width, 0.0, 2.0) };
 }
 
-QRectF barRect(int index, int score, double w, double h, int count)
+namespace {
+// More points than whole pixels: they share one-pixel columns.
+bool sharesColumns(double w, int count)
 {
-    const BarGeometry g = barGeometry(w, count);
+    return count > std::max(1.0, std::floor(w));
+}
+
+int columnOf(int index, double w, int count)
+{
+    const qint64 columns = qint64(std::max(1.0, std::floor(w)));
+    return int(qint64(index) * columns / count);
+}
+
+// A bar from the neutral line to the score's height, at least one pixel high.
+QRectF barAt(double left, double width, int score, double h)
+{
     const double s = clampScore(score);
     const double y = (1.0 - s / 200.0) * h;
     const double middle = h / 2.0;
     const double top = std::min(middle, y);
     const double height = std::clamp(std::abs(y - middle), 1.0, std::max(1.0, h));
-    return { index * (g.width + g.gap), top, g.width, height };
+    return { left, top, width, height };
+}
+} // namespace
+
+QRectF barRect(int index, int score, double w, double h, int count)
+{
+    const BarGeometry g = barGeometry(w, count);
+    const double left = sharesColumns(w, count) ? columnOf(index, w, count) : index * (g.width + g.gap);
+    return barAt(left, g.width, score, h);
+}
+
+QList<ChartBar> chartBars(const QList<ReputationDataPoint> &points, double w, double h)
+{
+    const int n = int(points.size());
+    QList<ChartBar> bars;
+    if (n == 0)
+        return bars;
+    if (!sharesColumns(w, n)) {
+        bars.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            const int score = clampScore(points.at(i).score);
+            bars.append({ barRect(i, score, w, h, n), reputationBarColor(score) });
+        }
+        return bars;
+    }
+    bars.reserve(2 * int(std::floor(w)));
+    int column = -1;
+    int highest = 0;
+    int lowest = 0;
+    const auto flush = [&] {
+        if (column < 0)
+            return;
+        // A bar rising from the line contains every lower rising bar, a hanging one every shorter one.
+        if (highest > 100)
+            bars.append({ barAt(column, 1, highest, h), reputationBarColor(highest) });
+        if (lowest <= 100)
+            bars.append({ barAt(column, 1, lowest, h), reputationBarColor(lowest) });
+    };
+    for (int i = 0; i < n; ++i) {
+        const int score = clampScore(points.at(i).score);
+        const int at = columnOf(i, w, n);
+        if (at != column) {
+            flush();
+            column = at;
+            highest = lowest = score;
+        } else {
+            highest = std::max(highest, score);
+            lowest = std::min(lowest, score);
+        }
+    }
+    flush();
+    return bars;
 }
 
 QStringList monthLabels(const QList<ReputationDataPoint> &points, const AppLocalizations &t)
@@ -103,32 +169,68 @@ QStringList monthLabels(const QList<ReputationDataPoint> &points, const AppLocal
     return labels;
 }
 
+namespace {
+// "yyyy-MM-dd" with a real calendar day; anything else is no date.
+QDate isoDay(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    int parts[3] = { 0, 0, 0 };
+    const int starts[3] = { 0, 5, 8 };
+    const int lengths[3] = { 4, 2, 2 };
+    for (int p = 0; p < 3; ++p) {
+        for (int k = 0; k < lengths[p]; ++k) {
+            const char c = text[starts[p] + k];
+            if (c < '0' || c > '9')
+                return {};
+            parts[p] = parts[p] * 10 + (c - '0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+} // namespace
+
 QList<ReputationDataPoint> dailyReputation(const nlohmann::json &events)
 {
-    std::map<QString, qint64> perDay; // ordered ascending as text
+    struct Day {
+        QDate date;
+        qint64 sum = 0;
+    };
+    // Keyed by the date text, so the days come out ascending as text. A date in its first ten characters is
+    // plain ASCII, so the first ten bytes are the same text.
+    std::map<std::string, Day, std::less<>> perDay;
     if (!events.is_array())
         return {};
+    auto last = perDay.end(); // events of one day usually come together
     for (const nlohmann::json &event : events) {
         if (!event.is_object())
             continue;
         const auto created = event.find("created_at");
         if (created == event.end() || !created->is_string())
             continue;
-        const QString day = QString::fromStdString(created->get<std::string>()).left(10);
-        // A date the client cannot read is left out of the chart.
-        if (!QDate::fromString(day, Qt::ISODate).isValid())
-            continue;
-        qint64 points = 0;
+        const std::string &text = created->get_ref<const std::string &>();
+        const std::string_view day = std::string_view(text).substr(0, 10);
+        if (last == perDay.end() || last->first != day) {
+            last = perDay.find(day);
+            if (last == perDay.end()) {
+                // A date the client cannot read is left out of the chart.
+                const QDate date = isoDay(day);
+                if (!date.isValid())
+                    continue;
+                last = perDay.emplace(std::string(day), Day { date, 0 }).first;
+            }
+        }
         const auto value = event.find("points");
         if (value != event.end() && value->is_number())
-            points = static_cast<qint64>(std::trunc(value->get<double>()));
-        perDay[day] += points;
+            last->second.sum += static_cast<qint64>(std::trunc(value->get<double>()));
     }
     QList<ReputationDataPoint> result;
+    result.reserve(qsizetype(perDay.size()));
     qint64 running = 100;
-    for (const auto &[day, sum] : perDay) {
-        running = std::clamp<qint64>(running + sum, 0, 200);
-        result.append({ QDateTime(QDate::fromString(day, Qt::ISODate), QTime(0, 0)), int(running) });
+    for (const auto &[text, day] : perDay) {
+        running = std::clamp<qint64>(running + day.sum, 0, 200);
+        // Midnight in UTC: only the day is used, and no time zone has to be looked up for it.
+        result.append({ QDateTime(day.date, QTime(0, 0), Qt::UTC), int(running) });
     }
     return result;
 }

@@ -40,8 +40,19 @@ struct BarGeometry {
     double gap = 0; // 0..2
 };
 BarGeometry barGeometry(double areaWidth, int count);
-// The bar of point `index` with score `score` in an area of `w` by `h` holding `count` points.
+// The bar of point `index` with score `score` in an area of `w` by `h` holding `count` points. While the
+// points fit one a pixel, bars start at the left edge and keep their width; with more points than pixels
+// they share the one-pixel columns of the whole width, so the latest points stay in view.
 QRectF barRect(int index, int score, double w, double h, int count);
+
+struct ChartBar {
+    QRectF rect;
+    QColor color;
+};
+// What the bar area draws, left to right: one bar a point, or with more points than pixels one column a
+// pixel holding the union of its points' bars (the highest above the neutral line, the lowest below it), so
+// a paint costs the width, not the length of the history.
+QList<ChartBar> chartBars(const QList<ReputationDataPoint> &points, double w, double h);
 
 // The short month names in order of first appearance of each year and month.
 QStringList monthLabels(const QList<ReputationDataPoint> &points, const AppLocalizations &texts);

@@ -1,13 +1,13 @@
-#include "presentation/pages/chat/report_reason_dialog.h"
+#include "presentation/widgets/dialogs/report_reason_dialog.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/widgets/dialogs/modal_overlay.h"
 #include "presentation/widgets/dialogs/dialog_card.h"
+#include "presentation/widgets/dialogs/dialog_frame.h"
+#include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,27 +15,6 @@
 #include <QVBoxLayout>
 
 namespace moxil {
-
-namespace {
-
-QString reasonText(const AppLocalizations &l10n, const QString &code)
-{
-    if (code == QStringLiteral("spam"))
-        return l10n.reportReasonSpam();
-    if (code == QStringLiteral("hate_speech"))
-        return l10n.reportReasonHate();
-    if (code == QStringLiteral("pornography"))
-        return l10n.reportReasonPornography();
-    if (code == QStringLiteral("drugs"))
-        return l10n.reportReasonDrugs();
-    if (code == QStringLiteral("violence"))
-        return l10n.reportReasonViolence();
-    if (code == QStringLiteral("scam"))
-        return l10n.reportReasonScam();
-    return l10n.reportReasonTerrorism();
-}
-
-} // namespace
 
 const QStringList &reportReasonCodes()
 {
@@ -45,27 +24,27 @@ const QStringList &reportReasonCodes()
     return codes;
 }
 
-ModalOverlay *showReportReasonDialog(QWidget *context, std::function<void(const QString &reason)> onReport)
+QList<QPair<QString, QString>> reportReasons()
+{
+    const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
+    const QStringList labels = { l10n.reportReasonSpam(), l10n.reportReasonHate(), l10n.reportReasonPornography(),
+        l10n.reportReasonDrugs(), l10n.reportReasonViolence(), l10n.reportReasonScam(), l10n.reportReasonTerrorism() };
+    QList<QPair<QString, QString>> reasons;
+    for (qsizetype i = 0; i < reportReasonCodes().size(); ++i)
+        reasons.append({ reportReasonCodes().at(i), labels.at(i) });
+    return reasons;
+}
+
+ModalOverlay *showReportReasonDialog(QWidget *context, const QString &objectName, const QString &title,
+    std::function<void(const QString &reason)> onReport)
 {
     if (!context)
         return nullptr;
     const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
-    auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::Centered);
-    overlay->setInsets(40, 24);
-    overlay->setMaxWidth(440);
-    overlay->setMaxHeightFactor(0.9);
-    QPointer<ModalOverlay> guard(overlay);
-
-    auto *card = new DialogCard();
-    card->setObjectName(QStringLiteral("reportReasonDialog"));
-    card->setPalette(context->palette());
-    card->setMinimumWidth(280);
-    auto *layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(12);
-    auto *title = new QLabel(l10n.report(), card);
-    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 500;"));
-    layout->addWidget(title);
+    const DialogFrame frame = makeDialogFrame(context, objectName, title, { 440, 280, 40 });
+    frame.overlay->setMaxHeightFactor(0.9);
+    QPointer<ModalOverlay> guard(frame.overlay);
+    DialogCard *card = frame.card;
 
     auto *scroll = new QScrollArea(card);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -76,8 +55,8 @@ ModalOverlay *showReportReasonDialog(QWidget *context, std::function<void(const 
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(2);
     auto *group = new QButtonGroup(card);
-    for (const QString &code : reportReasonCodes()) {
-        auto *radio = new QRadioButton(reasonText(l10n, code), list);
+    for (const auto &[code, label] : reportReasons()) {
+        auto *radio = new QRadioButton(label, list);
         radio->setObjectName(QStringLiteral("reportReason_") + code);
         radio->setProperty("code", code);
         radio->setCursor(Qt::PointingHandCursor);
@@ -86,7 +65,7 @@ ModalOverlay *showReportReasonDialog(QWidget *context, std::function<void(const 
         listLayout->addWidget(radio);
     }
     scroll->setWidget(list);
-    layout->addWidget(scroll, 1);
+    frame.layout->addWidget(scroll, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -101,7 +80,7 @@ ModalOverlay *showReportReasonDialog(QWidget *context, std::function<void(const 
     confirm->setCursor(Qt::PointingHandCursor);
     confirm->setEnabled(false);
     buttons->addWidget(confirm);
-    layout->addLayout(buttons);
+    frame.layout->addLayout(buttons);
 
     QObject::connect(
         group, &QButtonGroup::buttonClicked, card, [confirm](QAbstractButton *) { confirm->setEnabled(true); });
@@ -119,9 +98,8 @@ ModalOverlay *showReportReasonDialog(QWidget *context, std::function<void(const 
             onReport(code);
     });
 
-    overlay->setContent(card);
-    overlay->open();
-    return overlay;
+    frame.open();
+    return frame.overlay;
 }
 
 } // namespace moxil
