@@ -28,7 +28,9 @@ public:
     static void setInstance(std::shared_ptr<SecureStore> store);
 };
 
-// QtKeychain over the desktop keyring (Secret Service on Linux, Credential Manager on Windows).
+// QtKeychain over the desktop keyring (Secret Service on Linux, Credential Manager on Windows). Each key is read
+// from the keyring once per process; later reads answer from memory, which this process's writes and
+// removals keep current (in every instance of the same service).
 class KeychainSecureStore final : public SecureStore {
 public:
     explicit KeychainSecureStore(QString service = QStringLiteral("Moxil"));

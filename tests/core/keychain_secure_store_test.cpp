@@ -44,3 +44,22 @@ TEST(KeychainSecureStore, ServicesAreSeparate)
     EXPECT_EQ(awaitTask(another.read(key)), std::nullopt);
     awaitTask(mine.remove(key));
 }
+
+TEST(KeychainSecureStore, AReadAnsweredBeforeAWriteNeverHidesIt)
+{
+    // The read of a key this process has not seen yet is on its way to the keyring when a write starts: its
+    // older answer ("nothing stored") must not become what later reads return.
+    KeychainSecureStore store(moxil::test::testKeyringService());
+    for (int round = 0; round < 3; ++round) {
+        const QString key = QStringLiteral("overlap-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString value = QStringLiteral("value %1").arg(round);
+        auto pendingRead = store.read(key);
+        awaitTask(store.write(key, value));
+        awaitTask(std::move(pendingRead));
+        EXPECT_EQ(awaitTask(store.read(key)), value);
+        KeychainSecureStore other(moxil::test::testKeyringService());
+        EXPECT_EQ(awaitTask(other.read(key)), value);
+        awaitTask(store.remove(key));
+        EXPECT_EQ(awaitTask(other.read(key)), std::nullopt);
+    }
+}

@@ -2,8 +2,8 @@
 // loopback backend that goes away at random (connections cut, new ones refused) while people keep posting
 // and deleting messages, direct messages keep arriving and the user keeps sending. At the end the cache
 // holds every message exactly once and no deleted one, the cursor is the backend's last answer, every
-// envelope is acknowledged, and the heap grew by less than 5 MB after the warm-up, the test's own record of
-// every message posted left out.
+// envelope is acknowledged, and the heap grew by less than 5 MB after the warm-up, leaving out what grows by
+// design: the test's own record of every message posted and SQLite's bounded page caches.
 
 #include "outage_proxy.h"
 #include "soak_support.h"
@@ -390,6 +390,9 @@ TEST_F(LinkSoakTest, MessagesDeletionsAndDirectMessagesSurviveOutages)
     EXPECT_GT(nextDm, 0u);
     ASSERT_GT(warmRss, 0);
     EXPECT_LT(clientGrowth, soak::allowedGrowthKb) << qPrintable(memory);
+    // Outside the heap: thread stacks, mappings and the holes malloc_trim cannot hand back (about 4 kB a second
+    // here); a connection or thread that is never ended shows here.
+    EXPECT_LT((endRss - warmRss) - (endHeap - warmHeap), soak::allowedGrowthKb) << qPrintable(memory);
 }
 
 } // namespace

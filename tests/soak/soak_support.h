@@ -57,12 +57,22 @@ inline std::int64_t residentKb()
     return 0;
 }
 
+// A sanitizer's allocator is not glibc's: there the resident memory is all there is to go by.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MOXIL_SOAK_FOREIGN_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define MOXIL_SOAK_FOREIGN_MALLOC 1
+#endif
+#endif
+
 // What the heap has handed out and not taken back, in kB (glibc; else the resident memory). Unlike VmRSS it
 // does not count the free holes malloc_trim cannot return from the arenas of the cache's and the keyring's
 // threads, which follow the allocation pattern of the moment rather than what is kept.
 inline std::int64_t heapInUseKb()
 {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))                                 \
+    && !defined(MOXIL_SOAK_FOREIGN_MALLOC)
     const struct mallinfo2 info = mallinfo2();
     return std::int64_t(info.uordblks + info.hblkhd) / 1024;
 #else

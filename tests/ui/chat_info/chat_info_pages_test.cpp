@@ -185,8 +185,9 @@ TEST_F(ChatInfoPagesTest, RefusedSaveKeepsEveryEntryAsTyped)
         EXPECT_EQ(find<QPlainTextEdit>(page, "editChatDescription")->toPlainText(), QStringLiteral("Boats"));
         EXPECT_EQ(page->selectedBackground(), 3);
         EXPECT_EQ(find<QLabel>(page, "editChatErrorBox")->isVisible(), c.errorBox);
-        if (c.errorBox)
+        if (c.errorBox) {
             EXPECT_EQ(find<QLabel>(page, "editChatErrorBox")->text(), QStringLiteral("Name looks like spam"));
+        }
         EXPECT_EQ(!ModalOverlay::openOverlays(page).isEmpty(), c.sharedDialog);
         EXPECT_TRUE(find<QPushButton>(page, "editChatSave")->isEnabled());
         for (ModalOverlay *overlay : ModalOverlay::openOverlays(page))
