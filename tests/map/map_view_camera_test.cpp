@@ -1,5 +1,6 @@
 #include "map/map_test_fixture.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -141,18 +142,34 @@ TEST_F(MapCamera, EachInputReportsItsCause)
 
 TEST_F(MapCamera, FastReleaseFlings)
 {
+    // The release velocity is measured on the wall clock: on a loaded machine the test can stall between two
+    // moves for longer than the velocity window, which reads as a rest before letting go. Such a stalled
+    // gesture is tried again (at most three times); a view that never flings still fails.
     auto view = makeView({ 640, 480 }, { 59.43, 24.75 }, 12);
-    QSignalSpy camera(view.get(), &MapView::cameraChanged);
-    QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(300, 200));
-    for (int x = 340; x <= 500; x += 40) {
-        QTest::qWait(5);
-        QTest::mouseMove(view.get(), QPoint(x, 200));
+    bool flung = false;
+    for (int attempt = 0; attempt < 3 && !flung; ++attempt) {
+        QSignalSpy camera(view.get(), &MapView::cameraChanged);
+        QElapsedTimer gesture;
+        gesture.start();
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(300, 200));
+        for (int x = 340; x <= 500; x += 40) {
+            QTest::qWait(5);
+            QTest::mouseMove(view.get(), QPoint(x, 200));
+        }
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(500, 200));
+        const bool stalled = gesture.elapsed() > 60;
+        const double afterDrag = view->centre().longitude;
+        const bool moved = camera.wait(stalled ? 300 : 2000);
+        if (!moved && stalled)
+            continue;
+        ASSERT_TRUE(moved);
+        if (!causes(camera).contains(CameraChangeCause::fling) && stalled)
+            continue;
+        EXPECT_TRUE(causes(camera).contains(CameraChangeCause::fling));
+        EXPECT_LT(view->centre().longitude, afterDrag); // it glides on in the drag's direction
+        flung = true;
     }
-    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(500, 200));
-    const double afterDrag = view->centre().longitude;
-    ASSERT_TRUE(camera.wait(2000));
-    EXPECT_TRUE(causes(camera).contains(CameraChangeCause::fling));
-    EXPECT_LT(view->centre().longitude, afterDrag); // it glides on in the drag's direction
+    EXPECT_TRUE(flung);
 }
 
 TEST_F(MapCamera, PinchZoomsWithTouch)

@@ -130,7 +130,7 @@ const char *name(RawServer::Then then)
 TEST_F(HttpClientTransportTest, RequestThatIsNotIdempotentReachesTheServerAtMostOnce)
 {
     for (const RawServer::Then then : { RawServer::Then::Close, RawServer::Then::Reset }) {
-        for (const QByteArray method : { QByteArray("POST"), QByteArray("PATCH"), QByteArray("PURCHASE") }) {
+        for (const QByteArray &method : { QByteArray("POST"), QByteArray("PATCH"), QByteArray("PURCHASE") }) {
             for (const bool withBody : { true, false }) {
                 SCOPED_TRACE(std::string(name(then)) + " " + method.toStdString() + (withBody ? " body" : ""));
                 RawServer server(then);
@@ -141,8 +141,9 @@ TEST_F(HttpClientTransportTest, RequestThatIsNotIdempotentReachesTheServerAtMost
                 EXPECT_FALSE(error.hasResponse());
                 ASSERT_EQ(server.requests().size(), 1);
                 EXPECT_TRUE(server.requests().first().startsWith(method + " /api/messages "));
-                if (withBody)
+                if (withBody) {
                     EXPECT_TRUE(server.requests().first().endsWith(R"({"text":"hello"})"));
+                }
             }
         }
     }
@@ -163,7 +164,7 @@ TEST_F(HttpClientTransportTest, SilentServerFailsAfterTheTransferTimeout)
     EXPECT_EQ(HttpClient::defaultTransferTimeout, std::chrono::seconds(30));
     EXPECT_EQ(HttpClient().transferTimeout(), HttpClient::defaultTransferTimeout);
     http->setTransferTimeout(std::chrono::milliseconds(300));
-    for (const QByteArray method : { QByteArray("GET"), QByteArray("POST") }) {
+    for (const QByteArray &method : { QByteArray("GET"), QByteArray("POST") }) {
         SCOPED_TRACE(method.toStdString());
         RawServer server(RawServer::Then::Hold);
         // Without a timeout the call would wait forever: answer long after, so such a fault shows as a call

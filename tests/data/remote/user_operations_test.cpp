@@ -91,8 +91,9 @@ TEST_F(UserOperationsTest, ListReplies)
         if (c.count) {
             const QList<User> blocked = wait(api->listBlockedUsers());
             ASSERT_EQ(blocked.size(), *c.count);
-            if (*c.count)
+            if (*c.count) {
                 EXPECT_EQ(blocked.at(1).email, QStringLiteral("user2@example.com"));
+            }
         } else {
             failureOf<FormatError>(api->listBlockedUsers());
         }

@@ -164,8 +164,9 @@ TEST(ChatItemRules, OwnPointsAreListedOnceAndFavouritesOnlyWhenNotOwn)
         const QList<PointsTabEntry> entries = pointsTabEntries(c.own, kept);
         EXPECT_EQ(entries.size(), c.entries);
         for (const PointsTabEntry &entry : entries) {
-            if (entry.kind == PointsTabEntry::Kind::Point)
+            if (entry.kind == PointsTabEntry::Kind::Point) {
                 EXPECT_EQ(entry.isFavorite, c.kept.contains(entry.point.id));
+            }
         }
     }
 }

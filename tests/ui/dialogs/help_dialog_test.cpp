@@ -175,8 +175,9 @@ TEST_F(HelpDialogTest, ChatAndPointsHelpSections)
             EXPECT_EQ(section.body, help.sections.at(i).body);
             EXPECT_EQ(section.icon, help.sections.at(i).icon);
             EXPECT_EQ(section.color.rgb() & 0xFFFFFF, help.sections.at(i).color);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(tiles.at(i)->y() - tiles.at(i - 1)->geometry().bottom() - 1, 14);
+            }
         }
         TearDown();
     }

@@ -45,8 +45,9 @@ protected:
     {
         running = keep(showCheckinDialog(window.get(), chats(chatCount), 55.75123, 37.61987), &result);
         auto *dialog = window->findChild<_CheckinDialog *>();
-        if (dialog)
+        if (dialog) {
             EXPECT_TRUE(test::eventually([&] { return !dialog->isCountLoading(); }));
+        }
         return dialog;
     }
 

@@ -159,8 +159,9 @@ TEST_F(PointDetailsBlocTest, CheckinPermissionAndRefusals)
         EXPECT_EQ(location->permissionRequests, c.requests) << c.error;
         EXPECT_EQ(backend->requestsTo("POST", QStringLiteral("/checkins")).size(), c.checkinStatus ? 1 : 0);
         EXPECT_EQ(notices.constFirst().kind, c.kind) << c.error;
-        if (c.checkinStatus == 0)
+        if (c.checkinStatus == 0) {
             EXPECT_EQ(notices.constFirst().message, PointNotice::Message::CheckinLocationError);
+        }
         // A refused check-in does not reload the point.
         EXPECT_EQ(backend->requestsTo("GET", QStringLiteral("/points/5")).size(), 1);
     }

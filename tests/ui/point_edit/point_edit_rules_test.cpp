@@ -217,8 +217,9 @@ TEST(PointEditRulesTest, PickerAreaAndSquareMatch)
         SCOPED_TRACE(t.name);
         const auto match = LocationPickerBloc::squareAt(squares, t.lat, t.lng);
         EXPECT_EQ(match.has_value(), t.matches);
-        if (match)
+        if (match) {
             EXPECT_EQ(match->chatId, 7);
+        }
     }
 }
 
