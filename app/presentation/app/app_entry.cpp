@@ -64,6 +64,9 @@ QCoro::Task<bool> appMain(QWidget &window)
 
 void appShutdown()
 {
+    // What the closed windows left queued runs first: a coroutine whose dialog went with its window resumes
+    // here (and ends) instead of staying suspended for the rest of the process.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     sl.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -3,19 +3,26 @@
 #include "core/theme/material_icons.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QUrl>
 
 namespace moxil {
 
 namespace {
+// One manager for every avatar, owned by the application: its HTTP thread must stop before the application is
+// gone (a manager left to the end of the process has its thread woken by a closing connection after that and
+// crashes inside Qt).
 QNetworkAccessManager *avatarNetwork()
 {
-    static QNetworkAccessManager *manager = new QNetworkAccessManager;
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
     return manager;
 }
 } // namespace

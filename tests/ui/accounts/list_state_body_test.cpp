@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,12 @@
 namespace moxil::test {
 namespace {
 
-// A reply that arrives when `gate` fires: `value`, or a failure when `failure` is set.
+// A reply that arrives when `gate` fires: `value`, or a failure when `failure` is set. The gate is awaited as
+// a timer, not through its private timeout signal (Qt 6.4 hands that signal's tag to a functor as a null
+// reference, which the sanitized run reports).
 QCoro::Task<QStringList> replyAt(QTimer *gate, QStringList value, QString failure = {})
 {
-    co_await qCoro(gate, &QTimer::timeout);
+    co_await *gate;
     if (!failure.isEmpty())
         throw std::runtime_error(failure.toStdString());
     co_return value;
@@ -61,10 +63,12 @@ protected:
         body->show();
     }
 
-    // Starts a load whose reply waits for `gate`; the result lands in `out`, and a given value in `shown`.
+    // Starts a load whose reply waits for `gate` (running, so it is awaited, but far off until open() moves
+    // it); the result lands in `out`, and a given value in `shown`.
     void start(QTimer &gate, QStringList value, std::optional<std::optional<QStringList>> &out, QString failure = {})
     {
         gate.setSingleShot(true);
+        gate.start(std::chrono::hours(1));
         tasks.push_back(record(body.get(), &gate, value, failure, out));
     }
     void open(QTimer &gate) { gate.start(0); }

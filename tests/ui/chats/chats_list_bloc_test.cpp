@@ -67,9 +67,9 @@ TEST_F(ChatsListBlocTest, ASecondLoadReplacesTheSubscriptionInsteadOfAddingOne)
     auto bloc = makeBloc();
     bloc->add(LoadChatsEvent {});
     ASSERT_TRUE(eventually([&] { return bloc->is<ChatsListLoaded>(); }));
+    QSignalSpy settled(bloc.get(), &BlocBase::stateChanged); // before the load: its state may come at once
     bloc->add(LoadChatsEvent {});
-    QSignalSpy settled(bloc.get(), &BlocBase::stateChanged);
-    ASSERT_TRUE(settled.wait(5000)); // the second load's own state
+    ASSERT_TRUE(settled.count() > 0 || settled.wait(5000)); // the second load's own state
     QTest::qWait(50);
 
     QSignalSpy states(bloc.get(), &BlocBase::stateChanged);

@@ -135,6 +135,16 @@ TEST_F(CheckinDialogTest, OneChatIsNamedSeveralAreOffered)
     EXPECT_FALSE(sent.body.contains("point_id"));
 }
 
+TEST_F(CheckinDialogTest, AWindowClosedUnderTheOpenDialogAnswersNo)
+{
+    backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 0 } });
+    ASSERT_NE(open(1), nullptr);
+    window.reset(); // the page and its dialog go without an answer: the waiting check-in must still end
+    ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(backend->requestsTo("POST", QStringLiteral("/checkins")).isEmpty());
+}
+
 TEST_F(CheckinDialogTest, InsufficientFundsClosesAndOpensTheSharedDialog)
 {
     backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 5 } });

@@ -301,6 +301,7 @@ QCoro::Task<bool> showCheckinDialog(QWidget *context, QList<Chat> chats, double 
     });
     auto answer = std::make_unique<DialogAnswer>();
     QObject::connect(dialog, &_CheckinDialog::finished, answer.get(), &DialogAnswer::answer);
+    answer->answerWhenGone(dialog);
     overlay->open();
     const bool result = co_await answer->wait();
     co_return result;

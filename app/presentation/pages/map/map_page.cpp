@@ -95,6 +95,8 @@ QCoro::Task<bool> askToJoin(QWidget *context, const QString &chatName)
     auto answer = std::make_unique<DialogAnswer>();
     QObject::connect(overlay, &ModalOverlay::closed, answer.get(),
         [relay = answer.get(), chosen] { QTimer::singleShot(0, relay, [relay, chosen] { relay->answer(*chosen); }); });
+    // By the overlay's deletion the chosen action has run; deleted without closing, nothing was chosen.
+    answer->answerWhenGone(overlay, [chosen] { return *chosen; });
     co_return co_await answer->wait();
 }
 

@@ -31,8 +31,12 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(page);
         window()->installEventFilter(this);
-        // The opener's route going away (a back step of the router) takes the cover with it.
-        connect(opener, &QObject::destroyed, this, [this] { finish({}); });
+        // The opener's route going away (a back step of the router) takes the cover with it. The opener is
+        // half destroyed by now but its QPointers are not cleared yet: forget it, so no result reaches it.
+        connect(opener, &QObject::destroyed, this, [this] {
+            m_opener = nullptr;
+            finish({});
+        });
         setGeometry(window()->rect());
         show();
         raise();

@@ -18,4 +18,9 @@ QCoro::Task<bool> DialogAnswer::wait()
     co_return value;
 }
 
+void DialogAnswer::answerWhenGone(QObject *dialog, std::function<bool()> value)
+{
+    connect(dialog, &QObject::destroyed, this, [this, value = std::move(value)] { answer(value()); });
+}
+
 } // namespace moxil

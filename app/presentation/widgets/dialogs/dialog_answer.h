@@ -8,6 +8,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 namespace moxil {
 
 class DialogAnswer : public QObject {
@@ -20,6 +22,9 @@ public:
     void answer(bool value);
     // Completes with the answer; must be awaited before the answer is given.
     QCoro::Task<bool> wait();
+    // Answers `value()` when `dialog` is deleted before an answer came (its page or window going away), so
+    // the awaiting side always resumes instead of staying suspended for the rest of the process.
+    void answerWhenGone(QObject *dialog, std::function<bool()> value = [] { return false; });
 
 signals:
     void answered(bool value);
