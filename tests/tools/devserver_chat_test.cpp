@@ -48,10 +48,17 @@ TEST_F(DevServerChatTest, TheOldTownChatHasALongHistoryWithRepliesReactionsPinsA
     EXPECT_GE(pinned, 3);
     EXPECT_GT(notices, 5);
 
-    // A message deep in the history reports its offset, and the page there starts with it.
-    const QList<Message> deep = awaitTask(api->getMessagesForChat(QStringLiteral("11"), 1, 2500));
-    ASSERT_EQ(deep.size(), 1);
-    EXPECT_EQ(awaitTask(api->getMessageContext(deep.first().id, QStringLiteral("11"))), 2500);
+    // A message deep in the history reports its offset, and the page there starts with it. The demo peer may
+    // post between the requests and shift the history by one; then the check is made again.
+    bool consistent = false;
+    for (int attempt = 0; attempt < 3 && !consistent; ++attempt) {
+        const QList<Message> deep = awaitTask(api->getMessagesForChat(QStringLiteral("11"), 1, 2500));
+        ASSERT_EQ(deep.size(), 1);
+        const qint64 offset = awaitTask(api->getMessageContext(deep.first().id, QStringLiteral("11")));
+        const QList<Message> there = awaitTask(api->getMessagesForChat(QStringLiteral("11"), 1, offset));
+        consistent = offset == 2500 && there.size() == 1 && there.first().id == deep.first().id;
+    }
+    EXPECT_TRUE(consistent);
 }
 
 TEST_F(DevServerChatTest, ReportsBlocksAndJoinsAreAnswered)

@@ -1,5 +1,7 @@
 #include "core/theme/app_style.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -38,6 +40,25 @@ QColor selectedColor(const QStyleOption *option)
     return option->palette.color(QPalette::Highlight);
 }
 
+// The alignment this style gave a label, so a later direction change knows the label is still its own.
+constexpr const char *leadingAlignmentProperty = "moxilLeadingAlignment";
+
+// Aligns a label left at the leading edge to the leading edge of its layout direction (see the header).
+void alignWithLayout(QLabel *label)
+{
+    const Qt::Alignment current = label->alignment();
+    const QVariant given = label->property(leadingAlignmentProperty);
+    const bool leading = (current & Qt::AlignHorizontal_Mask) == Qt::AlignLeft
+        || (given.isValid() && current == Qt::Alignment(given.toInt()));
+    if (!leading)
+        return;
+    const Qt::Alignment aligned = (current & ~Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute
+        | (label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    label->setProperty(leadingAlignmentProperty, int(aligned));
+    if (aligned != current)
+        label->setAlignment(aligned);
+}
+
 } // namespace
 
 AppStyle::AppStyle()
@@ -58,6 +79,31 @@ void AppStyle::drawPrimitive(
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
+}
+
+void AppStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        alignWithLayout(label);
+        label->installEventFilter(this);
+    }
+}
+
+void AppStyle::unpolish(QWidget *widget)
+{
+    if (qobject_cast<QLabel *>(widget))
+        widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
+bool AppStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        if (auto *label = qobject_cast<QLabel *>(watched))
+            alignWithLayout(label);
+    }
+    return QProxyStyle::eventFilter(watched, event);
 }
 
 void AppStyle::drawCheckBox(const QStyleOption *option, QPainter *painter) const

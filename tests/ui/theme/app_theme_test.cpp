@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace moxil {
 namespace {
@@ -186,6 +188,91 @@ TEST(AppThemeTest, CheckBoxesAndRadioButtonsStandOutInBothThemes)
             EXPECT_GE(strongestContrast(on, area, page), 3.0);
         }
     }
+}
+
+// Where a label's text starts and ends, in pixels from its left edge.
+std::pair<int, int> inkSpan(QLabel &label)
+{
+    QImage image(label.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    label.render(&image);
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return { first, last };
+}
+
+TEST(AppThemeTest, LabelsLineUpWithTheLayoutWhateverScriptTheyHold)
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    const test::SavedAppLook savedLook;
+    AppTheme::apply(*app, false);
+
+    enum class Side { left, right, centre };
+    struct Case {
+        const char *name;
+        QString text;
+        Qt::LayoutDirection direction;
+        std::optional<Qt::Alignment> alignment; // set in code before the label is shown
+        Side side;
+        bool wordWrap = false;
+    };
+    const QString latin = QStringLiteral("Linux \u00b7 v1.0.2");
+    const QString arabic = QStringLiteral("\u0622\u062e\u0631 \u0646\u0634\u0627\u0637");
+    const Case cases[] = {
+        { "Latin text in a right-to-left layout", latin, Qt::RightToLeft, std::nullopt, Side::right },
+        { "Latin text in a left-to-right layout", latin, Qt::LeftToRight, std::nullopt, Side::left },
+        { "Arabic text in a left-to-right layout", arabic, Qt::LeftToRight, std::nullopt, Side::left },
+        { "Arabic text in a right-to-left layout", arabic, Qt::RightToLeft, std::nullopt, Side::right },
+        { "word-wrapped Latin, right-to-left", latin, Qt::RightToLeft, std::nullopt, Side::right, true },
+        { "centred in code", latin, Qt::RightToLeft, Qt::AlignCenter, Side::centre },
+        { "absolute left in code", latin, Qt::RightToLeft, Qt::AlignLeft | Qt::AlignAbsolute, Side::left },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QLabel label(c.text);
+        label.setWordWrap(c.wordWrap);
+        label.setLayoutDirection(c.direction);
+        if (c.alignment)
+            label.setAlignment(*c.alignment);
+        label.resize(400, 40);
+        label.show();
+        const auto [first, last] = inkSpan(label);
+        ASSERT_GE(first, 0);
+        switch (c.side) {
+        case Side::left:
+            EXPECT_LT(first, 10);
+            break;
+        case Side::right:
+            EXPECT_GT(last, 390);
+            break;
+        case Side::centre:
+            EXPECT_NEAR(first, 400 - last, 4);
+            break;
+        }
+    }
+
+    // The language switches while the page is open: the labels follow the new direction.
+    QLabel name(latin);
+    name.resize(400, 40);
+    name.setLayoutDirection(Qt::LeftToRight);
+    name.show();
+    EXPECT_LT(inkSpan(name).first, 10);
+    name.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_GT(inkSpan(name).second, 390);
+    name.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter); // chosen in code later: kept from now on
+    name.setLayoutDirection(Qt::LeftToRight);
+    const auto [first, last] = inkSpan(name);
+    EXPECT_NEAR(first, 400 - last, 4);
 }
 
 } // namespace
