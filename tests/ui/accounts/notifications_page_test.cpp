@@ -153,14 +153,16 @@ TEST_F(NotificationsPageTest, SettlingAReport)
                       n, page->tileRect(0), page->listView()->layoutDirection(), layout.chips[chip].center()),
             c.chip);
         page->clickTile(0, layout.chips[chip].center());
-        if (c.removed)
+        if (c.removed) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->rowCount() == 0; }, 5000));
-        else
+        } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return currentTransientBar(page) != nullptr; }, 5000));
+        }
         const auto approvals = backend->requestsTo("POST", "/chats/11/reports/77/approve");
         ASSERT_EQ(approvals.size(), c.approveSent ? 1 : 0);
-        if (c.approveSent)
+        if (c.approveSent) {
             EXPECT_EQ(approvals.constFirst().body, c.body);
+        }
         QWidget *bar = currentTransientBar(page);
         if (c.bar.isEmpty()) {
             EXPECT_EQ(bar, nullptr);

@@ -33,7 +33,7 @@ struct Case {
     Panel panel; // what the wide window's panel gets on top
     QString id; // the chat or point id the panel page was given
     std::optional<QString> messageId;
-    bool asksFirst = false; // the captured-chat dialog comes before
+    bool asksFirst; // the captured-chat dialog comes before
 };
 
 class NotificationPanelTest : public AccountsTest {
@@ -118,25 +118,29 @@ const std::vector<Case> &cases()
 {
     static const std::vector<Case> all = {
         { "square attack", { { "type", "square_attack" }, { "chat_id", 11 } }, "/chats/11/info/map", Panel::ChatMap,
-            "11" },
-        { "square attack without a chat", { { "type", "square_attack" } }, {}, Panel::Nothing, {} },
-        { "daily check-ins", { { "type", "daily_checkin_count" }, { "point_id", 42 } }, "/point/42", Panel::Point,
-            "42" },
+            "11", std::nullopt, false },
+        { "square attack without a chat", { { "type", "square_attack" } }, {}, Panel::Nothing, {}, std::nullopt,
+            false },
+        { "daily check-ins", { { "type", "daily_checkin_count" }, { "point_id", 42 } }, "/point/42", Panel::Point, "42",
+            std::nullopt, false },
         { "commission", { { "type", "commission_earned" }, { "point_id", 43 }, { "amount", 5 } }, "/point/43",
-            Panel::Point, "43" },
-        { "invite reward", { { "type", "tolven_invite_reward" }, { "amount", 12 } }, "/wallet", Panel::Nothing, {} },
+            Panel::Point, "43", std::nullopt, false },
+        { "invite reward", { { "type", "tolven_invite_reward" }, { "amount", 12 } }, "/wallet", Panel::Nothing, {},
+            std::nullopt, false },
         { "reply", { { "type", "reply_in_chat" }, { "chat_id", 11 }, { "message_id", "m-5" } },
-            "/chats/11?messageId=m-5", Panel::Chat, "11", QStringLiteral("m-5") },
+            "/chats/11?messageId=m-5", Panel::Chat, "11", QStringLiteral("m-5"), false },
         { "reported message", { { "type", "message_reported" }, { "chat_id", 11 }, { "report_id", 3 } }, "/chats/11",
-            Panel::Chat, "11" },
-        { "temporary ban", { { "type", "temp_banned" }, { "chat_id", 11 } }, "/chats/11/info", Panel::ChatInfo, "11" },
+            Panel::Chat, "11", std::nullopt, false },
+        { "temporary ban", { { "type", "temp_banned" }, { "chat_id", 11 } }, "/chats/11/info", Panel::ChatInfo, "11",
+            std::nullopt, false },
         { "report confirmed", { { "type", "report_confirmed" }, { "chat_id", 14 } }, "/chats/14/info", Panel::ChatInfo,
-            "14" },
+            "14", std::nullopt, false },
         { "captured chat", { { "type", "chat_absorbed" }, { "chat_id", 11 }, { "new_chat_id", 12 } }, "/chats/12",
             Panel::Chat, "12", std::nullopt, true },
         { "captured chat without its successor", { { "type", "chat_absorbed" }, { "chat_id", 11 } }, {}, Panel::Nothing,
-            {} },
-        { "an unknown kind", { { "type", "weekly_digest" }, { "chat_id", 11 } }, {}, Panel::Nothing, {} },
+            {}, std::nullopt, false },
+        { "an unknown kind", { { "type", "weekly_digest" }, { "chat_id", 11 } }, {}, Panel::Nothing, {}, std::nullopt,
+            false },
     };
     return all;
 }
@@ -203,8 +207,9 @@ TEST_F(NotificationPanelTest, AWideWindowOpensTheTargetInThePanel)
         ASSERT_TRUE(eventually([&] { return panel->depth() == 2; }));
         std::optional<QString> messageId;
         EXPECT_EQ(shownId(panel->topPage(), c.panel, messageId), c.id);
-        if (c.panel == Panel::Chat)
+        if (c.panel == Panel::Chat) {
             EXPECT_EQ(messageId, c.messageId);
+        }
         EXPECT_EQ(router->location(), before) << "no route is pushed";
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/preferences.h"
 
 #include "data/datasources/remote/unauthorized_notifier.h"
+#include "ui/bloc/log_capture.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -272,9 +273,12 @@ TEST_F(AuthBlocTest, SignOutDuringStartUpRenewalIsNotUndone)
         FakeBackend::Account *alice = backend->accountByEmail(aliceEmail);
         return Reply::json(200, {{"data", {{"token", backend->issueToken(alice->id).toStdString()}, {"user", alice->user}}}});
     });
+    const LogCapture log;
     bloc->add(AppStarted{});
     ASSERT_TRUE(waitForStep(QStringLiteral("revoke")));
-    // The late renewal stored a session; the holder forgets it again.
+    // The late renewal stores a session; the holder forgets it again. Waited for by the note the holder writes
+    // then: before it, the keyring may simply not hold the late token yet.
+    ASSERT_TRUE(LogCapture::waitFor(QStringLiteral("forgetting the session it stored")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !storedToken(); }, 10000));
     QTest::qWait(100);
     EXPECT_EQ(stateNames(), QStringList({"Loading", "Authenticated", "NotAuthenticated"}));

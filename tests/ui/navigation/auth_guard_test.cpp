@@ -158,12 +158,9 @@ TEST_F(AuthGuardTest, StatesOfTheRealAuthBloc)
         EXPECT_EQ(shown(), c.shows);
         QTest::qWait(1);
         QCoreApplication::processEvents();
-        if (c.redirects)
-            EXPECT_EQ(router->location(), QStringLiteral("/login"));
-        else
-            EXPECT_EQ(router->location(), QStringLiteral("/chats/7"));
+        EXPECT_EQ(router->location(), c.redirects ? QStringLiteral("/login") : QStringLiteral("/chats/7"));
         // Let a login still in flight finish before the next case.
-        QTest::qWaitFor([this] { return !bloc->is<AuthLoading>(); }, 10000);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !bloc->is<AuthLoading>(); }, 10000));
     }
 }
 

@@ -30,7 +30,8 @@ TEST(PushedPageTest, TheResultReachesALiveOpenerOnceAndAGoneOpenerNever)
     EXPECT_EQ(results, QVariantList { QStringLiteral("picked") });
 
     results.clear();
-    pushPointPage(opener, new QLabel(QStringLiteral("pushed again")), [&](const QVariant &result) { results << result; });
+    pushPointPage(
+        opener, new QLabel(QStringLiteral("pushed again")), [&](const QVariant &result) { results << result; });
     delete opener;
     EXPECT_TRUE(results.isEmpty()) << "the opener went away first";
 }

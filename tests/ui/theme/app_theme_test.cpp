@@ -224,18 +224,18 @@ TEST(AppThemeTest, LabelsLineUpWithTheLayoutWhateverScriptTheyHold)
         Qt::LayoutDirection direction;
         std::optional<Qt::Alignment> alignment; // set in code before the label is shown
         Side side;
-        bool wordWrap = false;
+        bool wordWrap;
     };
     const QString latin = QStringLiteral("Linux \u00b7 v1.0.2");
     const QString arabic = QStringLiteral("\u0622\u062e\u0631 \u0646\u0634\u0627\u0637");
     const Case cases[] = {
-        { "Latin text in a right-to-left layout", latin, Qt::RightToLeft, std::nullopt, Side::right },
-        { "Latin text in a left-to-right layout", latin, Qt::LeftToRight, std::nullopt, Side::left },
-        { "Arabic text in a left-to-right layout", arabic, Qt::LeftToRight, std::nullopt, Side::left },
-        { "Arabic text in a right-to-left layout", arabic, Qt::RightToLeft, std::nullopt, Side::right },
+        { "Latin text in a right-to-left layout", latin, Qt::RightToLeft, std::nullopt, Side::right, false },
+        { "Latin text in a left-to-right layout", latin, Qt::LeftToRight, std::nullopt, Side::left, false },
+        { "Arabic text in a left-to-right layout", arabic, Qt::LeftToRight, std::nullopt, Side::left, false },
+        { "Arabic text in a right-to-left layout", arabic, Qt::RightToLeft, std::nullopt, Side::right, false },
         { "word-wrapped Latin, right-to-left", latin, Qt::RightToLeft, std::nullopt, Side::right, true },
-        { "centred in code", latin, Qt::RightToLeft, Qt::AlignCenter, Side::centre },
-        { "absolute left in code", latin, Qt::RightToLeft, Qt::AlignLeft | Qt::AlignAbsolute, Side::left },
+        { "centred in code", latin, Qt::RightToLeft, Qt::AlignCenter, Side::centre, false },
+        { "absolute left in code", latin, Qt::RightToLeft, Qt::AlignLeft | Qt::AlignAbsolute, Side::left, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -151,72 +151,41 @@ void NotificationBloc::_onNewNotification(const nlohmann::json &data)
 
 QCoro::Task<void> NotificationBloc::_onMarkOneRead(std::int64_t id)
 {
-    if (!is<NotificationLoaded>())
-        co_return;
-    QPointer<NotificationBloc> alive(this);
-    const std::uint64_t session = m_session;
-    const std::shared_ptr<NotificationUsecase> usecase = m_notificationUsecase;
-    try {
-        co_await usecase->markOneRead(id);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "NotificationBloc: marking a notification read failed:" << e.what();
-        co_return;
-    }
-    // The list as it is now, not as it was when the request went out.
-    if (!alive || session != m_session || !is<NotificationLoaded>())
-        co_return;
-    QList<AppNotification> notifications = std::get<NotificationLoaded>(state()).notifications;
-    for (AppNotification &n : notifications) {
-        if (n.id == id)
-            n = n.copyWith();
-    }
-    const std::int64_t unread = unreadIn(notifications);
-    emitState(NotificationLoaded { std::move(notifications), unread });
+    return _changeList([id](NotificationUsecase &usecase) { return usecase.markOneRead(id); },
+        "marking a notification read",
+        [id](QList<AppNotification> &notifications) {
+            for (AppNotification &n : notifications) {
+                if (n.id == id)
+                    n = n.copyWith();
+            }
+        });
 }
 
 QCoro::Task<void> NotificationBloc::_onMarkAllRead()
 {
-    if (!is<NotificationLoaded>())
-        co_return;
-    QPointer<NotificationBloc> alive(this);
-    const std::uint64_t session = m_session;
-    const std::shared_ptr<NotificationUsecase> usecase = m_notificationUsecase;
-    try {
-        co_await usecase->markAllRead();
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "NotificationBloc: marking all read failed:" << e.what();
-        co_return;
-    }
-    if (!alive || session != m_session || !is<NotificationLoaded>())
-        co_return;
-    QList<AppNotification> notifications = std::get<NotificationLoaded>(state()).notifications;
-    for (AppNotification &n : notifications)
-        n = n.copyWith();
-    emitState(NotificationLoaded { std::move(notifications), 0 });
+    return _changeList([](NotificationUsecase &usecase) { return usecase.markAllRead(); }, "marking all read",
+        [](QList<AppNotification> &notifications) {
+            for (AppNotification &n : notifications)
+                n = n.copyWith();
+        });
 }
 
 QCoro::Task<void> NotificationBloc::_onDeleteOne(std::int64_t id)
 {
-    if (!is<NotificationLoaded>())
-        co_return;
-    QPointer<NotificationBloc> alive(this);
-    const std::uint64_t session = m_session;
-    const std::shared_ptr<NotificationUsecase> usecase = m_notificationUsecase;
-    try {
-        co_await usecase->deleteOne(id);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "NotificationBloc: deleting a notification failed:" << e.what();
-        co_return;
-    }
-    if (!alive || session != m_session || !is<NotificationLoaded>())
-        co_return;
-    QList<AppNotification> notifications = std::get<NotificationLoaded>(state()).notifications;
-    notifications.removeIf([id](const AppNotification &n) { return n.id == id; });
-    const std::int64_t unread = unreadIn(notifications);
-    emitState(NotificationLoaded { std::move(notifications), unread });
+    return _changeList([id](NotificationUsecase &usecase) { return usecase.deleteOne(id); }, "deleting a notification",
+        [id](QList<AppNotification> &notifications) {
+            notifications.removeIf([id](const AppNotification &n) { return n.id == id; });
+        });
 }
 
 QCoro::Task<void> NotificationBloc::_onDeleteAll()
+{
+    return _changeList([](NotificationUsecase &usecase) { return usecase.deleteAll(); }, "deleting all notifications",
+        [](QList<AppNotification> &notifications) { notifications.clear(); });
+}
+
+QCoro::Task<void> NotificationBloc::_changeList(std::function<QCoro::Task<void>(NotificationUsecase &)> request,
+    const char *what, std::function<void(QList<AppNotification> &)> change)
 {
     if (!is<NotificationLoaded>())
         co_return;
@@ -224,14 +193,18 @@ QCoro::Task<void> NotificationBloc::_onDeleteAll()
     const std::uint64_t session = m_session;
     const std::shared_ptr<NotificationUsecase> usecase = m_notificationUsecase;
     try {
-        co_await usecase->deleteAll();
+        co_await request(*usecase);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "NotificationBloc: deleting all notifications failed:" << e.what();
+        qDebug().noquote() << "NotificationBloc:" << what << "failed:" << e.what();
         co_return;
     }
+    // The list as it is now, not as it was when the request went out, and only for the same user.
     if (!alive || session != m_session || !is<NotificationLoaded>())
         co_return;
-    emitState(NotificationLoaded { {}, 0 });
+    QList<AppNotification> notifications = std::get<NotificationLoaded>(state()).notifications;
+    change(notifications);
+    const std::int64_t unread = unreadIn(notifications);
+    emitState(NotificationLoaded { std::move(notifications), unread });
 }
 
 } // namespace moxil

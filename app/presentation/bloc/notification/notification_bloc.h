@@ -13,6 +13,7 @@
 
 #include <QMetaObject>
 
+#include <functional>
 #include <memory>
 
 namespace moxil {
@@ -45,6 +46,9 @@ private:
     QCoro::Task<void> _onMarkAllRead();
     QCoro::Task<void> _onDeleteOne(std::int64_t id);
     QCoro::Task<void> _onDeleteAll();
+    // Sends one change of the list; once accepted, applies `change` to the list shown (see the .cpp).
+    QCoro::Task<void> _changeList(std::function<QCoro::Task<void>(NotificationUsecase &)> request, const char *what,
+        std::function<void(QList<AppNotification> &)> change);
     void _onReset();
 
     std::shared_ptr<NotificationUsecase> m_notificationUsecase;

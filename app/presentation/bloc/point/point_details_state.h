@@ -58,7 +58,7 @@ struct PointNotice {
     };
     Kind kind = Kind::Plain;
     Message message = Message::ServerText;
-    QString text;
+    QString text {};
     std::int64_t amount = 0;
 };
 

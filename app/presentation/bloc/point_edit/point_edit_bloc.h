@@ -36,7 +36,7 @@ struct PointEditState {
     std::int64_t baseCost = 0;
     std::int64_t chatCommission = 0;
     bool costLoaded = false;
-    QList<UsernameHistoryEntry> history;
+    QList<UsernameHistoryEntry> history {};
     bool saving = false;
     bool deleting = false;
     bool changingUsername = false;

@@ -209,7 +209,7 @@ ModalOverlay *ChatBansPage::showAddBanDialog()
     });
 
     QLabel *error = dialog.error;
-    connect(confirm, &QPushButton::clicked, card, [=] {
+    connect(confirm, &QPushButton::clicked, card, [=, this] {
         if (!m_bloc || username->text().trimmed().isEmpty())
             return; // a blank name keeps the dialog open and sends nothing
         confirm->setEnabled(false);

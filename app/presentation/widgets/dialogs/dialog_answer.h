@@ -24,7 +24,8 @@ public:
     QCoro::Task<bool> wait();
     // Answers `value()` when `dialog` is deleted before an answer came (its page or window going away), so
     // the awaiting side always resumes instead of staying suspended for the rest of the process.
-    void answerWhenGone(QObject *dialog, std::function<bool()> value = [] { return false; });
+    void answerWhenGone(
+        QObject *dialog, std::function<bool()> value = [] { return false; });
 
 signals:
     void answered(bool value);
