@@ -280,6 +280,22 @@ QCoro::Task<void> DmRepository::deliverKept(std::shared_ptr<ApiDataSource> api, 
         const EnvelopeClaim claim(row.envelopeId);
         if (!claim)
             continue;
+        if (row.envelopeId) {
+            // The list was read before the rows ahead of this one were delivered: meanwhile the envelope's own
+            // handling or another pass may have finished it, and the row is read again under the claim.
+            std::optional<PendingPlaintext> current;
+            try {
+                current = co_await signal->store()->pendingPlaintext(*row.envelopeId);
+            } catch (const std::exception &error) {
+                log(QStringLiteral("cannot read the kept text of envelope %1: %2")
+                        .arg(*row.envelopeId)
+                        .arg(whatOf(error)));
+                continue;
+            }
+            if (!current || current->rowId != row.rowId)
+                continue;
+            row = std::move(*current);
+        }
         co_await deliver(api, db, signal->store(), std::move(row), session);
     }
 }

@@ -208,7 +208,8 @@ TEST_F(DmRepositoryTest, EnvelopesFromAnotherImplementationAreDecryptedStoredAnd
     paths.sort();
     EXPECT_EQ(paths,
         (QStringList { "/messages/encrypted/envelopes/901", "/messages/encrypted/envelopes/902",
-            "/messages/encrypted/envelopes/903", "/messages/encrypted/envelopes/905" }));
+            "/messages/encrypted/envelopes/903", "/messages/encrypted/envelopes/905" }))
+        << paths.join(QStringLiteral(", ")).toStdString();
     EXPECT_FALSE(stored(QStringLiteral("dm3")));
     EXPECT_FALSE(stored(QStringLiteral("dm4")));
     EXPECT_EQ(log.linesStartingWith(QStringLiteral("DmRepository: dropped an envelope that did not decrypt")).size(), 1)
@@ -320,6 +321,38 @@ TEST_F(DmRepositoryTest, DecryptedTextSurvivesAFailedCacheWriteUntilTheCacheHold
         EXPECT_TRUE(keptRows().isEmpty());
     }
     EXPECT_EQ(stored(QStringLiteral("k804"))->content, QStringLiteral("four"));
+}
+
+// Two passes over the kept texts: the first read its list before the second finished a row of it. That row is
+// not delivered and acknowledged a second time.
+TEST_F(DmRepositoryTest, AKeptTextFinishedByAnotherPassIsNotDeliveredAgain)
+{
+    const auto sent = sendFromNode({ QStringLiteral("one"), QStringLiteral("two") }, 1);
+    Preferences::setInt(rowIdKey, myRowId);
+    DmRepository::_beforeCacheWrite = [](const Message &) { throw std::runtime_error("disk full"); };
+    awaitTask(dm->handleSocketPayload(withEnvelope(payload("p811", json::array()), 811, sent[0])));
+    awaitTask(dm->handleSocketPayload(withEnvelope(payload("p812", json::array()), 812, sent[1])));
+    DmRepository::_beforeCacheWrite = nullptr;
+    ASSERT_EQ(keptRows(), (QStringList { QStringLiteral("811|0"), QStringLiteral("812|0") }));
+
+    // The first pass's acknowledgement of 811 is answered only once a second pass has finished 812.
+    const QString ack812 = QStringLiteral("/messages/encrypted/envelopes/812");
+    backend->reply("DELETE", ack812, 200, json::object());
+    std::optional<QCoro::Task<void>> second;
+    backend->route(
+        "DELETE", QStringLiteral("/messages/encrypted/envelopes/811"), [&](const RecordedRequest &, const auto &) {
+            second.emplace(dm->deliverPending());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return keptRows() == QStringList { QStringLiteral("811|1") }; }, 10000));
+            return Reply::json(200, json::object());
+        });
+    awaitTask(dm->deliverPending());
+    ASSERT_TRUE(second);
+    awaitTask(std::move(*second));
+
+    EXPECT_EQ(acknowledged().count(ack812), 1);
+    EXPECT_TRUE(keptRows().isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("p812"))->content, QStringLiteral("two"));
+    EXPECT_EQ(chat().unreadCount, 2);
 }
 
 TEST_F(DmRepositoryTest, PayloadsThatEndEarly)
