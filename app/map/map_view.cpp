@@ -37,6 +37,7 @@ MapViewPrivate::MapViewPrivate(MapView *view, const TileSource &source)
     fadeTimer.setInterval(16);
     restingRepaint.setSingleShot(true);
     restingRepaint.setInterval(120);
+    pendingTapTimer.setSingleShot(true);
 }
 
 // ---- camera
@@ -319,6 +320,7 @@ MapView::MapView(const TileSource &source, QWidget *parent)
         [this](const TileId &tile, const QImage &image) { d->tileArrived(tile, image); });
     connect(d->store.get(), &TileStore::tileFailed, this, [this](const TileId &) { d->queueSettleCheck(); });
     connect(&d->fadeTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&d->pendingTapTimer, &QTimer::timeout, this, [this] { d->deliverPendingTap(); });
     connect(&d->restingRepaint, &QTimer::timeout, this, [this] {
         d->lastFrameZoom = d->zoom; // the gesture rests: the next frame paints the layers exactly
         update();
@@ -393,8 +395,10 @@ LatLngBounds MapView::visibleBounds() const
     const double halfSpan = width() / d->scale() / tileSize * 180; // half the visible longitudes
     if (halfSpan >= 180)
         return { { bottomRight.latitude, -180 }, { topLeft.latitude, 180 } };
-    return { { bottomRight.latitude, d->centre.longitude - halfSpan },
-        { topLeft.latitude, d->centre.longitude + halfSpan } };
+    // A view across the antimeridian reports the part on the centre's side of it: requests built from the
+    // bounds take longitudes within -180..180 and a west edge below the east edge.
+    return { { bottomRight.latitude, std::max(-180.0, d->centre.longitude - halfSpan) },
+        { topLeft.latitude, std::min(180.0, d->centre.longitude + halfSpan) } };
 }
 
 QPointF MapView::toScreen(const LatLng &position) const

@@ -5,7 +5,8 @@
 // position and the marker hit, and rendering to PNG for the snapshot previews.
 //
 // Input on a desktop: drag (with fling on release), wheel zoom around the cursor, double-click zoom in,
-// keyboard (+, -, arrows) and touch pinch. Every camera change is reported once with its cause, so screens
+// keyboard (+, -, arrows) and touch pinch. A mouse click on an interactive map is reported as a tap once the
+// double-click time has passed without a second click, so the clicks of a double-click zoom are no taps. Every camera change is reported once with its cause, so screens
 // can treat a drag differently from a wheel zoom. With interaction off the camera moves only by code, but
 // clicks are still reported as taps.
 //
@@ -63,6 +64,8 @@ public:
     // and below `maxZoom` when one is given.
     void fitBounds(const LatLngBounds &bounds, const QMarginsF &margin, std::optional<double> maxZoom = std::nullopt,
         CameraChangeCause cause = CameraChangeCause::code);
+    // What the view shows, longitudes within -180..180 with west <= east: a view across the antimeridian
+    // gives the part on its centre's side.
     LatLngBounds visibleBounds() const;
     QPointF toScreen(const LatLng &position) const;
     LatLng toLatLng(const QPointF &screenPosition) const;

@@ -2,7 +2,9 @@
 
 #include "map/map_view_p.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QStyleHints>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QTouchEvent>
@@ -53,7 +55,7 @@ void MapViewPrivate::pointerMove(const QPointF &position)
         moveSamples.pop_front();
 }
 
-void MapViewPrivate::pointerRelease(const QPointF &position)
+void MapViewPrivate::pointerRelease(const QPointF &position, bool mouse)
 {
     if (swallowRelease) {
         swallowRelease = false;
@@ -65,6 +67,14 @@ void MapViewPrivate::pointerRelease(const QPointF &position)
     pointerMove(position);
     pressed = false;
     if (!dragging) {
+        if (mouse && interactive) {
+            // Held until the double-click time has passed; a double-click drops it (mouseDoubleClickEvent).
+            deliverPendingTap();
+            const std::optional<MapTap> hit = q->hitTest(position);
+            pendingTap = hit ? *hit : MapTap { q->toLatLng(position), position, {}, {} };
+            pendingTapTimer.start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+            return;
+        }
         emitTap(position);
         return;
     }
@@ -91,6 +101,16 @@ void MapViewPrivate::startFling(const QPointF &velocityPxPerMs)
     fling.setEndValue(1.0);
     fling.setDuration(flingMs);
     fling.start();
+}
+
+void MapViewPrivate::deliverPendingTap()
+{
+    pendingTapTimer.stop();
+    if (!pendingTap)
+        return;
+    const MapTap tap = *pendingTap;
+    pendingTap.reset();
+    emit q->tapped(tap);
 }
 
 void MapViewPrivate::emitTap(const QPointF &position)
@@ -204,7 +224,7 @@ void MapView::mouseReleaseEvent(QMouseEvent *event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    d->pointerRelease(event->position());
+    d->pointerRelease(event->position(), true);
     event->accept();
 }
 
@@ -219,6 +239,8 @@ void MapView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     d->stopFling();
+    d->pendingTapTimer.stop();
+    d->pendingTap.reset(); // the first click of this double-click is no tap
     d->pressed = false;
     d->swallowRelease = true;
     d->zoomAround(event->position(), d->zoom + 1, CameraChangeCause::doubleTap);

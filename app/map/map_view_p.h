@@ -103,8 +103,10 @@ public:
     // Pointer input shared by mouse and single-finger touch (input.cpp).
     void pointerPress(const QPointF &position);
     void pointerMove(const QPointF &position);
-    void pointerRelease(const QPointF &position);
+    // `mouse`: a mouse button's release, which may be the first half of a double-click.
+    void pointerRelease(const QPointF &position, bool mouse = false);
     void emitTap(const QPointF &position);
+    void deliverPendingTap();
     void startFling(const QPointF &velocityPxPerMs);
     bool handleTouch(QTouchEvent *event);
     bool handleNativeGesture(QNativeGestureEvent *event);
@@ -147,6 +149,10 @@ public:
     bool pressed = false;
     bool dragging = false;
     bool swallowRelease = false; // the release that follows a double-click
+    // A click on an interactive map is reported once the double-click time has passed without a second
+    // click: the first half of a double-click zoom is no tap.
+    std::optional<MapTap> pendingTap;
+    QTimer pendingTapTimer;
     QPointF pressPosition;
     QPointF lastPosition;
     std::deque<std::pair<qint64, QPointF>> moveSamples;

@@ -54,6 +54,36 @@ TEST_F(MapCamera, VisibleBoundsAreTheCornersOfTheView)
     EXPECT_EQ(view->visibleBounds().northEast.longitude, 180);
 }
 
+TEST_F(MapCamera, VisibleBoundsStayWithinTheWorldAtTheAntimeridian)
+{
+    struct Case {
+        const char *name;
+        double longitude;
+        double west; // expected, or NaN: the view's own left edge
+        double east; // expected, or NaN: the view's own right edge
+    };
+    const double own = std::nan("");
+    const Case cases[] = {
+        { "east of the centre crosses", 179.95, own, 180 },
+        { "west of the centre crosses", -179.95, -180, own },
+        { "right at the antimeridian", 180, -180, own }, // the camera keeps 180 as -180
+        { "far from it", 24.75, own, own },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = makeView({ 640, 480 }, { 10, c.longitude }, 10);
+        const LatLngBounds bounds = view->visibleBounds();
+        const double halfSpan = 320.0 / (256 * std::exp2(10)) * 360; // degrees from the centre to a side edge
+        const double centre = view->centre().longitude;
+        EXPECT_GE(bounds.southWest.longitude, -180);
+        EXPECT_LE(bounds.northEast.longitude, 180);
+        EXPECT_LT(bounds.southWest.longitude, bounds.northEast.longitude);
+        EXPECT_NEAR(bounds.southWest.longitude, std::isnan(c.west) ? centre - halfSpan : c.west, 1e-9);
+        EXPECT_NEAR(bounds.northEast.longitude, std::isnan(c.east) ? centre + halfSpan : c.east, 1e-9);
+        EXPECT_TRUE(bounds.contains(view->centre()));
+    }
+}
+
 TEST_F(MapCamera, FitBoundsKeepsTheBoxInsideTheMarginAndHonoursMaxZoom)
 {
     auto view = makeView({ 800, 600 }, { 0, 0 }, 3);

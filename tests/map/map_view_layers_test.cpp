@@ -1,7 +1,9 @@
 #include "map/map_test_fixture.h"
 
 #include <QPainter>
+#include <QGuiApplication>
 #include <QSignalSpy>
+#include <QStyleHints>
 
 using namespace moxil::map;
 using moxil::test::MapTest;
@@ -99,7 +101,8 @@ TEST_F(MapLayers, TapReportsPositionAndTopMarker)
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, onTop);
     const QPoint empty(10, 10);
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, empty);
-    ASSERT_EQ(taps.size(), 2);
+    // A click is reported once no double-click can follow it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return taps.size() == 2; }, 5000));
     const auto first = taps.at(0).at(0).value<MapTap>();
     EXPECT_EQ(first.layerKey, "top");
     EXPECT_EQ(first.markerKey, "a");
@@ -107,6 +110,32 @@ TEST_F(MapLayers, TapReportsPositionAndTopMarker)
     const auto second = taps.at(1).at(0).value<MapTap>();
     EXPECT_FALSE(second.hitMarker());
     EXPECT_NEAR(view->toScreen(second.position).y(), empty.y(), 1e-6);
+}
+
+TEST_F(MapLayers, OnlyAClickWithoutASecondOneIsATap)
+{
+    auto view = makeView({ 400, 300 }, here, 14);
+    view->setLayer(layer("pins", 1, { marker("m", here, { 40, 40 }) }));
+    const QPoint onMarker = view->markerRect("pins", "m")->center().toPoint();
+    const double zoom = view->zoom();
+    QSignalSpy taps(view.get(), &MapView::tapped);
+    const int doubleClickTime = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+
+    // A double-click zooms in and selects nothing: press, release, then the second press as a double-click.
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, onMarker);
+    QTest::mouseDClick(view.get(), Qt::LeftButton, {}, onMarker);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, onMarker);
+    EXPECT_DOUBLE_EQ(view->zoom(), zoom + 1);
+    QTest::qWait(doubleClickTime * 2);
+    EXPECT_TRUE(taps.isEmpty()) << "the first click of a double-click is no tap";
+
+    // A single click is reported, once, after the double-click time: the marker it was on at the click.
+    const QPoint now = view->markerRect("pins", "m")->center().toPoint();
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, now);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !taps.isEmpty(); }, 5000));
+    QTest::qWait(doubleClickTime);
+    ASSERT_EQ(taps.size(), 1);
+    EXPECT_EQ(taps.first().at(0).value<MapTap>().markerKey, "m");
 }
 
 TEST_F(MapLayers, LayersAreReplacedAndRemovedByKey)
