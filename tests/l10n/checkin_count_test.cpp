@@ -54,3 +54,54 @@ TEST(CheckinCountLabel, AgreesWithTheCount)
         EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.language << " " << c.count;
     }
 }
+
+// Every other text that shows a count agrees with it too: "1 day", never "1 days".
+TEST(CountTexts, AgreeWithTheCount)
+{
+    struct Case {
+        const char *language;
+        QString (*text)(const AppLocalizations &, qint64);
+        qint64 count;
+        const char *expected;
+    };
+    const auto days = [](const AppLocalizations &l, qint64 n) { return l.messageLifetimeDays(n); };
+    const auto renew = [](const AppLocalizations &l, qint64 n) { return l.pointRenewCost(n); };
+    const auto people = [](const AppLocalizations &l, qint64 n) { return l.memberCountShort(n); };
+    const auto expiry = [](const AppLocalizations &l, qint64 n) { return l.pointExpiredWarning(n); };
+    const auto cost = [](const AppLocalizations &l, qint64 n) { return l.attackCost(n); };
+    const auto bank = [](const AppLocalizations &l, qint64 n) { return l.eventBankPreview(n); };
+    const std::vector<Case> cases = {
+        { "en", days, 1, "1 day" },
+        { "en", days, 30, "30 days" },
+        { "de", days, 1, "1 Tag" },
+        { "de", days, 7, "7 Tage" },
+        { "ru", days, 1, "1 день" },
+        { "ru", days, 3, "3 дня" },
+        { "ru", days, 30, "30 дней" },
+        { "pl", days, 1, "1 dzień" },
+        { "pl", days, 5, "5 dni" },
+        { "he", days, 2, "יומיים" },
+        { "en", renew, 1, "Renew (1 tolven)" },
+        { "en", renew, 3, "Renew (3 tolvens)" },
+        { "pl", renew, 3, "Odnów (3 tolveny)" },
+        { "pl", renew, 5, "Odnów (5 tolvenów)" },
+        { "en", people, 1, "1 person" },
+        { "en", people, 4, "4 people" },
+        { "fr", people, 1, "1 personne" },
+        { "ar", people, 1, "شخص واحد" },
+        { "en", expiry, 1, "This point will be deleted in 1 day. Renew it to keep it active." },
+        { "de", expiry, 1, "Dieser Punkt wird in 1 Tag gelöscht. Verlängere ihn, um ihn aktiv zu halten." },
+        { "de", expiry, 3, "Dieser Punkt wird in 3 Tagen gelöscht. Verlängere ihn, um ihn aktiv zu halten." },
+        { "fi", cost, 1, "Hinta: 1 Tolven" },
+        { "fi", cost, 2, "Hinta: 2 Tolvenea" },
+        { "ja", cost, 2, "費用：2トルベン" },
+        { "en", bank, 1, "Event bank: 1 tolven will be deducted" },
+        { "ru", bank, 1, "Банк события: 1 толвен будет списан" },
+        { "ru", bank, 5, "Банк события: 5 толвенов будет списано" },
+    };
+    for (const Case &c : cases) {
+        const AppLocalizations l10n = AppLocalizations::load(QString::fromLatin1(c.language));
+        const QString text = c.text(l10n, c.count).remove(QRegularExpression(QStringLiteral("[\u2066-\u2069]")));
+        EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.language << " " << c.count;
+    }
+}

@@ -76,7 +76,7 @@ TEST(Sources, GivenTextsAreKeptByteForByte)
     EXPECT_EQ(en.notifBodySquareCaptured(QStringLiteral("Center")), QStringLiteral("You captured a square in chat «Center»"));
     EXPECT_EQ(en.chatNameTooLong(), QStringLiteral("Name must be less than 30 characters"));
     EXPECT_EQ(en.eventRewardBadge(5), QString::fromUtf8("Reward: 5 \U0001F315"));
-    EXPECT_EQ(en.messageLifetimeDays(1), QStringLiteral("1 days"));
+    EXPECT_EQ(en.messageLifetimeDays(1), QStringLiteral("1 day"));
     EXPECT_EQ(en.manageTerritory(), QStringLiteral("Territory"));
     EXPECT_EQ(en.chatHelpCostsBody().count(QLatin1Char('\n')), 4);
     EXPECT_EQ(en.chatHelpCostsBody().split(QLatin1Char('\n')).at(2),
@@ -88,7 +88,7 @@ TEST(Sources, GivenTextsAreKeptByteForByte)
     EXPECT_EQ(ru.unknownChat(), QStringLiteral("чате"));
     EXPECT_EQ(ru.manageTerritory(), QStringLiteral("Территория"));
     EXPECT_EQ(ru.chatNameTooLong(), QStringLiteral("Название должно быть короче 30 символов"));
-    EXPECT_EQ(ru.attackCost(1), QStringLiteral("Стоимость: 1 толвенов"));
+    EXPECT_EQ(ru.attackCost(1), QStringLiteral("Стоимость: 1 толвен"));
     EXPECT_EQ(ru.checkinCountLabel(3), QStringLiteral("3 чек-ина"));
     EXPECT_EQ(ru.errorWithMessage(QString()), QStringLiteral("Ошибка: "));
     EXPECT_EQ(ru.notifBodySquareCaptured(QStringLiteral("Центр")), QStringLiteral("Вы захватили квадрат в чате «Центр»"));

@@ -83,9 +83,9 @@ TEST(PersianTranslation, TextsUsePersianLettersAndPunctuation)
     const QRegularExpression foreign(QStringLiteral("[\u064a\u0643\u0660-\u0669,?]"));
     const QRegularExpression asciiDigit(QStringLiteral("(?<!\\{)[0-9]"));
     for (auto it = source.begin(); it != source.end(); ++it) {
-        const QString text = it.value().toString();
-        if (text.startsWith(QLatin1String("{0, plural,")))
-            continue; // ICU plural syntax (membersCount, checkinCountLabel)
+        // The ICU plural syntax ("{0, plural, one {...}") is not text: only its forms are checked.
+        static const QRegularExpression pluralSyntax(QStringLiteral("\\{\\d+, plural, |\\b(zero|one|two|few|many|other) \\{"));
+        const QString text = it.value().toString().remove(pluralSyntax);
         EXPECT_FALSE(text.contains(foreign)) << it.key().toStdString();
         EXPECT_FALSE(text.contains(asciiDigit)) << it.key().toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral(" \u200c")) || text.contains(QStringLiteral("\u200c ")))

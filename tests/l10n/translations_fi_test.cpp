@@ -24,7 +24,7 @@ TEST(FinnishTranslation, GivenTextsAreExact)
          "Kirjaimet, numerot, alaviiva (3–30 merkkiä)"},
         {"chatNameTooLong", [](const auto &l) { return l.chatNameTooLong(); }, "Nimen on oltava alle 30 merkkiä"},
         // Not a plural: one form serves every count.
-        {"coinsCount", [](const auto &l) { return l.coinsCount(1); }, "1 Tolvenea"},
+        {"coinsCount", [](const auto &l) { return l.coinsCount(1); }, "1 Tolven"},
         {"checkinCountLabel", [](const auto &l) { return l.checkinCountLabel(5); }, "5 kirjautumista"},
         // The argument goes in unchanged, without a Finnish ending.
         {"deleteAllMessagesConfirm", [](const auto &l) { return l.deleteAllMessagesConfirm(QStringLiteral("liisa")); },

@@ -37,7 +37,7 @@ TEST(HebrewTranslation, GivenTextsAreExact)
         {"notifSquareDefended", [](const auto &l) { return l.notifSquareDefended(); }, "\U0001f6e1 מתקפה נהדפה"},
         {"chatNameTooLong", [](const auto &l) { return l.chatNameTooLong(); }, "השם חייב להכיל פחות מ-30 תווים"},
         // The currency form is fixed per text, whatever the amount.
-        {"attackCost", [](const auto &l) { return l.attackCost(1); }, "עלות: 1 טולבנים"},
+        {"attackCost", [](const auto &l) { return l.attackCost(1); }, "עלות: 1 טולבן"},
         {"pointMonthlyCost", [](const auto &l) { return l.pointMonthlyCost(10); }, "עלות: 10 טולבן/חודש"},
         {"checkinDailyUsage", [](const auto &l) { return l.checkinDailyUsage(2, 3); }, "2 מתוך 3 צ'קאינים חינמיים נוצלו"},
         // No end of the ban: the last piece stays, with its blank.

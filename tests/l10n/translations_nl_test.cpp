@@ -17,7 +17,7 @@ TEST(DutchTranslation, GivenTextsAreExact)
     const std::vector<Case> cases = {
         {"hoursLabel", [](const auto &l) { return l.hoursLabel(); }, "Uren: "},
         {"addSquareCost", [](const auto &l) { return l.addSquareCost(); }, "Kosten: 1 Tolven"},
-        {"attackCost", [](const auto &l) { return l.attackCost(1); }, "Kosten: 1 Tolvens"},
+        {"attackCost", [](const auto &l) { return l.attackCost(1); }, "Kosten: 1 Tolven"},
         {"notifSquareAttack", [](const auto &l) { return l.notifSquareAttack(); }, "\u2694\ufe0f Gebiedsaanval"},
         {"chatNameTooLong", [](const auto &l) { return l.chatNameTooLong(); },
          "Naam moet minder dan 30 tekens bevatten"},

@@ -11,7 +11,7 @@ namespace moxil {
 
 const char *l10n::generatedSourceDigest()
 {
-    return "a8013b8582dd76c6030743bb1efe5d086d2a5e90cebb49e2da4c374cab760208";
+    return "c6b644f94c3c95b18e526c08b2ee2e567470c3215b692fb5aac2677053273320";
 }
 
 int l10n::generatedKeyCount()
@@ -147,14 +147,22 @@ QString AppLocalizations::attackButton() const
 
 QString AppLocalizations::attackCost(qint64 cost) const
 {
-    return l10n::lookupMessage(QStringLiteral("attackCost"), {QVariant(cost)},
-        QStringLiteral("Стоимость: ") + l10n::argumentText(cost) + QStringLiteral(" толвенов"));
+    const QVariantList args{QVariant(cost)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("attackCost"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("Стоимость: {0, plural, one {# толвен} few {# толвена} many {# толвенов} other {# толвенов}}"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::attackCostDialog(qint64 cost) const
 {
-    return l10n::lookupMessage(QStringLiteral("attackCostDialog"), {QVariant(cost)},
-        QStringLiteral("Стоимость: ") + l10n::argumentText(cost) + QStringLiteral(" толвенов"));
+    const QVariantList args{QVariant(cost)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("attackCostDialog"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("Стоимость: {0, plural, one {# толвен} few {# толвена} many {# толвенов} other {# толвенов}}"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::attackSquare() const
@@ -781,8 +789,12 @@ QString AppLocalizations::closeTooltip() const
 
 QString AppLocalizations::coinsCount(qint64 amount) const
 {
-    return l10n::lookupMessage(QStringLiteral("coinsCount"), {QVariant(amount)},
-        l10n::argumentText(amount) + QStringLiteral(" толвенов"));
+    const QVariantList args{QVariant(amount)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("coinsCount"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("{0, plural, one {# толвен} few {# толвена} many {# толвенов} other {# толвенов}}"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::collapse() const
@@ -1225,8 +1237,12 @@ QString AppLocalizations::eventAlreadyParticipated() const
 
 QString AppLocalizations::eventBankPreview(qint64 total) const
 {
-    return l10n::lookupMessage(QStringLiteral("eventBankPreview"), {QVariant(total)},
-        QStringLiteral("Банк события: ") + l10n::argumentText(total) + QStringLiteral(" толвенов будет списано"));
+    const QVariantList args{QVariant(total)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("eventBankPreview"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("Банк события: {0, plural, one {# толвен будет списан} few {# толвена будет списано} many {# толвенов будет списано} other {# толвенов будет списано}}"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::eventCreateButton() const
@@ -1345,8 +1361,12 @@ QString AppLocalizations::eventQRActivatedFree() const
 
 QString AppLocalizations::eventQRActivatedReward(qint64 reward) const
 {
-    return l10n::lookupMessage(QStringLiteral("eventQRActivatedReward"), {QVariant(reward)},
-        QStringLiteral("Вы получили награду ") + l10n::argumentText(reward) + QStringLiteral(" толвенов"));
+    const QVariantList args{QVariant(reward)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("eventQRActivatedReward"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("Вы получили награду {0, plural, one {# толвен} few {# толвена} many {# толвенов} other {# толвенов}}"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::eventQRRefreshIn(qint64 seconds) const
@@ -1399,8 +1419,12 @@ QString AppLocalizations::eventScanFree() const
 
 QString AppLocalizations::eventScanSuccess(qint64 reward) const
 {
-    return l10n::lookupMessage(QStringLiteral("eventScanSuccess"), {QVariant(reward)},
-        QStringLiteral("Награда +") + l10n::argumentText(reward) + QStringLiteral(" толвен выдана"));
+    const QVariantList args{QVariant(reward)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("eventScanSuccess"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("Награда +{0, plural, one {# толвен} few {# толвена} many {# толвенов} other {# толвенов}} выдана"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::eventScanTitle() const
@@ -1837,8 +1861,12 @@ QString AppLocalizations::markAsRead() const
 
 QString AppLocalizations::memberCountShort(qint64 count) const
 {
-    return l10n::lookupMessage(QStringLiteral("memberCountShort"), {QVariant(count)},
-        l10n::argumentText(count) + QStringLiteral(" чел."));
+    const QVariantList args{QVariant(count)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("memberCountShort"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("{0, plural, one {# человек} few {# человека} many {# человек} other {# человек}}"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::membersCount(qint64 count) const
@@ -1859,8 +1887,12 @@ QString AppLocalizations::messageLifetime() const
 
 QString AppLocalizations::messageLifetimeDays(qint64 days) const
 {
-    return l10n::lookupMessage(QStringLiteral("messageLifetimeDays"), {QVariant(days)},
-        l10n::argumentText(days) + QStringLiteral(" дн."));
+    const QVariantList args{QVariant(days)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("messageLifetimeDays"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("{0, plural, one {# день} few {# дня} many {# дней} other {# дней}}"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::messageLifetimeInfinite() const
@@ -2261,8 +2293,12 @@ QString AppLocalizations::notifBodyCheckinAtPoint(const QString &userName, const
 
 QString AppLocalizations::notifBodyCommissionEarned(qint64 amount, const QString &pointName) const
 {
-    return l10n::lookupMessage(QStringLiteral("notifBodyCommissionEarned"), {QVariant(amount), QVariant(pointName)},
-        QStringLiteral("Получена комиссия ") + l10n::argumentText(amount) + QStringLiteral(" толвенов за размещение точки «") + l10n::argumentText(pointName) + QStringLiteral("»"));
+    const QVariantList args{QVariant(amount), QVariant(pointName)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("notifBodyCommissionEarned"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("Получена комиссия {0, plural, one {# толвен} few {# толвена} many {# толвенов} other {# толвенов}} за размещение точки «{1}»"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::notifBodyDailyCheckinCount(const QString &pointName, qint64 count) const
@@ -2363,8 +2399,12 @@ QString AppLocalizations::notifBodyTempBanned(const QString &chatName, const QSt
 
 QString AppLocalizations::notifBodyTolvenInviteReward(qint64 amount, const QString &chatName) const
 {
-    return l10n::lookupMessage(QStringLiteral("notifBodyTolvenInviteReward"), {QVariant(amount), QVariant(chatName)},
-        QStringLiteral("Вы получили ") + l10n::argumentText(amount) + QStringLiteral(" толвенов за приглашение в чат «") + l10n::argumentText(chatName) + QStringLiteral("»"));
+    const QVariantList args{QVariant(amount), QVariant(chatName)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("notifBodyTolvenInviteReward"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("Вы получили {0, plural, one {# толвен} few {# толвена} many {# толвенов} other {# толвенов}} за приглашение в чат «{1}»"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::notifChatAbsorbed() const
@@ -2711,8 +2751,12 @@ QString AppLocalizations::pointEmoji() const
 
 QString AppLocalizations::pointExpiredWarning(qint64 days) const
 {
-    return l10n::lookupMessage(QStringLiteral("pointExpiredWarning"), {QVariant(days)},
-        QStringLiteral("Точка будет удалена через ") + l10n::argumentText(days) + QStringLiteral(" дн. Продлите её, чтобы сохранить."));
+    const QVariantList args{QVariant(days)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("pointExpiredWarning"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("Точка будет удалена через {0, plural, one {# день} few {# дня} many {# дней} other {# дней}}. Продлите её, чтобы сохранить."));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::pointFullscreenMap() const
@@ -2735,8 +2779,12 @@ QString AppLocalizations::pointMonthlyCost(qint64 cost) const
 
 QString AppLocalizations::pointMonthlyCostCalc(qint64 cost) const
 {
-    return l10n::lookupMessage(QStringLiteral("pointMonthlyCostCalc"), {QVariant(cost)},
-        QStringLiteral("Продление в месяц: ") + l10n::argumentText(cost) + QStringLiteral(" толвенов"));
+    const QVariantList args{QVariant(cost)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("pointMonthlyCostCalc"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("Продление в месяц: {0, plural, one {# толвен} few {# толвена} many {# толвенов} other {# толвенов}}"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::pointName() const
@@ -2795,8 +2843,12 @@ QString AppLocalizations::pointRenew() const
 
 QString AppLocalizations::pointRenewCost(qint64 cost) const
 {
-    return l10n::lookupMessage(QStringLiteral("pointRenewCost"), {QVariant(cost)},
-        QStringLiteral("Продлить (") + l10n::argumentText(cost) + QStringLiteral(" толвенов)"));
+    const QVariantList args{QVariant(cost)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("pointRenewCost"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("Продлить ({0, plural, one {# толвен} few {# толвена} many {# толвенов} other {# толвенов}})"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::pointRenewed() const
@@ -3947,14 +3999,22 @@ QString AppLocalizations::upgradeButton() const
 
 QString AppLocalizations::upgradeCostDialog(qint64 cost) const
 {
-    return l10n::lookupMessage(QStringLiteral("upgradeCostDialog"), {QVariant(cost)},
-        QStringLiteral("Стоимость: ") + l10n::argumentText(cost) + QStringLiteral(" толвенов"));
+    const QVariantList args{QVariant(cost)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("upgradeCostDialog"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("Стоимость: {0, plural, one {# толвен} few {# толвена} many {# толвенов} other {# толвенов}}"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::upgradeCostInfo(qint64 cost) const
 {
-    return l10n::lookupMessage(QStringLiteral("upgradeCostInfo"), {QVariant(cost)},
-        QStringLiteral("Стоимость: ") + l10n::argumentText(cost) + QStringLiteral(" толвенов"));
+    const QVariantList args{QVariant(cost)};
+    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("upgradeCostInfo"), args))
+        return *text;
+    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
+        QStringLiteral("Стоимость: {0, plural, one {# толвен} few {# толвена} many {# толвенов} other {# толвенов}}"));
+    return l10n::formatBuiltIn(builtIn, args);
 }
 
 QString AppLocalizations::upgradeSquare() const
