@@ -2,12 +2,16 @@
 
 #include <QWebSocket>
 
+#include <QPointer>
+#include <QTcpSocket>
+
 #include <QDateTime>
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace moxil::test {
@@ -228,8 +232,45 @@ QString FakeBackend::issueToken(qint64 userId, qint64 lifetimeSeconds)
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const qint64 sessionId = m_nextSessionId++;
     const QString token = makeJwt({{"sub", userId}, {"sid", sessionId}, {"iat", now}, {"exp", now + lifetimeSeconds}});
-    m_sessions[token] = Session{sessionId, userId, now + lifetimeSeconds, false};
+    m_sessions[token] = Session{sessionId, userId, now + lifetimeSeconds, false, {}, {}, false};
     return token;
+}
+
+QString FakeBackend::renewToken(const QString &token, qint64 lifetimeSeconds)
+{
+    const auto old = m_sessions.find(token);
+    if (old == m_sessions.end())
+        return {};
+    Session session = old->second;
+    old->second.renewed = true;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // The issue time goes into the token too, so a renewal within the same second still differs from the old.
+    const QString renewed = makeJwt({{"sub", session.userId}, {"sid", session.id}, {"iat", now},
+                                     {"exp", now + lifetimeSeconds}, {"n", qint64(m_sessions.size())}});
+    session.expiresAt = now + lifetimeSeconds;
+    session.renewed = false;
+    m_sessions[renewed] = session;
+    return renewed;
+}
+
+QList<FakeBackend::Session> FakeBackend::liveSessions(qint64 userId) const
+{
+    QList<Session> list;
+    for (const auto &[token, session] : m_sessions) {
+        if (session.userId == userId && !session.revoked && !session.renewed)
+            list.append(session);
+    }
+    std::sort(list.begin(), list.end(), [](const Session &a, const Session &b) { return a.id < b.id; });
+    return list;
+}
+
+std::optional<qint64> FakeBackend::sessionIdOf(const RecordedRequest &request) const
+{
+    const std::optional<QString> token = request.bearerToken();
+    const auto it = token ? m_sessions.find(*token) : m_sessions.end();
+    if (it == m_sessions.end())
+        return std::nullopt;
+    return it->second.id;
 }
 
 void FakeBackend::revokeAllTokens()

@@ -111,6 +111,8 @@ public:
     Account *accountById(qint64 id);
     // A JWT for the account: {"sub": id, "sid": session, "iat": now, "exp": now + lifetime}.
     QString issueToken(qint64 userId, qint64 lifetimeSeconds = 3600);
+    // A new token for the session of `token`, which is marked renewed; empty when `token` is unknown.
+    QString renewToken(const QString &token, qint64 lifetimeSeconds = 3600);
     // Every token issued so far is revoked: refresh answers 401 "token_revoked", other calls 401.
     void revokeAllTokens();
     // The account a request's bearer token belongs to, when the token is known, unexpired and not revoked.
@@ -118,13 +120,24 @@ public:
     // Header and signature are fixed dummies; the payload is the given object.
     static QString makeJwt(const nlohmann::json &payload);
 
+    // A session is one signed-in device. As on the backend, a renewal (POST /auth/refresh) gives the device a
+    // new token within the same session: the session keeps its id and the device's system and version, and
+    // the older token, still accepted until it expires, no longer stands for a session of its own.
     struct Session {
         qint64 id = 0;
         qint64 userId = 0;
         qint64 expiresAt = 0; // seconds since the epoch
         bool revoked = false;
+        QString os;         // as sent with the sign-in or registration ("os")
+        QString appVersion; // "app_version"
+        bool renewed = false; // a later token of the same session exists
     };
+    // By token; a renewed session appears once per token it has had (see Session::renewed).
     const std::map<QString, Session> &sessions() const { return m_sessions; }
+    // The sessions a device would list: one entry per session, the latest token's.
+    QList<Session> liveSessions(qint64 userId) const;
+    // The session a request's bearer token belongs to (renewed or not).
+    std::optional<qint64> sessionIdOf(const RecordedRequest &request) const;
 
     static Reply unauthorized(const char *error = "Unauthorized");
     // The account of a token that is known, unexpired and not revoked.

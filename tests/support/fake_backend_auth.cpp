@@ -23,15 +23,20 @@ QString text(const RecordedRequest &request, const char *key)
 
 void FakeBackend::installAuthRoutes()
 {
-    const auto signedIn = [this](const Account &account) {
-        return Reply::json(200, {{"data", {{"token", issueToken(account.id).toStdString()}, {"user", account.user}}}});
+    // A sign-in opens a session for the device named in the request's body.
+    const auto signedIn = [this](const Account &account, const RecordedRequest &request) {
+        const QString token = issueToken(account.id);
+        Session &session = m_sessions[token];
+        session.os = text(request, "os");
+        session.appVersion = text(request, "app_version");
+        return Reply::json(200, {{"data", {{"token", token.toStdString()}, {"user", account.user}}}});
     };
 
     route("POST", QStringLiteral("/auth/login"), [this, signedIn](const RecordedRequest &request, const auto &) {
         Account *account = accountByEmail(text(request, "email"));
         if (!account || account->password != text(request, "password"))
             return unauthorized("Invalid credentials");
-        return signedIn(*account);
+        return signedIn(*account, request);
     });
 
     route("POST", QStringLiteral("/auth/register"), [this, signedIn](const RecordedRequest &request, const auto &) {
@@ -40,16 +45,20 @@ void FakeBackend::installAuthRoutes()
             return Reply::json(400, {{"error", "email and password are required"}});
         if (accountByEmail(email))
             return Reply::json(409, {{"error", "Email already registered"}});
-        return signedIn(addAccount(email, text(request, "password"), text(request, "name")));
+        return signedIn(addAccount(email, text(request, "password"), text(request, "name")), request);
     });
 
-    route("POST", QStringLiteral("/auth/refresh"), [this, signedIn](const RecordedRequest &request, const auto &) {
+    // A renewal keeps the device's session: a new token, the same session.
+    route("POST", QStringLiteral("/auth/refresh"), [this](const RecordedRequest &request, const auto &) {
         const std::optional<QString> token = request.bearerToken();
         const auto session = token ? m_sessions.find(*token) : m_sessions.end();
         if (session != m_sessions.end() && session->second.revoked)
             return unauthorized("token_revoked");
         Account *account = authenticated(request);
-        return account ? signedIn(*account) : unauthorized();
+        if (!account)
+            return unauthorized();
+        const QString renewed = renewToken(*token);
+        return Reply::json(200, {{"data", {{"token", renewed.toStdString()}, {"user", account->user}}}});
     });
 
     route("POST", QStringLiteral("/auth/forgot-password"), [](const RecordedRequest &, const auto &) {
@@ -86,13 +95,12 @@ void FakeBackend::installAuthRoutes()
         if (!account)
             return unauthorized();
         json list = json::array();
-        for (const auto &[token, session] : m_sessions) {
-            if (session.userId != account->id || session.revoked)
-                continue;
+        const std::optional<qint64> current = sessionIdOf(request);
+        for (const Session &session : liveSessions(account->id)) {
             list.push_back({{"id", session.id},
-                            {"is_current", request.bearerToken() == token},
-                            {"os", "Linux"},
-                            {"app_version", "1.0.2"},
+                            {"is_current", current == session.id},
+                            {"os", session.os.isEmpty() ? "Linux" : session.os.toStdString()},
+                            {"app_version", session.appVersion.isEmpty() ? "1.0.2" : session.appVersion.toStdString()},
                             {"device_name", "Test device"},
                             {"last_ip", "127.0.0.1"},
                             {"last_seen_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
@@ -105,8 +113,9 @@ void FakeBackend::installAuthRoutes()
         Account *account = authenticated(request);
         if (!account)
             return unauthorized();
+        const std::optional<qint64> current = sessionIdOf(request);
         for (auto &[token, session] : m_sessions) {
-            if (session.userId == account->id && request.bearerToken() != token)
+            if (session.userId == account->id && session.id != current)
                 session.revoked = true;
         }
         return Reply::json(200, {{"message", "Sessions revoked"}});
@@ -118,13 +127,15 @@ void FakeBackend::installAuthRoutes()
         if (!account)
             return unauthorized();
         const qint64 id = match.captured(1).toLongLong();
+        bool found = false;
         for (auto &[token, session] : m_sessions) {
             if (session.userId == account->id && session.id == id) {
-                session.revoked = true;
-                return Reply::json(200, {{"message", "Session revoked"}});
+                session.revoked = true; // every token the session has had
+                found = true;
             }
         }
-        return Reply::json(404, {{"error", "Session not found"}});
+        return found ? Reply::json(200, {{"message", "Session revoked"}})
+                     : Reply::json(404, {{"error", "Session not found"}});
     });
 
     route("GET", QStringLiteral("/users/me"), [this](const RecordedRequest &request, const auto &) {

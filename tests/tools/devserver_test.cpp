@@ -103,6 +103,32 @@ TEST_F(DevServerTest, DemoAccountSignsInWithATokenAndTheDemoUser)
         InvalidCredentialsException);
 }
 
+TEST_F(DevServerTest, AStartWithAStoredTokenKeepsItsSessionAndTheDevice)
+{
+    signIn();
+    // Each later start of the program renews the stored token; the device stays one session.
+    for (int start = 0; start < 3; ++start)
+        awaitTask(api.refresh());
+    const nlohmann::json sessions = awaitTask(api.getSessions());
+    ASSERT_TRUE(sessions.is_array());
+    const nlohmann::json sent = ApiDataSource::_getDeviceInfo();
+    int own = 0;
+    for (const nlohmann::json &session : sessions) {
+        if (!session.value("is_current", false))
+            continue;
+        ++own;
+        EXPECT_EQ(session.value("os", std::string()), sent["os"].get<std::string>());
+        EXPECT_EQ(session.value("app_version", std::string()), sent["app_version"].get<std::string>());
+    }
+    EXPECT_EQ(own, 1) << sessions.dump();
+    // Beside it only the demo's other devices: no session of this device that is not the current one.
+    for (const nlohmann::json &session : sessions) {
+        if (!session.value("is_current", false)) {
+            EXPECT_GE(session.value("id", 0), 9000) << session.dump();
+        }
+    }
+}
+
 TEST_F(DevServerTest, RequestsWithoutATokenAreRefused)
 {
     try {

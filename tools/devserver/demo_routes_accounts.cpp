@@ -199,28 +199,18 @@ private:
     {
         on("GET", QStringLiteral("/auth/sessions"),
             [this](const RecordedRequest &request, const auto &, qint64 userId) {
-                // The system name and version each client sent when it signed in, newest sign-in last.
-                QString os;
-                QString version;
-                for (const RecordedRequest &earlier : m_backend.requests()) {
-                    if (earlier.path == QLatin1String("/auth/login")
-                        || earlier.path == QLatin1String("/auth/register")) {
-                        os = bodyText(earlier, "os");
-                        version = bodyText(earlier, "app_version");
-                    }
-                }
+                // One entry per signed-in device, with the system and version it sent when it signed in; a
+                // renewal at the next start keeps its session.
                 json list = json::array();
-                for (const auto &[token, session] : m_backend.sessions()) {
-                    if (session.userId != userId || session.revoked)
-                        continue;
-                    const bool current = request.bearerToken() == token;
-                    json entry = { { "id", session.id }, { "is_current", current }, { "last_ip", "127.0.0.1" },
-                        { "last_seen_at", isoUtc(QDateTime::currentDateTimeUtc()) },
+                const std::optional<qint64> current = m_backend.sessionIdOf(request);
+                for (const FakeBackend::Session &session : m_backend.liveSessions(userId)) {
+                    json entry = { { "id", session.id }, { "is_current", current == session.id },
+                        { "last_ip", "127.0.0.1" }, { "last_seen_at", isoUtc(QDateTime::currentDateTimeUtc()) },
                         { "created_at", isoUtc(QDateTime::fromSecsSinceEpoch(session.expiresAt - 3600, Qt::UTC)) } };
-                    if (!os.isEmpty())
-                        entry["os"] = os.toStdString();
-                    if (!version.isEmpty())
-                        entry["app_version"] = version.toStdString();
+                    if (!session.os.isEmpty())
+                        entry["os"] = session.os.toStdString();
+                    if (!session.appVersion.isEmpty())
+                        entry["app_version"] = session.appVersion.toStdString();
                     list.push_back(entry);
                 }
                 if (userId == m_world.demoUserId()) {
