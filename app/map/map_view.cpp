@@ -13,7 +13,7 @@
 #include <cmath>
 #include <limits>
 
-Q_LOGGING_CATEGORY(lcMapView, "moxil.map.view")
+Q_LOGGING_CATEGORY(lcMapView, "moxil.map.view", QtInfoMsg)
 
 namespace moxil::map {
 

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <map>
 
-Q_LOGGING_CATEGORY(lcTiles, "moxil.map.tiles")
+Q_LOGGING_CATEGORY(lcTiles, "moxil.map.tiles", QtInfoMsg)
 
 namespace moxil::map {
 

@@ -1,4 +1,5 @@
 #include "platform/location_service.h"
+#include "core/utils/log_categories.h"
 
 #include "core/utils/errors.h"
 #include "platform/fixed_location_service.h"
@@ -99,7 +100,7 @@ QtLocationService::QtLocationService(std::unique_ptr<QGeoPositionInfoSource> sou
     : m_source(std::move(source))
 {
     if (!m_source)
-        qDebug() << "LocationService: no position source on this system";
+        qCDebug(platformLog) << "LocationService: no position source on this system";
 }
 
 QtLocationService::~QtLocationService() = default;

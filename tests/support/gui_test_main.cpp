@@ -1,6 +1,7 @@
 // Entry of the widget test programs: a QApplication, so real widgets can be built, shown and clicked on the
 // offscreen platform (scripts/test sets QT_QPA_PLATFORM=offscreen).
 #include <QApplication>
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
@@ -13,5 +14,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Moxil"));
     QApplication::setApplicationName(QStringLiteral("Moxil"));
     ::testing::InitGoogleTest(&argc, argv);
+    // Tests wait for and count diagnostic lines that a normal run leaves off.
+    QLoggingCategory::setFilterRules(QStringLiteral("moxil.*.debug=true"));
     return RUN_ALL_TESTS();
 }

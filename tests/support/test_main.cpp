@@ -1,5 +1,6 @@
 // Every test program runs inside a Qt application, so coroutines, timers and sockets have an event loop.
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
@@ -9,5 +10,7 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Moxil"));
     QCoreApplication::setApplicationName(QStringLiteral("Moxil"));
     ::testing::InitGoogleTest(&argc, argv);
+    // Tests wait for and count diagnostic lines that a normal run leaves off.
+    QLoggingCategory::setFilterRules(QStringLiteral("moxil.*.debug=true"));
     return RUN_ALL_TESTS();
 }

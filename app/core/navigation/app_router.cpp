@@ -17,7 +17,7 @@
 
 #include <exception>
 
-Q_LOGGING_CATEGORY(routerLog, "moxil.router")
+Q_LOGGING_CATEGORY(routerLog, "moxil.router", QtInfoMsg)
 
 namespace moxil {
 

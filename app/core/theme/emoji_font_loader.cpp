@@ -1,4 +1,5 @@
 #include "core/theme/emoji_font_loader.h"
+#include "core/utils/log_categories.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -52,7 +53,7 @@ void load()
         }
     } catch (const std::exception &e) {
         g_state = LoadState::Failed;
-        qDebug().noquote() << QStringLiteral("EmojiFontLoader: failed to load %1: %2")
+        qCDebug(platformLog).noquote() << QStringLiteral("EmojiFontLoader: failed to load %1: %2")
                                   .arg(QLatin1String(EmojiFontLoader::familyName), QString::fromUtf8(e.what()));
     }
 }

@@ -1,4 +1,5 @@
 #include "core/utils/background_task.h"
+#include "core/utils/log_categories.h"
 
 #include <QDebug>
 
@@ -13,9 +14,9 @@ QCoro::Task<void> logFailure(QCoro::Task<void> task, QString what)
     try {
         co_await std::move(task);
     } catch (const std::exception &error) {
-        qDebug().noquote() << what + QStringLiteral(": ") + QString::fromUtf8(error.what());
+        qCDebug(taskLog).noquote() << what + QStringLiteral(": ") + QString::fromUtf8(error.what());
     } catch (...) {
-        qDebug().noquote() << what + QStringLiteral(": unknown error");
+        qCDebug(taskLog).noquote() << what + QStringLiteral(": unknown error");
     }
 }
 

@@ -1,4 +1,5 @@
 #include "data/local/local_database.h"
+#include "core/utils/log_categories.h"
 
 #include "core/db/database_paths.h"
 #include "core/utils/errors.h"
@@ -265,7 +266,7 @@ QCoro::Task<void> LocalDatabase::write(Session session, Job job)
     };
     const Pushes pushes = co_await m_worker->run(std::move(guarded));
     if (pushes.dropped)
-        qDebug() << "LocalDatabase: dropped a write of an ended session";
+        qCDebug(cacheLog) << "LocalDatabase: dropped a write of an ended session";
     deliver(pushes);
 }
 

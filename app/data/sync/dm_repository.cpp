@@ -1,4 +1,5 @@
 #include "data/sync/dm_repository.h"
+#include "core/utils/log_categories.h"
 
 #include "core/utils/date_time.h"
 #include "core/utils/errors.h"
@@ -34,7 +35,7 @@ std::optional<int> intWithinInt(const json &value)
 
 void log(const QString &text)
 {
-    qDebug().noquote() << QStringLiteral("DmRepository: ") + text;
+    qCDebug(dmLog).noquote() << QStringLiteral("DmRepository: ") + text;
 }
 
 QString whatOf(const std::exception &error)

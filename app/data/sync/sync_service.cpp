@@ -1,4 +1,5 @@
 #include "data/sync/sync_service.h"
+#include "core/utils/log_categories.h"
 
 #include "core/utils/background_task.h"
 #include "core/utils/date_time.h"
@@ -85,7 +86,7 @@ SyncService::~SyncService()
 
 void SyncService::_log(const QString &text)
 {
-    qDebug().noquote() << QStringLiteral("[SyncService] ") + text;
+    qCDebug(syncLog).noquote() << QStringLiteral("[SyncService] ") + text;
 }
 
 std::optional<std::int64_t> SyncService::_parseInt(const json &value)

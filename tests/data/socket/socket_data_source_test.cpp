@@ -7,6 +7,7 @@
 #include "support/backend_test.h"
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTest>
 #include <QWebSocket>
@@ -441,6 +442,50 @@ TEST_F(SocketDataSourceTest, AFramePushedToOneUserReachesOnlyThatUser)
     std::sort(targets.begin(), targets.end());
     EXPECT_EQ(targets, (std::vector<std::string>{"all", "all", "bob"}));
     bobLink.reset();
+}
+
+// Real-time frames are diagnostics: a normal run writes nothing of them, nor of the link's other comings and
+// goings. Switching the socket category's debug lines on (QT_LOGGING_RULES="moxil.socket.debug=true" sets the
+// same rule) writes each frame under that category.
+TEST_F(SocketDataSourceTest, FramesAreWrittenOnlyWhenTheSocketCategoryIsSwitchedOn)
+{
+    struct Line {
+        QtMsgType type;
+        QString category;
+        QString text;
+    };
+    static QList<Line> lines;
+    lines.clear();
+    struct Restore {
+        QtMessageHandler previous;
+        ~Restore()
+        {
+            qInstallMessageHandler(previous);
+            // As the test programs run: every category's debug lines on.
+            QLoggingCategory::setFilterRules(QStringLiteral("moxil.*.debug=true"));
+        }
+    } restore{qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        lines.append({type, QString::fromLatin1(context.category ? context.category : ""), text});
+    })};
+    // The rules a normal run starts with: none.
+    QLoggingCategory::setFilterRules(QString());
+
+    signIn(aliceId);
+    ASSERT_TRUE(connectAndWait(*source));
+    backend->pushJson({{"type", "new_message"}, {"data", {{"n", 1}}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, timeoutMs));
+    const qsizetype quiet = lines.size();
+    for (const Line &line : lines)
+        EXPECT_NE(line.type, QtDebugMsg) << line.category.toStdString() << ": " << line.text.toStdString();
+
+    QLoggingCategory::setFilterRules(QStringLiteral("moxil.socket.debug=true"));
+    backend->pushJson({{"type", "new_message"}, {"data", {{"n", 2}}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, timeoutMs));
+    const QList<Line> switchedOn = lines.mid(quiet);
+    EXPECT_TRUE(std::any_of(switchedOn.begin(), switchedOn.end(), [](const Line &line) {
+        return line.type == QtDebugMsg && line.category == QStringLiteral("moxil.socket")
+            && line.text == QStringLiteral("Received WebSocket message: type=new_message");
+    }));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "data/datasources/socket/socket_data_source.h"
+#include "core/utils/log_categories.h"
 
 #include "core/constants/api_config.h"
 #include "core/utils/background_task.h"
@@ -27,7 +28,7 @@ constexpr int closeGraceMs = 5000;
 
 void log(const QString &line)
 {
-    qDebug().noquote() << line;
+    qCDebug(socketLog).noquote() << line;
 }
 
 } // namespace

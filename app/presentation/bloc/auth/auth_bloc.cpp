@@ -18,7 +18,7 @@ namespace moxil {
 
 namespace {
 
-Q_LOGGING_CATEGORY(authLog, "moxil.auth")
+Q_LOGGING_CATEGORY(authLog, "moxil.auth", QtInfoMsg)
 
 QString errorText(const std::exception &error)
 {

@@ -1,4 +1,5 @@
 #include "presentation/bloc/chat_admin/chat_moderation_bloc.h"
+#include "core/utils/log_categories.h"
 
 #include "data/datasources/remote/api_data_source.h"
 #include "presentation/bloc/chat_admin/failure_text.h"
@@ -69,7 +70,7 @@ QCoro::Task<std::optional<std::int64_t>> ChatModerationBloc::_resolveUserId(QStr
     try {
         co_return co_await m_api->getUserIdByUsername(username);
     } catch (const std::exception &error) {
-        qDebug().noquote() << "moderation: user lookup failed:" << failureText(error);
+        qCDebug(screenLog).noquote() << "moderation: user lookup failed:" << failureText(error);
         co_return std::nullopt;
     }
 }

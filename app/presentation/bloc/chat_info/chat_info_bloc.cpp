@@ -1,4 +1,5 @@
 #include "presentation/bloc/chat_info/chat_info_bloc.h"
+#include "core/utils/log_categories.h"
 #include "presentation/bloc/overloaded.h"
 
 #include "core/di/service_locator.h"
@@ -99,7 +100,7 @@ QCoro::Task<void> ChatInfoBloc::_onLoadChatInfo(LoadChatInfoEvent event)
         if (!alive || generation != m_loadGeneration)
             co_return;
         ChatInfoError failure = errorFor(error);
-        qDebug().noquote() << "ChatInfoBloc: loading chat" << event.chatKey << "failed:" << failure.message;
+        qCDebug(screenLog).noquote() << "ChatInfoBloc: loading chat" << event.chatKey << "failed:" << failure.message;
         emitState(std::move(failure));
     }
 }

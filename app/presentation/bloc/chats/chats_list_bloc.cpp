@@ -1,4 +1,5 @@
 #include "presentation/bloc/chats/chats_list_bloc.h"
+#include "core/utils/log_categories.h"
 
 #include "data/local/local_database.h"
 #include "data/sync/sync_service.h"
@@ -51,7 +52,7 @@ QCoro::Task<void> ChatsListBloc::onLoad()
         chats = co_await m_database.getChats();
     } catch (const std::exception &error) {
         // The state stays as it was and nothing is followed; a retry loads again.
-        qDebug().noquote() << "ChatsListBloc: reading the cached chats failed:" << error.what();
+        qCDebug(screenLog).noquote() << "ChatsListBloc: reading the cached chats failed:" << error.what();
         co_return;
     }
     if (!alive || alive->isClosed())

@@ -1,4 +1,5 @@
 #include "presentation/bloc/map/map_bloc.h"
+#include "core/utils/log_categories.h"
 #include "presentation/bloc/overloaded.h"
 
 #include "core/utils/errors.h"
@@ -127,7 +128,7 @@ void MapBloc::emitLoaded(const MapBounds &bounds)
 
 void MapBloc::failed(const char *what, const std::exception &error)
 {
-    qDebug().noquote() << "MapBloc:" << what << "failed:" << error.what();
+    qCDebug(screenLog).noquote() << "MapBloc:" << what << "failed:" << error.what();
     // Nothing is reported: the next load tries again. An error shows only while nothing is on the map.
     if (!is<MapLoaded>())
         emitState(MapError {});
@@ -150,7 +151,7 @@ QCoro::Task<void> MapBloc::_onLoadMapData(LoadMapDataEvent event)
                 entry = co_await database->getMapCache(key);
             } catch (const std::exception &e) {
                 // An unreadable entry is no entry: the server's answer replaces it.
-                qDebug().noquote() << "MapBloc: reading the cached area" << key << "failed:" << e.what();
+                qCDebug(screenLog).noquote() << "MapBloc: reading the cached area" << key << "failed:" << e.what();
             }
             if (!alive || isClosed())
                 co_return;
@@ -160,7 +161,7 @@ QCoro::Task<void> MapBloc::_onLoadMapData(LoadMapDataEvent event)
             try {
                 cached.emplace(readList<Chat>(*entry, "chats"), readList<Point>(*entry, "points"));
             } catch (const std::exception &e) {
-                qDebug().noquote() << "MapBloc: decoding the cached area" << key << "failed:" << e.what();
+                qCDebug(screenLog).noquote() << "MapBloc: decoding the cached area" << key << "failed:" << e.what();
             }
         }
         if (!m_chats.isEmpty() || !m_points.isEmpty()) {
@@ -202,7 +203,7 @@ QCoro::Task<void> MapBloc::_onLoadMapData(LoadMapDataEvent event)
 
     const auto known = m_areas.constFind(key);
     if (known != m_areas.constEnd() && known->sequence > sequence) {
-        qDebug().noquote() << "MapBloc: skipping an answer for" << key << "older than the one shown";
+        qCDebug(screenLog).noquote() << "MapBloc: skipping an answer for" << key << "older than the one shown";
         co_return;
     }
     if (mergeAnswer(key, sequence, data.chats, data.points) || !is<MapLoaded>())

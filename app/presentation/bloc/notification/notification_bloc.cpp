@@ -1,4 +1,5 @@
 #include "presentation/bloc/notification/notification_bloc.h"
+#include "core/utils/log_categories.h"
 #include "presentation/bloc/overloaded.h"
 
 #include "data/datasources/socket/socket_data_source.h"
@@ -94,7 +95,7 @@ QCoro::Task<void> NotificationBloc::_onLoad()
     } catch (const std::exception &e) {
         if (!alive)
             co_return;
-        qDebug().noquote() << "NotificationBloc: loading the notifications failed:" << e.what();
+        qCDebug(screenLog).noquote() << "NotificationBloc: loading the notifications failed:" << e.what();
         if (generation != m_loadGeneration)
             co_return;
         // A list already shown stays; only a first load reports its failure.
@@ -112,7 +113,7 @@ QCoro::Task<void> NotificationBloc::_onRefreshUnreadCount()
     try {
         count = co_await usecase->getUnreadCount();
     } catch (const std::exception &e) {
-        qDebug().noquote() << "NotificationBloc: reading the unread count failed:" << e.what();
+        qCDebug(screenLog).noquote() << "NotificationBloc: reading the unread count failed:" << e.what();
         co_return;
     }
     if (!alive || generation != m_countGeneration)
@@ -131,7 +132,7 @@ void NotificationBloc::_onNewNotification(const nlohmann::json &data)
     try {
         notification = AppNotification::fromJson(data);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "NotificationBloc: unreadable notification frame:" << e.what();
+        qCDebug(screenLog).noquote() << "NotificationBloc: unreadable notification frame:" << e.what();
         add(RefreshUnreadCountEvent {});
         return;
     }
@@ -195,7 +196,7 @@ QCoro::Task<void> NotificationBloc::_changeList(std::function<QCoro::Task<void>(
     try {
         co_await request(*usecase);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "NotificationBloc:" << what << "failed:" << e.what();
+        qCDebug(screenLog).noquote() << "NotificationBloc:" << what << "failed:" << e.what();
         co_return;
     }
     // The list as it is now, not as it was when the request went out, and only for the same user.

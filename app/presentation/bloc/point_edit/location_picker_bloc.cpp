@@ -1,4 +1,5 @@
 #include "presentation/bloc/point_edit/location_picker_bloc.h"
+#include "core/utils/log_categories.h"
 
 #include "core/utils/errors.h"
 #include "data/datasources/remote/api_data_source.h"
@@ -94,7 +95,7 @@ QCoro::Task<void> LocationPickerBloc::_loadSquares(LoadSquaresEvent event)
         emitState(next);
     } catch (const std::exception &error) {
         if (alive)
-            qDebug().noquote() << "_loadSquares error:" << error.what();
+            qCDebug(screenLog).noquote() << "_loadSquares error:" << error.what();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "presentation/bloc/point_edit/point_edit_bloc.h"
+#include "core/utils/log_categories.h"
 
 #include "data/datasources/remote/api_data_source.h"
 #include "presentation/bloc/point/point_rules.h"
@@ -125,12 +126,12 @@ QCoro::Task<void> PointEditBloc::_loadCostAndHistory()
     try {
         cost = co_await std::move(costTask);
     } catch (const std::exception &error) {
-        qDebug().noquote() << "point base cost:" << error.what();
+        qCDebug(screenLog).noquote() << "point base cost:" << error.what();
     }
     try {
         history = co_await std::move(historyTask);
     } catch (const std::exception &error) {
-        qDebug().noquote() << "point username history:" << error.what();
+        qCDebug(screenLog).noquote() << "point username history:" << error.what();
     }
     if (!alive || generation != m_loadGeneration)
         co_return;

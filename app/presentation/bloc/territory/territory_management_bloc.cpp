@@ -1,4 +1,5 @@
 #include "presentation/bloc/territory/territory_management_bloc.h"
+#include "core/utils/log_categories.h"
 #include "presentation/bloc/overloaded.h"
 
 #include "core/utils/errors.h"
@@ -148,7 +149,7 @@ QCoro::Task<void> TerritoryManagementBloc::_onLoadTerritoryData()
     if (loaded) {
         emitState(std::move(*loaded));
     } else {
-        qDebug().noquote() << "TerritoryManagementBloc: loading the territory of" << m_chatId << "failed:" << failure;
+        qCDebug(screenLog).noquote() << "TerritoryManagementBloc: loading the territory of" << m_chatId << "failed:" << failure;
         emitState(TerritoryManagementError { failure });
     }
 }
@@ -204,7 +205,7 @@ QCoro::Task<void> TerritoryManagementBloc::runAction(
             co_return;
         failure = errorText(e);
     }
-    qDebug().noquote() << "TerritoryManagementBloc:" << what << "failed:" << failure;
+    qCDebug(screenLog).noquote() << "TerritoryManagementBloc:" << what << "failed:" << failure;
     const bool insufficientFunds = isInsufficientFundsError(failure);
     if (generation != m_loadGeneration) {
         // A reload started meanwhile owns the state: only the dialog flag may still be raised on it.

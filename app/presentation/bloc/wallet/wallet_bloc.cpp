@@ -1,4 +1,5 @@
 #include "presentation/bloc/wallet/wallet_bloc.h"
+#include "core/utils/log_categories.h"
 #include "presentation/bloc/overloaded.h"
 
 #include "data/local/local_database.h"
@@ -80,7 +81,7 @@ QCoro::Task<void> WalletBloc::_onLoadWallet()
         cached = co_await database->getBalance();
     } catch (const std::exception &e) {
         // Nothing is emitted: the state shown stays as it was.
-        qDebug().noquote() << "WalletBloc: reading the cached balance failed:" << e.what();
+        qCDebug(screenLog).noquote() << "WalletBloc: reading the cached balance failed:" << e.what();
         co_return;
     }
     if (!alive || isClosed() || generation != m_generation)
@@ -103,7 +104,7 @@ QCoro::Task<void> WalletBloc::_onLoadWallet()
     } catch (const std::exception &e) {
         if (!alive)
             co_return;
-        qDebug().noquote() << "WalletBloc: loading the wallet failed:" << e.what();
+        qCDebug(screenLog).noquote() << "WalletBloc: loading the wallet failed:" << e.what();
         if (generation != m_generation)
             co_return;
         // A balance shown meanwhile (cached or pushed) stays.

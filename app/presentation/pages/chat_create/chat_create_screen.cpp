@@ -38,7 +38,7 @@
 
 namespace moxil {
 
-Q_LOGGING_CATEGORY(chatCreateLog, "moxil.chatcreate")
+Q_LOGGING_CATEGORY(chatCreateLog, "moxil.chatcreate", QtInfoMsg)
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "presentation/pages/chat_info/chat_info_screen.h"
+#include "core/utils/log_categories.h"
 
 #include "core/di/service_locator.h"
 #include "core/layout/right_panel_controller.h"
@@ -292,7 +293,7 @@ QCoro::Task<void> ChatInfoScreen::_toggleNotifications(bool on)
         std::shared_ptr<ApiDataSource> api = sl.get<ApiDataSource>();
         co_await api->updateChatMemberSettings(m_chatId, on);
     } catch (const std::exception &error) {
-        qDebug() << "ChatInfoScreen: notification setting failed:" << error.what();
+        qCDebug(screenLog) << "ChatInfoScreen: notification setting failed:" << error.what();
         if (!alive)
             co_return;
         m_notificationsOverride = previous;

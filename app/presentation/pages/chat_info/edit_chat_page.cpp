@@ -1,4 +1,5 @@
 #include "presentation/pages/chat_info/edit_chat_page.h"
+#include "core/utils/log_categories.h"
 
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
@@ -613,7 +614,7 @@ QCoro::Task<void> EditChatPage::_loadUsernameHistory()
             }
         }
     } catch (const std::exception &error) {
-        qDebug() << "EditChatPage: username history failed:" << error.what();
+        qCDebug(screenLog) << "EditChatPage: username history failed:" << error.what();
         co_return;
     }
     // Of overlapping loads the latest started wins.

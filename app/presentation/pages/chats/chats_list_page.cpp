@@ -1,4 +1,5 @@
 #include "presentation/pages/chats/chats_list_page.h"
+#include "core/utils/log_categories.h"
 
 #include "core/di/provider.h"
 #include "core/di/service_locator.h"
@@ -174,7 +175,7 @@ QCoro::Task<void> ChatsListPage::loadPoints()
         own = co_await std::move(ownTask);
         favorites = co_await std::move(favoritesTask);
     } catch (const std::exception &error) {
-        qDebug().noquote() << "ChatsListPage: loading the points failed:" << error.what();
+        qCDebug(screenLog).noquote() << "ChatsListPage: loading the points failed:" << error.what();
         co_return;
     }
     if (!alive || generation != alive->m_pointsGeneration)

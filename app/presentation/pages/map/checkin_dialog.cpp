@@ -25,7 +25,7 @@ namespace moxil {
 
 namespace {
 
-Q_LOGGING_CATEGORY(checkinLog, "moxil.map.checkin")
+Q_LOGGING_CATEGORY(checkinLog, "moxil.map.checkin", QtInfoMsg)
 
 const QColor kUsageFree(0x4C, 0xAF, 0x50);
 const QColor kUsagePaid(0xFF, 0x98, 0x00);

@@ -45,7 +45,7 @@ namespace moxil {
 
 namespace {
 
-Q_LOGGING_CATEGORY(mapPageLog, "moxil.map.page")
+Q_LOGGING_CATEGORY(mapPageLog, "moxil.map.page", QtInfoMsg)
 
 constexpr int kButtonSize = 48;
 constexpr int kButtonMargin = 16;

@@ -11,7 +11,7 @@ namespace moxil {
 
 namespace {
 
-Q_LOGGING_CATEGORY(mapTerritoryLog, "moxil.map.territory")
+Q_LOGGING_CATEGORY(mapTerritoryLog, "moxil.map.territory", QtInfoMsg)
 
 std::optional<GeoPoint> gridCentre(const GeoPoint &position)
 {

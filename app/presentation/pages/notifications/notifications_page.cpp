@@ -1,4 +1,5 @@
 #include "presentation/pages/notifications/notifications_page.h"
+#include "core/utils/log_categories.h"
 
 #include "core/di/provider.h"
 #include "core/di/service_locator.h"
@@ -358,7 +359,7 @@ QCoro::Task<void> NotificationsPage::_handleReportAction(AppNotification n, Repo
         co_await api->approveReport(QString::number(*n.chatId), QString::number(*n.reportId), ban);
         done = true;
     } catch (const std::exception &e) {
-        qDebug().noquote() << "NotificationsPage: settling a report failed:" << e.what();
+        qCDebug(screenLog).noquote() << "NotificationsPage: settling a report failed:" << e.what();
     }
     if (!alive)
         co_return;

@@ -1,4 +1,5 @@
 #include "presentation/pages/territory/chat_map_page.h"
+#include "core/utils/log_categories.h"
 
 #include "core/di/service_locator.h"
 #include "core/theme/material_icons.h"
@@ -90,7 +91,7 @@ QCoro::Task<void> ChatMapPage::_loadRole()
         const ChatWithActions info = co_await usecase->execute(m_chatId);
         canManage = offersTerritoryActions(info.actions);
     } catch (const std::exception &error) {
-        qDebug() << "ChatMapPage: role lookup failed:" << error.what();
+        qCDebug(screenLog) << "ChatMapPage: role lookup failed:" << error.what();
         canManage = false;
     }
     if (!alive)

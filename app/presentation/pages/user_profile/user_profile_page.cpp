@@ -1,4 +1,5 @@
 #include "presentation/pages/user_profile/user_profile_page.h"
+#include "core/utils/log_categories.h"
 
 #include "core/di/provider.h"
 #include "core/di/service_locator.h"
@@ -181,7 +182,7 @@ QCoro::Task<void> UserProfilePage::_load()
         m_chats = std::move(chats);
         rebuildLists();
     } catch (const std::exception &e) {
-        qDebug().noquote() << "UserProfilePage: loading chats and points failed:" << e.what();
+        qCDebug(screenLog).noquote() << "UserProfilePage: loading chats and points failed:" << e.what();
     }
 }
 

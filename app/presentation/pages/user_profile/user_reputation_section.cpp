@@ -1,4 +1,5 @@
 #include "presentation/pages/user_profile/user_reputation_section.h"
+#include "core/utils/log_categories.h"
 
 #include "core/di/service_locator.h"
 #include "core/utils/background_task.h"
@@ -96,7 +97,7 @@ QCoro::Task<void> UserReputationSection::_load()
         }
         ok = true;
     } catch (const std::exception &e) {
-        qDebug().noquote() << "UserReputationSection: loading the reputation failed:" << e.what();
+        qCDebug(screenLog).noquote() << "UserReputationSection: loading the reputation failed:" << e.what();
     }
     if (!alive)
         co_return;

@@ -1,4 +1,5 @@
 #include "presentation/widgets/map_preview/cached_map_preview.h"
+#include "core/utils/log_categories.h"
 
 #include "core/di/provider.h"
 #include "core/layout/right_panel_controller.h"
@@ -95,7 +96,7 @@ QCoro::Task<void> CachedMapPreview::lookUpPicture(std::uint64_t generation)
         auto lookup = m_target->lookup;
         file = co_await lookup();
     } catch (const std::exception &error) {
-        qDebug() << "Map snapshot lookup failed:" << error.what();
+        qCDebug(screenLog) << "Map snapshot lookup failed:" << error.what();
     }
     if (!alive || generation != m_generation)
         co_return;
@@ -178,7 +179,7 @@ QCoro::Task<void> CachedMapPreview::capture(std::uint64_t generation)
     try {
         co_await target.save(png);
     } catch (const std::exception &error) {
-        qDebug() << "Map snapshot not stored:" << error.what();
+        qCDebug(screenLog) << "Map snapshot not stored:" << error.what();
         co_return;
     }
     if (!alive || generation != m_generation)
