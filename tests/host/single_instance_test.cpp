@@ -1,6 +1,8 @@
 // The hand-over of deep links from a second start to the running instance, in one process.
 #include "single_instance.h"
 
+#include "support/wait.h"
+
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using moxil::SingleInstance;
+using moxil::test::eventually;
 
 namespace {
 
@@ -28,18 +31,18 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsLinkToTheRunningOne)
 
     SingleInstance second(name());
     EXPECT_TRUE(second.handOver(QStringLiteral("moxil://alice/42")));
-    QTRY_COMPARE(links.size(), 1);
+    ASSERT_TRUE(eventually([&] { return links.size() == 1; }));
     EXPECT_EQ(links.front().front().toString(), QStringLiteral("moxil://alice/42"));
 
     // A link arrives as it was written: non-ASCII text and a host Qt's parser would rewrite.
     const QString written = QStringLiteral("moxil://0x1f/caf\u00e9%20bar");
     EXPECT_TRUE(second.handOver(written));
-    QTRY_COMPARE(links.size(), 2);
+    ASSERT_TRUE(eventually([&] { return links.size() == 2; }));
     EXPECT_EQ(links.at(1).front().toString(), written);
 
     // Without a link the running instance is only asked to come forward.
     EXPECT_TRUE(second.handOver(std::nullopt));
-    QTRY_COMPARE(activations.size(), 1);
+    ASSERT_TRUE(eventually([&] { return activations.size() == 1; }));
     EXPECT_EQ(links.size(), 2);
 }
 
@@ -60,7 +63,7 @@ TEST_F(SingleInstanceTest, ASocketLeftByACrashedInstanceIsTakenOver)
     ASSERT_TRUE(running.listen());
     QSignalSpy links(&running, &SingleInstance::linkReceived);
     EXPECT_TRUE(SingleInstance(name()).handOver(QStringLiteral("moxil://bob")));
-    QTRY_COMPARE(links.size(), 1);
+    ASSERT_TRUE(eventually([&] { return links.size() == 1; }));
 }
 
 TEST_F(SingleInstanceTest, MessagesThatAreNoLinksAreDropped)
@@ -84,9 +87,10 @@ TEST_F(SingleInstanceTest, MessagesThatAreNoLinksAreDropped)
     }
     // A proper link afterwards still arrives, and it is the only one.
     EXPECT_TRUE(SingleInstance(name()).handOver(QStringLiteral("moxil://carol")));
-    QTRY_COMPARE(links.size(), 1);
+    ASSERT_TRUE(eventually([&] { return links.size() == 1; }));
     EXPECT_EQ(links.front().front().toString(), QStringLiteral("moxil://carol"));
-    QTest::qWait(50);
+    // Every connection was read to its end (or dropped) and is gone: no message is still on its way.
+    ASSERT_TRUE(eventually([&] { return running.findChildren<QLocalSocket *>().isEmpty(); }));
     EXPECT_EQ(links.size(), 1);
     EXPECT_EQ(activations.size(), 0);
 }

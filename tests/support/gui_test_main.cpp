@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLoggingCategory>
 
+#include "support/qt_test_guard.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -16,5 +18,5 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     // Tests wait for and count diagnostic lines that a normal run leaves off.
     QLoggingCategory::setFilterRules(QStringLiteral("moxil.*.debug=true"));
-    return RUN_ALL_TESTS();
+    return moxil::test::runAllTestsGuarded();
 }

@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include "support/qt_test_guard.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -12,5 +14,5 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     // Tests wait for and count diagnostic lines that a normal run leaves off.
     QLoggingCategory::setFilterRules(QStringLiteral("moxil.*.debug=true"));
-    return RUN_ALL_TESTS();
+    return moxil::test::runAllTestsGuarded();
 }

@@ -1,16 +1,23 @@
 #pragma once
 
-// Runs a task to its end in a nested event loop and gives its result or rethrows its failure.
-//
-// Use this instead of QCoro::waitFor: QCoro 0.8's waitFor never leaves its loop when the task fails after
-// its first suspension (the exception stays in an inner task and the loop is never quit), so a test of a
-// failing request would hang.
+// Waiting in tests, always inside a GoogleTest assertion (ASSERT_TRUE(eventually(...))):
+// - awaitTask runs a task to its end in a nested event loop and gives its result or rethrows its failure. Use
+//   it instead of QCoro::waitFor: QCoro 0.8's waitFor never leaves its loop when the task fails after its first
+//   suspension (the exception stays in an inner task and the loop is never quit), so a test of a failing
+//   request would hang.
+// - eventually waits for a condition; settled, detachedTasksEnded, passTimers and drainQueued wait until
+//   something that may change nothing has surely run, so a check that nothing changed cannot pass before it did.
 
+#include "core/utils/running_detached_tasks.h"
+
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -68,6 +75,45 @@ bool eventually(Check check, int timeoutMs = 10000)
         if (timer.elapsed() > timeoutMs)
             return false;
         QTest::qWait(10);
+    }
+    return true;
+}
+
+// Waits until a timer of `delayMs` started now has fired. Timers fire in the order of their deadlines, so every
+// timer of the same or a shorter delay started before this call has fired by then, however loaded the
+// machine: check after it that something such a timer would have done did not happen. A delay of 0 runs what
+// is queued now (zero-delay timers, queued calls) instead; `rounds` repeats that for what those queue in turn.
+inline bool passTimers(int delayMs, int rounds = 1, int timeoutMs = 10000)
+{
+    for (int round = 0; round < rounds; ++round) {
+        const auto fired = std::make_shared<bool>(false);
+        QTimer::singleShot(delayMs, Qt::PreciseTimer, QCoreApplication::instance(), [fired] { *fired = true; });
+        if (!eventually([&fired] { return *fired; }, delayMs + timeoutMs))
+            return false;
+    }
+    return true;
+}
+
+// Waits until every task started with startDetached has ended: each state holder's handler has dealt with the
+// reply it waited for, also a reply it dropped. Check after it that a late reply changed nothing.
+inline bool detachedTasksEnded(int timeoutMs = 10000)
+{
+    return eventually([] { return runningDetachedTasks() == 0; }, timeoutMs);
+}
+
+// Runs what is queued on the event loop now, and what that queues in turn, `rounds` deep.
+inline bool drainQueued(int rounds = 3)
+{
+    return passTimers(0, rounds);
+}
+
+// Runs what is queued now and waits until every detached handler has ended, twice over (an ending handler may
+// queue more): whatever request the code sent meanwhile has been answered and its reply dealt with.
+inline bool settled()
+{
+    for (int round = 0; round < 2; ++round) {
+        if (!drainQueued() || !detachedTasksEnded())
+            return false;
     }
     return true;
 }

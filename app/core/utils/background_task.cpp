@@ -1,16 +1,29 @@
 #include "core/utils/background_task.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/running_detached_tasks.h"
 
 #include <QDebug>
 
+#include <atomic>
 #include <exception>
 
 namespace moxil {
 
 namespace {
 
+std::atomic<int> g_running = 0;
+
+// Counts a detached task from its start to the end of its frame, however it ends.
+struct RunningCount {
+    RunningCount() { ++g_running; }
+    ~RunningCount() { --g_running; }
+    RunningCount(const RunningCount &) = delete;
+    RunningCount &operator=(const RunningCount &) = delete;
+};
+
 QCoro::Task<void> logFailure(QCoro::Task<void> task, QString what)
 {
+    const RunningCount running;
     try {
         co_await std::move(task);
     } catch (const std::exception &error) {
@@ -21,6 +34,11 @@ QCoro::Task<void> logFailure(QCoro::Task<void> task, QString what)
 }
 
 } // namespace
+
+int runningDetachedTasks()
+{
+    return g_running;
+}
 
 void startDetached(QCoro::Task<void> task, QString what)
 {

@@ -4,6 +4,7 @@
 #include "navigation_fixture.h"
 
 #include "core/navigation/auth_guard.h"
+#include "support/wait.h"
 
 #include <functional>
 
@@ -156,8 +157,7 @@ TEST_F(AuthGuardTest, StatesOfTheRealAuthBloc)
         c.act();
         waitForBloc(c.reached);
         EXPECT_EQ(shown(), c.shows);
-        QTest::qWait(1);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(drainQueued()); // a redirect is queued
         EXPECT_EQ(router->location(), c.redirects ? QStringLiteral("/login") : QStringLiteral("/chats/7"));
         // Let a login still in flight finish before the next case.
         ASSERT_TRUE(QTest::qWaitFor([this] { return !bloc->is<AuthLoading>(); }, 10000));
@@ -172,7 +172,8 @@ TEST_F(AuthGuardTest, ColdStartGoesToLoginThenTheSignInOpensThePage)
     ASSERT_TRUE(chatsGuard);
     EXPECT_TRUE(chatsGuard->isShowingProgress());
     EXPECT_EQ(chatsGuard->child(), nullptr); // the page (and its state holder) is not made yet
-    QTRY_COMPARE(router->location(), QStringLiteral("/login"));
+    ASSERT_TRUE(eventually([&] { return router->location() == QStringLiteral("/login"); }))
+        << router->location().toStdString();
     EXPECT_FALSE(router->canPop());
 
     signIn();
@@ -184,7 +185,8 @@ TEST_F(AuthGuardTest, ColdStartGoesToLoginThenTheSignInOpensThePage)
 
     // A sign-out covers the page and leaves for the sign-in screen.
     bloc->add(LogoutRequested{});
-    QTRY_COMPARE(router->location(), QStringLiteral("/login"));
+    ASSERT_TRUE(eventually([&] { return router->location() == QStringLiteral("/login"); }))
+        << router->location().toStdString();
     EXPECT_EQ(router->pages().size(), 1);
 }
 
@@ -210,7 +212,8 @@ TEST_F(AuthGuardTest, WithoutAuthBlocNobodyIsSignedIn)
     router->go(QStringLiteral("/wallet"));
     place();
     EXPECT_TRUE(guard()->isShowingProgress());
-    QTRY_COMPARE(router->location(), QStringLiteral("/login"));
+    ASSERT_TRUE(eventually([&] { return router->location() == QStringLiteral("/login"); }))
+        << router->location().toStdString();
 }
 
 TEST_F(AuthGuardTest, OpenRoutesNeedNoSignIn)
@@ -221,7 +224,7 @@ TEST_F(AuthGuardTest, OpenRoutesNeedNoSignIn)
         SCOPED_TRACE(location.toStdString());
         router->go(location);
         EXPECT_EQ(guard(), nullptr);
-        QTest::qWait(1);
+        ASSERT_TRUE(drainQueued());
         EXPECT_EQ(router->location(), location);
     }
 }

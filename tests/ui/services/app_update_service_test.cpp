@@ -440,7 +440,7 @@ TEST_F(AppUpdateServiceTest, SkipRemembersTheVersionAndLaterDoesNot)
     check();
     ASSERT_NE(dialog(), nullptr);
     QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("laterButton")), Qt::LeftButton);
-    QTRY_VERIFY(dialog() == nullptr || !dialog()->isVisible());
+    ASSERT_TRUE(moxil::test::eventually([&] { return dialog() == nullptr || !dialog()->isVisible(); }));
     EXPECT_FALSE(moxil::Preferences::getString(AppUpdateService::skippedVersionKey).has_value());
     delete dialog();
 
@@ -449,7 +449,7 @@ TEST_F(AppUpdateServiceTest, SkipRemembersTheVersionAndLaterDoesNot)
     moxil::test::awaitTask(second.checkForUpdate(&window));
     ASSERT_NE(dialog(), nullptr);
     QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("skipButton")), Qt::LeftButton);
-    QTRY_VERIFY(dialog() == nullptr || !dialog()->isVisible());
+    ASSERT_TRUE(moxil::test::eventually([&] { return dialog() == nullptr || !dialog()->isVisible(); }));
     EXPECT_EQ(moxil::Preferences::getString(AppUpdateService::skippedVersionKey), QStringLiteral("1.0.9"));
     EXPECT_TRUE(QFile::exists(isolated.path() + QStringLiteral("/config/Moxil/Moxil.conf")));
 
@@ -461,7 +461,7 @@ TEST_F(AppUpdateServiceTest, SkipRemembersTheVersionAndLaterDoesNot)
     moxil::test::awaitTask(third.checkForUpdate(&window));
     ASSERT_NE(dialog(), nullptr);
     QTest::keyClick(dialog(), Qt::Key_Escape);
-    QTRY_VERIFY(dialog() == nullptr || !dialog()->isVisible());
+    ASSERT_TRUE(moxil::test::eventually([&] { return dialog() == nullptr || !dialog()->isVisible(); }));
 }
 
 TEST_F(AppUpdateServiceTest, AnUnverifiedInstallerIsNeverStarted)
@@ -494,7 +494,7 @@ TEST_F(AppUpdateServiceTest, AnUnverifiedInstallerIsNeverStarted)
         InstallDialog *offered = dialog();
         ASSERT_NE(offered, nullptr);
         QTest::mouseClick(offered->findChild<QPushButton *>(QStringLiteral("installButton")), Qt::LeftButton);
-        QTest::qWait(400);
+        ASSERT_TRUE(moxil::test::passTimers(400)) << "past the delay before the process would end";
         EXPECT_EQ(checked, QStringList { expectedInstaller() + QStringLiteral("|Moxil") });
         EXPECT_TRUE(launched.isEmpty());
         EXPECT_TRUE(exitCodes.isEmpty());
@@ -549,8 +549,10 @@ TEST_F(AppUpdateServiceTest, WithoutACheckOnTheSystemTheUpdateIsOfferedForDownlo
         // The way that works: the new version in the browser.
         QTest::mouseClick(offered->findChild<QPushButton *>(QStringLiteral("downloadButton")), Qt::LeftButton);
         EXPECT_EQ(opened, QList<QUrl>{QUrl(server.installerUrl())});
-        QTRY_VERIFY(window.findChild<UpdateAvailableDialog *>() == nullptr
-                    || !window.findChild<UpdateAvailableDialog *>()->isVisible());
+        ASSERT_TRUE(moxil::test::eventually([&] {
+            auto *shown = window.findChild<UpdateAvailableDialog *>();
+            return shown == nullptr || !shown->isVisible();
+        }));
         delete window.findChild<UpdateAvailableDialog *>();
     }
     EXPECT_TRUE(launched.isEmpty());
@@ -577,7 +579,8 @@ TEST_F(AppUpdateServiceTest, AVerifiedInstallerStartsDetachedAndTheProcessEnds)
     QTest::mouseClick(dialog()->findChild<QPushButton *>(QStringLiteral("installButton")), Qt::LeftButton);
     EXPECT_EQ(launched, QStringList { expectedInstaller() });
     EXPECT_TRUE(exitCodes.isEmpty()); // not before the delay
-    QTRY_COMPARE(exitCodes, QList<int> { 0 });
+    ASSERT_TRUE(moxil::test::eventually([&] { return !exitCodes.isEmpty(); }));
+    EXPECT_EQ(exitCodes, QList<int> { 0 });
 }
 
 TEST_F(AppUpdateServiceTest, AFailedStartFallsBackToTheSystemsDefaultAction)
@@ -594,7 +597,7 @@ TEST_F(AppUpdateServiceTest, AFailedStartFallsBackToTheSystemsDefaultAction)
     check();
     ASSERT_NE(dialog(), nullptr);
     EXPECT_FALSE(dialog()->_runInstaller());
-    QTest::qWait(400);
+    ASSERT_TRUE(moxil::test::passTimers(400)) << "past the delay before the process would end";
     EXPECT_EQ(launched, QStringList { expectedInstaller() });
     EXPECT_EQ(opened, QList<QUrl> { QUrl::fromLocalFile(expectedInstaller()) });
     EXPECT_TRUE(exitCodes.isEmpty());

@@ -1,5 +1,7 @@
 #include "core/theme/emoji_font_loader.h"
 
+#include "support/wait.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QTemporaryDir>
@@ -25,11 +27,12 @@ TEST(EmojiFontLoaderTest, LoadsOnceAfterTheFrame)
     EXPECT_EQ(EmojiFontLoader::readCount(), 0) << "nothing before the event loop runs";
     EXPECT_FALSE(EmojiFontLoader::isLoaded());
 
-    QTRY_VERIFY_WITH_TIMEOUT(EmojiFontLoader::isLoaded(), 10000);
-    QTest::qWait(20);
+    ASSERT_TRUE(test::eventually([] { return EmojiFontLoader::isLoaded(); }));
+    // Whatever the two calls queued has run.
+    ASSERT_TRUE(test::drainQueued());
     EXPECT_EQ(EmojiFontLoader::readCount(), 1);
     EmojiFontLoader::scheduleLoad();
-    QTest::qWait(20);
+    ASSERT_TRUE(test::drainQueued());
     EXPECT_EQ(EmojiFontLoader::readCount(), 1) << "a loaded font is not read again";
 
     // The family the themes name resolves to the colour-emoji font.
@@ -44,10 +47,12 @@ TEST(EmojiFontLoaderTest, AFailureIsLoggedAndNotRetried)
     g_messages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(capture);
     EmojiFontLoader::scheduleLoad();
-    QTest::qWait(50);
+    const bool read = test::eventually([] { return EmojiFontLoader::readCount() == 1; });
     EmojiFontLoader::scheduleLoad();
-    QTest::qWait(50);
+    const bool drained = test::drainQueued();
     qInstallMessageHandler(previous);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(drained);
 
     EXPECT_FALSE(EmojiFontLoader::isLoaded());
     EXPECT_EQ(EmojiFontLoader::readCount(), 1);

@@ -1,5 +1,9 @@
 #include "presentation/widgets/transient_bar.h"
 
+#include "support/wait.h"
+
+#include <QApplication>
+
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -73,14 +77,40 @@ TEST(TransientBarTest, DisappearsAfterItsDuration)
     showTransientBar(&window, QStringLiteral("brief"), { TransientBarKind::Default, 50 });
     QPointer<QWidget> bar = currentTransientBar(&window);
     ASSERT_FALSE(bar.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(bar.isNull(), 5000);
+    ASSERT_TRUE(test::eventually([&] { return bar.isNull(); }));
     EXPECT_EQ(currentTransientBar(&window), nullptr);
 }
 
 TEST(TransientBarTest, NullContextDoesNothing)
 {
+    // A window that is open and active: a bar without a context must not land on it, nor on a window of its own.
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    window.activateWindow();
+    const auto barsNamed = [](const QString &text) {
+        qsizetype count = 0;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (widget->objectName() == QLatin1String("transientBar") && barText(widget) == text)
+                ++count;
+        }
+        return count;
+    };
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
+    const QWidgetList windowsBefore = QApplication::topLevelWidgets();
+
     showTransientBar(nullptr, QStringLiteral("nowhere"));
+    ASSERT_TRUE(test::drainQueued());
+    EXPECT_EQ(barsNamed(QStringLiteral("nowhere")), 0);
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
+    EXPECT_EQ(QApplication::topLevelWidgets(), windowsBefore);
+    EXPECT_EQ(currentTransientBar(&window), nullptr);
     EXPECT_EQ(currentTransientBar(nullptr), nullptr);
+
+    // The same call with the window as its context does show a bar, which the counts above would have seen.
+    showTransientBar(&window, QStringLiteral("here"));
+    EXPECT_EQ(barsNamed(QStringLiteral("here")), 1);
+    EXPECT_GT(QApplication::allWidgets().size(), widgetsBefore);
 }
 
 } // namespace
