@@ -339,5 +339,51 @@ TEST_F(ChatBlocTest, ADirectChatWithoutANumericIdFailsEverySend)
     EXPECT_EQ(loaded().messages.first().status, MessageStatus::failed);
 }
 
+// The composer and the draft are cleared when a text is sent, so its parts must not depend on the
+// conversation staying open: each reaches the backend or is kept as failed, to be resent later.
+TEST_F(ChatBlocTest, EveryPartOfALongTextIsSentOrKeptAfterTheConversationCloses)
+{
+    const struct {
+        const char *name;
+        QChar letter;
+        bool failAfterClose;
+        int sent, failed;
+    } cases[] = {
+        { "the backend answers", QLatin1Char('a'), false, 3, 0 },
+        { "the backend refuses", QLatin1Char('b'), true, 1, 2 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        chat->failSend = false;
+        makeBloc();
+        loadAndSettle();
+        const qsizetype before = backend->requestsTo("POST", QStringLiteral("/messages")).size();
+        // The conversation closes, and its holder goes, while the first part is on its way.
+        chat->beforeSendReply = [&](const json &) {
+            chat->beforeSendReply = nullptr;
+            bloc->close();
+            bloc.reset();
+            chat->failSend = c.failAfterClose;
+        };
+        bloc->add(SendMessageEvent { composed(QString(2500, c.letter)) });
+        ASSERT_TRUE(test::eventually(
+            [&] { return backend->requestsTo("POST", QStringLiteral("/messages")).size() == before + 3; }));
+        int sent = 0;
+        int failed = 0;
+        ASSERT_TRUE(test::eventually([&] {
+            sent = failed = 0;
+            for (const Message &m : wait(database->getMessages(QStringLiteral("42")))) {
+                if (!m.content.startsWith(c.letter))
+                    continue;
+                sent += m.status == MessageStatus::sent && !ChatBloc::isLocalId(m.id);
+                failed += m.status == MessageStatus::failed && ChatBloc::isLocalId(m.id);
+            }
+            return sent + failed == 3;
+        }));
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(failed, c.failed);
+    }
+}
+
 } // namespace
 } // namespace moxil

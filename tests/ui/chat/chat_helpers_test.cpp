@@ -5,8 +5,11 @@
 #include "presentation/bloc/chat/chat_text.h"
 #include "presentation/bloc/chat/message_split.h"
 #include "presentation/pages/chat/chat_bottom_bar.h"
+#include "presentation/pages/chat/chat_composer.h"
 #include "presentation/pages/chat/message_list/reply_format.h"
 #include "presentation/pages/chat/message_options_sheet.h"
+
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -85,6 +88,62 @@ TEST(MessageSplit, TheCounterUsesTheSendsSplitter)
     EXPECT_EQ(tooMany.parts, 4);
     EXPECT_TRUE(tooMany.tooManyParts);
     EXPECT_TRUE(tooMany.warning);
+}
+
+Message messageFrom(std::optional<QString> username, std::optional<QString> name, qint64 senderId, QString content);
+
+// Every cut the conversation makes to a length ends before a character that would straddle the limit: a
+// surrogate pair, a flag, an emoji with its skin tone, a joined emoji, a letter with its combining mark.
+TEST(TextCuts, NoCutSplitsACharacter)
+{
+    struct Site {
+        const char *name;
+        int limit;
+        std::function<QString(const QString &)> cut; // the kept start of a text longer than the limit
+    };
+    const Site sites[] = {
+        { "the splitter's hard cut", 1000, [](const QString &text) { return splitMessageParts(text).first(); } },
+        { "the reply's quote", 60,
+            [](const QString &text) {
+                return parseReply(composeReply(messageFrom(QStringLiteral("bob"), std::nullopt, 7, text),
+                                      QStringLiteral("ok")))
+                    ->quotedText;
+            } },
+        { "the reply bar", 80,
+            [](const QString &text) {
+                return replyBarText(messageFrom(QStringLiteral("bob"), std::nullopt, 7, text)).chopped(1);
+            } },
+        { "the composer's limit", 3000,
+            [](const QString &text) {
+                ChatComposer composer;
+                composer.setText(text);
+                return composer.text();
+            } },
+    };
+    const struct {
+        const char *name;
+        QString character;
+    } characters[] = {
+        { "thumbs up", QString::fromUtf8("\xF0\x9F\x91\x8D") },
+        { "flag", QString::fromUtf8("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA") },
+        { "skin tone", QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD") },
+        { "family",
+            QString::fromUtf8(
+                "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7") },
+        { "combining mark", QStringLiteral("e\u0301") },
+    };
+    for (const Site &site : sites) {
+        for (const auto &c : characters) {
+            // The character starts one unit before the limit, so the limit falls inside it.
+            const QString before(site.limit - 1, QLatin1Char('x'));
+            const QString text = before + c.character + QString(site.limit, QLatin1Char('y'));
+            EXPECT_EQ(site.cut(text), before) << site.name << " / " << c.name;
+            // A character that ends exactly at the limit is kept whole.
+            const QString fits(site.limit - int(c.character.size()), QLatin1Char('x'));
+            EXPECT_EQ(site.cut(fits + c.character + QString(site.limit, QLatin1Char('y'))), fits + c.character)
+                << site.name << " / " << c.name << " at the limit";
+        }
+    }
 }
 
 Message messageFrom(std::optional<QString> username, std::optional<QString> name, qint64 senderId, QString content)

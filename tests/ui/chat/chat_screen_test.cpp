@@ -4,9 +4,11 @@
 
 #include "data/datasources/socket/socket_data_source.h"
 #include "presentation/bloc/chat/chat_bloc.h"
+#include "presentation/pages/chat/chat_app_bar.h"
 #include "presentation/pages/chat/chat_bottom_bar.h"
 #include "presentation/pages/chat/chat_composer.h"
 #include "presentation/pages/chat/chat_screen.h"
+#include "presentation/pages/chat/direct_empty_state.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "ui/chat/chat_test_support.h"
@@ -264,6 +266,196 @@ TEST_F(ChatScreenTest, ADirectChatWithoutHistoryShowsTheEmptyStateAndItsFirstMes
     }));
     EXPECT_EQ(screen->chatId(), QStringLiteral("42"));
     EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("directEmptyState")), nullptr);
+}
+
+// A message only this device knows (its send failed, or is still running) has nothing to delete on the
+// backend: it goes from the list and the cache without a request for its local id. One deleted while its
+// send runs does not come back when the send succeeds; its server copy is deleted instead.
+TEST_F(ChatScreenTest, MessagesThatExistOnlyHereAreDeletedHere)
+{
+    chat->seed(2, 2);
+    open();
+    ASSERT_TRUE(test::eventually([&] { return loaded() && state().messages.size() == 2; }));
+    const auto localDeletes = [&] {
+        int n = 0;
+        for (const test::RecordedRequest &r : backend->requests())
+            n += r.method == "DELETE" && r.path.contains(QStringLiteral("local-"));
+        return n;
+    };
+    const auto cachedIds = [&] {
+        QStringList ids;
+        for (const Message &m : wait(database->getMessages(QStringLiteral("42"))))
+            ids << m.id;
+        return ids;
+    };
+
+    // A failed message.
+    chat->failSend = true;
+    type(QStringLiteral("never sent"));
+    clickSend();
+    ASSERT_TRUE(test::eventually(
+        [&] { return loaded() && state().messages.first().status == MessageStatus::failed; }));
+    const Message failed = state().messages.first();
+    ASSERT_TRUE(cachedIds().contains(failed.id));
+    chat->failSend = false;
+    QTest::qWait(50);
+    screen->showMessageOptions(failed);
+    ASSERT_NE(sheetEntry("optionDelete"), nullptr);
+    QTest::mouseClick(qobject_cast<QPushButton *>(sheetEntry("optionDelete")), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return loaded() && !state().find(failed.id); }));
+    ASSERT_TRUE(test::eventually([&] { return !cachedIds().contains(failed.id); }));
+    EXPECT_EQ(localDeletes(), 0);
+    EXPECT_NE(barText(screen), AppLocalizations::of().failedToDeleteMessage());
+
+    // A message deleted while its send runs: the reply is held until the deletion was asked for.
+    QString sentId;
+    chat->beforeSendReply = [&](const json &stored) {
+        chat->beforeSendReply = nullptr;
+        sentId = QString::fromStdString(stored["id"].get<std::string>());
+        ASSERT_TRUE(test::eventually([&] {
+            return loaded() && state().messages.first().status == MessageStatus::sending;
+        }));
+        screen->deleteMessage(state().messages.first());
+    };
+    type(QStringLiteral("changed my mind"));
+    clickSend();
+    ASSERT_TRUE(test::eventually(
+        [&] { return !sentId.isEmpty() && !backend->requestsTo("DELETE", QStringLiteral("/messages/") + sentId).isEmpty(); }));
+    ASSERT_TRUE(test::eventually([&] {
+        return loaded() && std::none_of(state().messages.begin(), state().messages.end(), [](const Message &m) {
+            return m.content == QStringLiteral("changed my mind");
+        });
+    }));
+    QTest::qWait(100);
+    EXPECT_FALSE(state().find(sentId));
+    EXPECT_FALSE(cachedIds().contains(sentId));
+    EXPECT_TRUE(std::none_of(chat->messages.begin(), chat->messages.end(),
+        [&](const json &m) { return m["id"] == sentId.toStdString(); }));
+    EXPECT_EQ(localDeletes(), 0);
+}
+
+// Two quick sends from the empty state of a new direct chat: the second waits for the first, so one message
+// goes out, the chat's conversation starts once, and the swap of the empty state happens once.
+TEST_F(ChatScreenTest, TheFirstDirectMessageIsSentOnceWhateverIsPressedMeanwhile)
+{
+    json none = chat->chatJson();
+    none["id"] = 0;
+    backend->reply("POST", QStringLiteral("/chats/direct"), 200, { { "data", none } });
+    window = std::make_unique<QWidget>();
+    window->resize(700, 900);
+    ChatScreenArgs args;
+    args.chatId = QStringLiteral("dm-77");
+    args.mode = ChatMode::direct;
+    args.peerUserId = 77;
+    args.peerUsername = QStringLiteral("peer");
+    screen = new ChatScreen(args, window.get());
+    screen->resize(700, 900);
+    window->show();
+    DirectEmptyState *empty = nullptr;
+    ASSERT_TRUE(test::eventually([&] { return (empty = screen->findChild<DirectEmptyState *>()) != nullptr; }));
+    chat->type = 4;
+    backend->reply("POST", QStringLiteral("/chats/direct"), 200, { { "data", chat->chatJson() } });
+    const auto lookups = backend->requestsTo("POST", QStringLiteral("/chats/direct")).size();
+
+    empty->field()->setPlainText(QStringLiteral("first"));
+    QTest::mouseClick(empty->findChild<QToolButton *>(QStringLiteral("directEmptySend")), Qt::LeftButton);
+    // While it runs the field takes no typing, the button no press, and a send asked for anyway does nothing.
+    EXPECT_TRUE(empty->field()->isReadOnly());
+    EXPECT_FALSE(empty->findChild<QToolButton *>(QStringLiteral("directEmptySend"))->isEnabled());
+    empty->field()->setPlainText(QStringLiteral("second"));
+    emit empty->sendRequested();
+
+    ASSERT_TRUE(test::eventually([&] { return loaded(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(chat->sentContents, QStringList { QStringLiteral("first") });
+    EXPECT_EQ(backend->requestsTo("POST", QStringLiteral("/chats/direct")).size(), lookups + 1);
+    EXPECT_EQ(backend->requestsTo("GET", QStringLiteral("/chats/42")).size(), 1);
+    EXPECT_EQ(screen->findChild<DirectEmptyState *>(), nullptr);
+}
+
+// After an unban the rights are loaded again. When that fails the conversation stays, with a bar; only a chat
+// that is gone (404) gives way to the error page.
+TEST_F(ChatScreenTest, AFailedReloadOfTheRightsKeepsTheConversation)
+{
+    const struct {
+        const char *name;
+        int status;
+        bool errorPage;
+    } cases[] = { { "the backend is busy", 503, false }, { "the chat is gone", 404, true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->clearReplies();
+        chat->seed(2, 2);
+        open();
+        ASSERT_TRUE(test::eventually([&] { return loaded(); }));
+        QWidget *conversation = screen->findChild<QWidget *>(QStringLiteral("chatConversation"));
+        ASSERT_TRUE(test::eventually([&] { return conversation->isVisible(); }));
+        SocketDataSource &socket = *sl.get<SocketDataSource>();
+        socket.connect();
+        ASSERT_TRUE(test::eventually([&] { return socket.isConnected(); }));
+
+        backend->reply("GET", QStringLiteral("/chats/42"), c.status, { { "error", "not now" } });
+        const auto lookups = backend->requestsTo("GET", QStringLiteral("/chats/42")).size();
+        backend->pushJson({ { "type", "user_unbanned" }, { "data", { { "chat_id", 42 }, { "user_id", userId } } } });
+        ASSERT_TRUE(
+            test::eventually([&] { return backend->requestsTo("GET", QStringLiteral("/chats/42")).size() > lookups; }));
+        ASSERT_TRUE(test::eventually([&] { return !barText(screen).isEmpty(); }));
+        QTest::qWait(50);
+        auto *errorPage = screen->findChild<QWidget *>(QStringLiteral("chatErrorPage"));
+        EXPECT_EQ(errorPage && errorPage->isVisible(), c.errorPage);
+        EXPECT_EQ(conversation->isVisible(), !c.errorPage);
+        if (!c.errorPage)
+            EXPECT_EQ(screen->bottomBar()->kind(), ChatBottomBarKind::composer);
+        socket.disconnect();
+        screen = nullptr;
+        window.reset();
+        QTest::qWait(30);
+    }
+}
+
+// The page shown while the chat loads: its title in the user's language unless the opener named the chat,
+// and no button that does nothing.
+TEST_F(ChatScreenTest, TheLoadingPageSpeaksTheLanguageAndOffersOnlyWorkingButtons)
+{
+    AppLocalizations::load(QStringLiteral("ru"));
+    const QString fallback = AppLocalizations::of().chatFallbackName();
+    ASSERT_NE(fallback, QStringLiteral("Chat"));
+    const struct {
+        const char *name;
+        QString given;
+        QString title;
+    } cases[] = { { "opened by the route without a name", QStringLiteral("Chat"), fallback },
+        { "opened without a name", QString(), fallback },
+        { "opened with the chat's name", QStringLiteral("Harbour"), QStringLiteral("Harbour") } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Looked at before the chat's information can arrive.
+        window = std::make_unique<QWidget>();
+        window->resize(700, 900);
+        ChatScreenArgs args;
+        args.chatId = QString::number(FakeChat::chatId);
+        args.name = c.given;
+        screen = new ChatScreen(args, window.get());
+        screen->resize(700, 900);
+        window->show();
+        QWidget *progress = screen->findChild<QWidget *>(QStringLiteral("chatProgressPage"));
+        ASSERT_TRUE(progress && progress->isVisible());
+        auto *bar = progress->findChild<ChatAppBar *>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->findChild<QLabel *>(QStringLiteral("chatTitle"))->text(), c.title);
+        for (const char *name : { "chatBlockButton", "chatInfoButton", "chatLeaderboardButton", "chatModerationButton" })
+            EXPECT_FALSE(bar->findChild<QWidget *>(QString::fromLatin1(name))->isVisible()) << name;
+        auto *help = bar->findChild<QToolButton *>(QStringLiteral("chatHelpButton"));
+        ASSERT_TRUE(help->isVisible());
+        QTest::mouseClick(help, Qt::LeftButton);
+        EXPECT_TRUE(test::eventually([&] { return window->findChild<QWidget *>(QStringLiteral("helpDialogHeader")); }));
+        for (ModalOverlay *overlay : ModalOverlay::openOverlays(window.get()))
+            overlay->dismiss();
+        screen = nullptr;
+        window.reset();
+        QTest::qWait(30);
+    }
+    AppLocalizations::load(QStringLiteral("en"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The administration and creation pages offscreen against the fake backend: the ban list and its dialogs,
 // the roles list and the member sheet, the moderation page's actions, and founding a chat on the map.
 
+#include "core/layout/main_layout.h"
+#include "core/layout/right_panel_controller.h"
 #include "platform/location_service.h"
 #include "presentation/bloc/chat_admin/chat_bans_bloc.h"
 #include "presentation/pages/chat_admin/admin_dialog.h"
@@ -227,15 +229,42 @@ TEST_F(ChatAdminPagesTest, ModerationOffersWhatTheRightsAllow)
 
 TEST_F(ChatAdminPagesTest, DeletingMessagesNeedsANameAndThenClosesWithTheResult)
 {
+    backend->reply("GET", QStringLiteral("/routing/user/maria"), 200, { { "data", { { "id", 3 } } } });
+    backend->reply("DELETE", QStringLiteral("/chats/11/members/3/messages"), 200, { { "message", "OK" } });
+    // The conversation opens the page on the right-hand panel and waits for the result it closes with.
+    auto *layout = show(new MainLayout(new QWidget(), 0, nullptr), { 1100, 800 });
+    auto *conversation = new QWidget();
+    RightPanelController::instance()->replaceWith(conversation, QStringLiteral("11"));
     ChatActions actions = ChatActions::guest();
     actions.canDeleteMessages = true;
-    auto *moderation = show(new ChatModerationPage(QStringLiteral("11"), actions, std::nullopt));
+    std::optional<bool> result;
+    QCoro::Task<void> waiting = [](QWidget *context, ChatActions rights, std::optional<bool> &out) -> QCoro::Task<void> {
+        out = co_await openChatModeration(context, QStringLiteral("11"), rights, std::nullopt);
+    }(conversation, actions, result);
+    QPointer<ChatModerationPage> moderation;
+    ASSERT_TRUE(test::eventually([&] { return (moderation = layout->findChild<ChatModerationPage *>()) != nullptr; }));
+
+    // Without a name nothing is asked.
     EXPECT_EQ(moderation->confirmDeleteMessages(), nullptr);
     EXPECT_EQ(barText(), AppLocalizations::of().enterUsername());
+    EXPECT_EQ(overlayNamed(layout, QStringLiteral("deleteMessagesDialog")), nullptr);
 
     // Typing a second "@" at the start collapses to one.
     QTest::keyClicks(moderation->usernameField()->edit(), QStringLiteral("@@maria"));
     EXPECT_EQ(moderation->usernameField()->text(), QStringLiteral("@maria"));
+
+    // With a name the confirmation deletes that user's messages and the page closes with true.
+    ModalOverlay *dialog = moderation->confirmDeleteMessages();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(overlayNamed(layout, QStringLiteral("deleteMessagesDialog")), dialog);
+    EXPECT_TRUE(backend->requestsTo("DELETE", QStringLiteral("/chats/11/members/3/messages")).isEmpty());
+    QTest::mouseClick(button(dialog->content(), "dialogConfirm"), Qt::LeftButton);
+    test::awaitTask(std::move(waiting));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(backend->requestsTo("DELETE", QStringLiteral("/chats/11/members/3/messages")).size(), 1);
+    EXPECT_TRUE(test::eventually([&] { return moderation.isNull(); }));
+    RightPanelController::instance()->clearSelection();
 }
 
 // ---- Founding a chat

@@ -141,14 +141,32 @@ TEST_F(PointEditPagesTest, ShortageAndUnverifiedEmailOpenTheSharedDialogs)
     PointCreateMapPage *page = openCreatePage();
     pickAllowed(page);
     QTest::keyClicks(child<QLineEdit>(page, "pointNameField"), QStringLiteral("Harbour"));
-    for (const char *error : { "Insufficient funds", "email_not_verified" }) {
-        SCOPED_TRACE(error);
-        backend->reply("POST", QStringLiteral("/points"), 402, { { "error", error } });
+    const auto openDialogs = [&] {
+        QStringList names;
+        for (ModalOverlay *overlay : ModalOverlay::openOverlays(window.get())) {
+            if (!overlay->isDismissed() && overlay->content())
+                names << overlay->content()->objectName();
+        }
+        return names;
+    };
+    const struct {
+        const char *error;
+        const char *dialog;
+    } cases[] = { { "Insufficient funds", "insufficientFundsDialog" },
+        { "email_not_verified", "emailNotVerifiedDialog" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        const QString error = QString::fromLatin1(c.error);
+        backend->reply("POST", QStringLiteral("/points"), 402, { { "error", c.error } });
+        const auto posts = backend->requestsTo("POST", QStringLiteral("/points")).size();
         QTest::mouseClick(child<QPushButton>(page, "pointCreateButton"), Qt::LeftButton);
-        ASSERT_TRUE(eventually([&] { return !ModalOverlay::openOverlays(window.get()).isEmpty(); }));
-        EXPECT_TRUE(barText(window.get()).isEmpty() || barText(window.get()) != QString::fromLatin1(error));
-        closeOverlays(window.get());
+        ASSERT_TRUE(eventually([&] { return backend->requestsTo("POST", QStringLiteral("/points")).size() > posts; }));
         ASSERT_TRUE(eventually([&] { return !page->bloc()->state().creating; }));
+        // Its own dialog, and the refusal is not also reported as a plain error.
+        ASSERT_TRUE(eventually([&] { return !openDialogs().isEmpty(); }));
+        EXPECT_EQ(openDialogs(), QStringList { QString::fromLatin1(c.dialog) });
+        EXPECT_FALSE(barText(window.get()).contains(error)) << barText(window.get()).toStdString();
+        closeOverlays(window.get());
     }
 }
 

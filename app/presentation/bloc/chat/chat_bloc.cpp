@@ -2,6 +2,7 @@
 
 #include "core/utils/background_task.h"
 #include "core/utils/errors.h"
+#include "core/utils/log_categories.h"
 #include "data/local/local_database.h"
 #include "data/sync/dm_repository.h"
 #include "domain/usecases/get_chat_messages_usecase.h"
@@ -9,7 +10,6 @@
 #include "presentation/bloc/chat/message_split.h"
 #include "services/analytics_service.h"
 
-#include <QDebug>
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
@@ -73,6 +73,12 @@ void ChatBloc::close()
 {
     QObject::disconnect(m_subscription);
     BlocBase::close();
+}
+
+void ChatBloc::withdraw(const QString &localId)
+{
+    if (m_sending.contains(localId))
+        m_withdrawn.insert(localId);
 }
 
 bool ChatBloc::isLocalId(const QString &id)
@@ -151,7 +157,7 @@ QCoro::Task<void> ChatBloc::_onLoadChatMessages()
     try {
         co_await db->cleanupExpiredMessages();
     } catch (const std::exception &error) {
-        qWarning() << "ChatBloc: cleaning expired messages failed:" << error.what();
+        qCWarning(chatLog) << "ChatBloc: cleaning expired messages failed:" << error.what();
     }
     if (!alive || !db || generation != m_loadGeneration)
         co_return;
@@ -159,7 +165,7 @@ QCoro::Task<void> ChatBloc::_onLoadChatMessages()
     try {
         cached = co_await db->getMessages(chatId);
     } catch (const std::exception &error) {
-        qWarning() << "ChatBloc: reading the cached page failed:" << error.what();
+        qCWarning(chatLog) << "ChatBloc: reading the cached page failed:" << error.what();
     }
     if (!alive || !db || generation != m_loadGeneration)
         co_return;
@@ -182,7 +188,7 @@ QCoro::Task<void> ChatBloc::_onLoadChatMessages()
             co_return;
         co_await db->insertMessages(std::move(page));
     } catch (const std::exception &error) {
-        qDebug() << "ChatBloc: fetching the newest page failed:" << error.what();
+        qCDebug(chatLog) << "ChatBloc: fetching the newest page failed:" << error.what();
     }
     if (!alive || !db || generation != m_loadGeneration)
         co_return;
@@ -190,7 +196,7 @@ QCoro::Task<void> ChatBloc::_onLoadChatMessages()
     try {
         fresh = co_await db->getMessages(chatId);
     } catch (const std::exception &error) {
-        qWarning() << "ChatBloc: reading the cached page failed:" << error.what();
+        qCWarning(chatLog) << "ChatBloc: reading the cached page failed:" << error.what();
     }
     if (!alive || generation != m_loadGeneration)
         co_return;
@@ -239,7 +245,7 @@ QCoro::Task<void> ChatBloc::_onLoadMore()
             .hasMore = page.size() == pageSize,
             .nextOffset = std::max(next, offset + int(page.size())) });
     } catch (const std::exception &error) {
-        qDebug() << "ChatBloc: older page failed:" << error.what();
+        qCDebug(chatLog) << "ChatBloc: older page failed:" << error.what();
         if (alive && generation == m_loadGeneration)
             emitCopy({ .isLoadingMore = false });
     }
@@ -276,7 +282,7 @@ QCoro::Task<void> ChatBloc::_onLoadNewer()
             .hasNewer = newStart > 0,
             .isLoadingNewer = false });
     } catch (const std::exception &error) {
-        qDebug() << "ChatBloc: newer page failed:" << error.what();
+        qCDebug(chatLog) << "ChatBloc: newer page failed:" << error.what();
         if (alive && generation == m_loadGeneration)
             emitCopy({ .isLoadingNewer = false });
     }
@@ -335,12 +341,26 @@ void ChatBloc::_onDbMessagesUpdated(const _DbMessagesUpdatedEvent &event)
     emitCopy({ .messages = std::move(messages), .hasMore = current->hasMore || cacheFull, .nextOffset = next });
 }
 
+// What a send needs, held apart from the holder so that it can finish after the holder is gone.
+struct ChatBloc::SendPath {
+    QPointer<ChatBloc> bloc;
+    QPointer<LocalDatabase> db;
+    std::shared_ptr<DmRepository> dm;
+    std::shared_ptr<SendMessageUsecase> send;
+    bool direct = false;
+    QString chatId;
+};
+
+ChatBloc::SendPath ChatBloc::sendPath()
+{
+    return { this, &m_db, m_dm, m_send, m_isDirect, m_chatId };
+}
+
 QCoro::Task<void> ChatBloc::_onSend(SendMessageEvent event)
 {
     const ChatLoaded *current = loaded();
     if (!current)
         co_return;
-    QPointer<ChatBloc> alive(this);
     const QStringList parts = splitMessageParts(event.message.content);
     if (parts.size() > messagesplit::maxParts) {
         emitCopy({ .sendError = QString::fromLatin1(tooLongError) });
@@ -355,89 +375,97 @@ QCoro::Task<void> ChatBloc::_onSend(SendMessageEvent event)
             }
         }
     }
+    // From here on only `path` is used: closing the conversation does not stop the remaining parts.
+    const SendPath path = sendPath();
     for (const QString &part : parts) {
-        if (!alive || m_closed)
-            co_return;
         Message local = event.message;
         local.id = newLocalId();
         local.content = part;
         local.sentAt = DateTime::now();
         local.sender = sender;
         local.status = MessageStatus::sending;
-        _prependLocal(local);
-        co_await _trySend(local);
+        if (path.bloc)
+            path.bloc->_prependLocal(local);
+        co_await _trySend(path, local);
     }
-    if (alive)
-        logChatEvent(m_chatId);
+    logChatEvent(path.chatId);
 }
 
 QCoro::Task<void> ChatBloc::_onResend(ResendMessageEvent event)
 {
     if (!loaded())
         co_return;
-    QPointer<ChatBloc> alive(this);
-    QPointer<LocalDatabase> db(&m_db);
+    const SendPath path = sendPath();
     Message copy = event.message;
     copy.status = MessageStatus::sending;
     try {
-        co_await db->insertMessage(copy);
+        if (path.db)
+            co_await path.db->insertMessage(copy);
     } catch (const std::exception &error) {
-        qWarning() << "ChatBloc: storing the resent copy failed:" << error.what();
+        qCWarning(chatLog) << "ChatBloc: storing the resent copy failed:" << error.what();
     }
-    if (!alive)
+    if (!path.bloc)
         co_return;
-    _replaceLocal(event.message.id, copy);
-    co_await _trySend(copy);
+    path.bloc->_replaceLocal(event.message.id, copy);
+    co_await _trySend(path, copy);
 }
 
-QCoro::Task<void> ChatBloc::_trySend(Message local)
+QCoro::Task<void> ChatBloc::_trySend(SendPath path, Message local)
 {
-    QPointer<ChatBloc> alive(this);
-    QPointer<LocalDatabase> db(&m_db);
-    std::shared_ptr<DmRepository> dm = m_dm;
-    std::shared_ptr<SendMessageUsecase> send = m_send;
-    const bool direct = m_isDirect;
-    const QString chatId = m_chatId;
+    if (path.bloc)
+        path.bloc->m_sending.insert(local.id);
+    // True when the message was deleted while its request ran; the holder forgets the id either way.
+    const auto withdrawn = [&path, &local] {
+        if (!path.bloc)
+            return false;
+        path.bloc->m_sending.remove(local.id);
+        return path.bloc->m_withdrawn.remove(local.id);
+    };
     std::optional<QString> failure;
     try {
         Message server;
-        if (direct) {
+        if (path.direct) {
             bool numeric = false;
-            const std::int64_t id = chatId.toLongLong(&numeric);
+            const std::int64_t id = path.chatId.toLongLong(&numeric);
             if (!numeric)
                 throw StateError(QString::fromLatin1(dmNumericIdError));
-            server = co_await dm->sendText(id, local.content, local.senderId);
+            server = co_await path.dm->sendText(id, local.content, local.senderId);
         } else {
             Message outgoing = local;
             outgoing.id = QString();
             outgoing.status = MessageStatus::sent;
-            server = co_await send->execute(outgoing);
+            server = co_await path.send->execute(outgoing);
         }
         server.status = MessageStatus::sent;
         if (!server.sender)
             server.sender = local.sender;
-        if (!db)
+        if (withdrawn()) {
+            emit path.bloc->withdrawnMessageSent(server.id);
             co_return;
-        co_await db->replaceMessage(local.id, server);
-        if (!alive)
+        }
+        if (!path.db)
             co_return;
-        _replaceLocal(local.id, server);
+        co_await path.db->replaceMessage(local.id, server);
+        if (path.bloc)
+            path.bloc->_replaceLocal(local.id, server);
         co_return;
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
+    if (withdrawn())
+        co_return;
     Message failed = local;
     failed.status = MessageStatus::failed;
     try {
-        if (db)
-            co_await db->insertMessage(failed);
+        if (path.db)
+            co_await path.db->insertMessage(failed);
     } catch (const std::exception &error) {
-        qWarning() << "ChatBloc: storing the failed message failed:" << error.what();
+        qCWarning(chatLog) << "ChatBloc: storing the failed message failed:" << error.what();
     }
-    if (!alive)
+    if (!path.bloc)
         co_return;
-    _replaceLocal(local.id, failed);
-    emitCopy({ .sendError = failure });
+    path.bloc->_replaceLocal(local.id, failed);
+    path.bloc->emitCopy({ .sendError = failure });
 }
 
 void ChatBloc::_prependLocal(const Message &message)
@@ -489,6 +517,7 @@ void ChatBloc::_onDelete(const DeleteMessageEvent &event)
     const ChatLoaded *current = loaded();
     if (!current)
         return;
+    withdraw(event.messageId);
     startDetached(m_db.deleteMessage(event.messageId), QStringLiteral("Deleting a cached message"));
     QList<Message> messages = current->messages;
     const qsizetype removed = messages.removeIf([&](const Message &m) { return m.id == event.messageId; });
@@ -529,6 +558,10 @@ void ChatBloc::_onReactions(const UpdateMessageReactionsEvent &event)
     const ChatLoaded *current = loaded();
     if (!current)
         return;
+    // Into the cache as well: its next push (a deletion, a new message) must not bring the old ones back.
+    if (current->find(event.messageId))
+        startDetached(m_db.updateMessageReactions(event.messageId, event.reactions),
+            QStringLiteral("Storing a message's reactions"));
     QList<Message> messages = current->messages;
     for (Message &m : messages) {
         if (m.id == event.messageId)

@@ -9,7 +9,13 @@
 // part before it has succeeded or failed. The server's copy replaces the local one in the cache and in the
 // list, dropping any copy with the server's id that arrived meanwhile over the socket, so one copy stays.
 // A failed part stays in the list and the cache with status `failed` and can be resent. A text needing more
-// than three parts is refused whole, with `sendError` = tooLongError.
+// than three parts is refused whole, with `sendError` = tooLongError. The parts of a text go on after the
+// holder is closed (the composer and the draft no longer hold it): each still reaches the backend or is
+// stored as failed, and the next conversation of the chat shows it from the cache.
+//
+// Deleting a message that exists only here (a "local-" id: failed, or still being sent) removes it from the
+// list and the cache without asking the backend. When its send is still running, the server's copy that
+// it brings back is not shown; withdrawnMessageSent names it so that the page can delete it there.
 //
 // Windows: at the live end (startOffset 0, no newer pages) the cache's pushes apply; the local copies still
 // being sent and the older pages already shown are kept around the cache's newest 50. Every merge keeps
@@ -24,6 +30,7 @@
 
 #include <QCoroTask>
 #include <QMetaObject>
+#include <QSet>
 
 #include <cstdint>
 #include <memory>
@@ -57,11 +64,22 @@ public:
     const QString &chatId() const { return m_chatId; }
     bool isDirect() const { return m_isDirect; }
 
+    // A local message about to be deleted: when its send is still running, the server's copy it brings back
+    // is not shown but reported through withdrawnMessageSent. DeleteMessageEvent does this too.
+    void withdraw(const QString &localId);
+
     // Ids of local copies start with this.
     static bool isLocalId(const QString &id);
     static QString newLocalId();
 
+signals:
+    // A message deleted while its send was running reached the backend after all, under this id.
+    void withdrawnMessageSent(const QString &serverId);
+
 private:
+    struct SendPath;
+    SendPath sendPath();
+
     QCoro::Task<void> _onLoadChatMessages();
     QCoro::Task<void> _onLoadMore();
     QCoro::Task<void> _onLoadNewer();
@@ -74,7 +92,8 @@ private:
     QCoro::Task<void> _onLoadAround(LoadMessagesAroundEvent event);
     void _onDbMessagesUpdated(const _DbMessagesUpdatedEvent &event);
 
-    QCoro::Task<void> _trySend(Message local);
+    // Needs nothing of the holder but `path`: it may run on after the holder is gone.
+    static QCoro::Task<void> _trySend(SendPath path, Message local);
     void _prependLocal(const Message &message);
     void _replaceLocal(const QString &oldId, const Message &message);
     void _subscribe();
@@ -92,6 +111,8 @@ private:
     std::shared_ptr<SendMessageUsecase> m_send;
     QMetaObject::Connection m_subscription;
     std::uint64_t m_loadGeneration = 0; // bumped by every initial load and jump
+    QSet<QString> m_sending; // local ids whose request runs
+    QSet<QString> m_withdrawn; // of those, the ones deleted meanwhile
 };
 
 // Sorted by sent time, newest first; equal times keep their order.

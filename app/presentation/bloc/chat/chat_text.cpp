@@ -1,5 +1,7 @@
 #include "presentation/bloc/chat/chat_text.h"
 
+#include "core/utils/text_cut.h"
+
 #include "presentation/pages/chat/message_list/reply_format.h"
 
 namespace moxil {
@@ -35,7 +37,7 @@ QString senderDisplayName(const Message &message)
 QString composeReply(const Message &target, const QString &text)
 {
     // A quote never spans lines: the header ends at the first line feed.
-    QString quoted = messageBody(target.content).left(chattext::quoteLength);
+    QString quoted = leftWhole(messageBody(target.content), chattext::quoteLength);
     quoted.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return replyPrefix + replyAuthor(target) + QStringLiteral(": ") + quoted + QLatin1Char('\n') + text;
 }
@@ -45,7 +47,7 @@ QString replyBarText(const Message &target)
     const QString body = messageBody(target.content);
     if (body.size() <= chattext::replyBarLength)
         return body;
-    return body.left(chattext::replyBarLength) + QChar(0x2026);
+    return leftWhole(body, chattext::replyBarLength) + QChar(0x2026);
 }
 
 bool isOwnMessage(const Message &message, std::optional<std::int64_t> currentUserId)

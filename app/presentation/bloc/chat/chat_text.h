@@ -5,7 +5,8 @@
 //
 // Reply form: a message answering another one starts with "> @", the author (the answered sender's
 // username, else name, else sender id), ": ", the answered body cut to 60 UTF-16 units (no ellipsis) and a
-// line feed, followed by the typed text. The body of a content is what follows that header.
+// line feed, followed by the typed text. The body of a content is what follows that header. Cuts never split
+// a character as a reader sees it: they end before one that would straddle the limit.
 
 #include "domain/entities/message.h"
 

@@ -1,5 +1,7 @@
 #include "presentation/bloc/chat/message_split.h"
 
+#include "core/utils/text_cut.h"
+
 namespace moxil {
 
 QStringList splitMessageParts(const QString &text)
@@ -16,7 +18,7 @@ QStringList splitMessageParts(const QString &text)
         }
         qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), partLength);
         if (cut <= softCutFloor)
-            cut = partLength;
+            cut = wholeCharacterCut(rest, partLength);
         const QString part = rest.left(cut).trimmed();
         if (!part.isEmpty())
             parts << part;

@@ -4,7 +4,9 @@
 // the counter promises is what goes out. Lengths count UTF-16 code units.
 //
 // A text of at most 1000 units is one part. A longer one is trimmed and cut repeatedly: at the last space
-// (U+0020) at or before unit 1000 when that lies after unit 700, else hard at 1000; each part is trimmed.
+// (U+0020) at or before unit 1000 when that lies after unit 700, else hard at 1000, moved back to the start
+// of a character that would straddle it (a surrogate pair, a flag, an emoji with its skin tone); each part is
+// trimmed.
 // A text that needs more than three parts is refused whole (nothing of it is sent) rather than cut short.
 
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/text_cut.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chat/chat_text.h"
 #include "presentation/bloc/chat/message_split.h"
@@ -187,7 +188,7 @@ QString ChatComposer::text() const
 void ChatComposer::setText(const QString &text)
 {
     m_settingText = true;
-    m_field->setPlainText(text.left(messagesplit::composerLimit));
+    m_field->setPlainText(leftWhole(text, messagesplit::composerLimit));
     m_field->moveCursor(QTextCursor::End);
     m_settingText = false;
     updateCounter();
@@ -216,9 +217,10 @@ void ChatComposer::onTextChanged()
     if (current.size() > messagesplit::composerLimit) {
         // Typing and pasting stop at the limit; the cursor stays where the input ended.
         QTextCursor cursor = m_field->textCursor();
-        const int position = std::min(cursor.position(), messagesplit::composerLimit);
+        const QString kept = leftWhole(current, messagesplit::composerLimit);
+        const int position = std::min(cursor.position(), int(kept.size()));
         QSignalBlocker block(m_field);
-        m_field->setPlainText(current.left(messagesplit::composerLimit));
+        m_field->setPlainText(kept);
         cursor = m_field->textCursor();
         cursor.setPosition(position);
         m_field->setTextCursor(cursor);

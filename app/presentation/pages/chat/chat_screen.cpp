@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/background_task.h"
+#include "core/utils/log_categories.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/socket/socket_data_source.h"
 #include "data/local/local_database.h"
@@ -34,7 +35,6 @@
 #include "presentation/widgets/progress_indicator.h"
 #include "presentation/widgets/transient_bar.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -71,7 +71,7 @@ ChatScreen::ChatScreen(ChatScreenArgs args, QWidget *parent)
 {
     setObjectName(QStringLiteral("chatScreen"));
     setAutoFillBackground(true);
-    m_chatName = m_args.name.isEmpty() ? texts().chatFallbackName() : m_args.name;
+    m_chatName = hasCallersName() ? m_args.name : texts().chatFallbackName();
 
     m_pages = new QStackedLayout(this);
     m_progressPage = new QWidget(this);
@@ -79,11 +79,12 @@ ChatScreen::ChatScreen(ChatScreenArgs args, QWidget *parent)
     {
         auto *layout = new QVBoxLayout(m_progressPage);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *bar = new ChatAppBar(m_progressPage);
-        bar->setObjectName(QStringLiteral("chatProgressAppBar"));
-        bar->setChat(m_chatName, QString(), m_chatColor, 0, true);
-        connect(bar, &ChatAppBar::backRequested, this, &ChatScreen::goBack);
-        layout->addWidget(bar);
+        m_progressBar = bareAppBar(m_progressPage, QStringLiteral("chatProgressAppBar"));
+        m_progressBar->setChat(m_chatName, QString(), m_chatColor, 0, true);
+        hideChatActions(m_progressBar);
+        // Help needs nothing of the chat; the chat's own actions wait for the conversation.
+        connect(m_progressBar, &ChatAppBar::helpClicked, this, [this] { showChatHelpDialog(this); });
+        layout->addWidget(m_progressBar);
         layout->addStretch(1);
         layout->addWidget(new ProgressIndicator(m_progressPage), 0, Qt::AlignCenter);
         layout->addStretch(1);
@@ -104,6 +105,27 @@ ChatScreen::ChatScreen(ChatScreenArgs args, QWidget *parent)
     }
 }
 
+ChatAppBar *ChatScreen::bareAppBar(QWidget *page, const QString &name)
+{
+    auto *bar = new ChatAppBar(page);
+    bar->setObjectName(name);
+    connect(bar, &ChatAppBar::backRequested, this, &ChatScreen::goBack);
+    return bar;
+}
+
+void ChatScreen::hideChatActions(ChatAppBar *bar)
+{
+    // Before the chat is known these have nothing to act on.
+    for (const char *name : { "chatLeaderboardButton", "chatModerationButton", "chatBlockButton", "chatInfoButton" })
+        bar->findChild<QWidget *>(QString::fromLatin1(name))->hide();
+}
+
+bool ChatScreen::hasCallersName() const
+{
+    // The route's stand-in for a chat opened without a name is no name either.
+    return !m_args.name.isEmpty() && m_args.name != QStringLiteral("Chat");
+}
+
 ChatScreen::~ChatScreen()
 {
     QObject::disconnect(m_socketSubscription);
@@ -116,7 +138,7 @@ ChatScreen::~ChatScreen()
             sl.get<SocketDataSource>()->leaveChat(*m_chatId);
             sl.get<SyncService>()->markChatInactive(*m_chatId);
         } catch (const std::exception &error) {
-            qWarning() << "ChatScreen: leaving the chat failed:" << error.what();
+            qCWarning(chatLog) << "ChatScreen: leaving the chat failed:" << error.what();
         }
     }
     m_draftTimer->stop();
@@ -142,6 +164,11 @@ void ChatScreen::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && m_listErrorText && m_chatBloc)
         render();
+    if (event->type() == QEvent::LanguageChange && !m_chatId && !hasCallersName()) {
+        m_chatName = texts().chatFallbackName();
+        m_progressBar->setChat(m_chatName, QString(), m_chatColor, 0, true);
+        hideChatActions(m_progressBar);
+    }
     QWidget::changeEvent(event);
 }
 
@@ -175,18 +202,16 @@ QCoro::Task<void> ChatScreen::_initDirectChat()
     try {
         chat = co_await sl.get<ApiDataSource>()->startDirectChat(*m_args.peerUserId);
     } catch (const std::exception &error) {
-        qDebug() << "ChatScreen: direct chat lookup failed:" << error.what();
+        qCDebug(chatLog) << "ChatScreen: direct chat lookup failed:" << error.what();
     }
     if (!alive)
         co_return;
     m_isDirectLoading = false;
     if (!chat || chat->id == 0) {
         m_isDirectEmpty = true;
-        m_chatName = !m_args.name.isEmpty() && m_args.name != QStringLiteral("Chat")
-            ? m_args.name
-            : m_args.peerUsername.value_or(texts().directMessageTitle());
+        m_chatName = hasCallersName() ? m_args.name : m_args.peerUsername.value_or(texts().directMessageTitle());
         m_directEmpty = new DirectEmptyState(m_chatName, m_args.peerUsername.value_or(QString()),
-            m_args.name == QStringLiteral("Chat") ? QString() : m_args.name, this);
+            hasCallersName() ? m_args.name : QString(), this);
         connect(m_directEmpty, &DirectEmptyState::backRequested, this, &ChatScreen::goBack);
         connect(m_directEmpty, &DirectEmptyState::sendRequested, this,
             [this] { startDetached(_sendFirstDirectMessage(), QStringLiteral("First direct message")); });
@@ -201,12 +226,16 @@ QCoro::Task<void> ChatScreen::_initDirectChat()
 
 QCoro::Task<void> ChatScreen::_sendFirstDirectMessage()
 {
-    if (!m_directEmpty)
+    // One first message at a time: a second would create the chat's flow twice.
+    if (!m_directEmpty || m_sendingFirstMessage)
         co_return;
     const QString text = m_directEmpty->field()->toPlainText().trimmed();
     if (text.isEmpty())
         co_return;
     QPointer<ChatScreen> alive(this);
+    QPointer<DirectEmptyState> emptyState(m_directEmpty);
+    m_sendingFirstMessage = true;
+    m_directEmpty->setSending(true);
     m_directEmpty->field()->clear();
     try {
         const Chat chat = co_await sl.get<ApiDataSource>()->startDirectChat(*m_args.peerUserId);
@@ -218,6 +247,9 @@ QCoro::Task<void> ChatScreen::_sendFirstDirectMessage()
         co_await sl.get<DmRepository>()->sendText(chat.id, text, *me);
         if (!alive)
             co_return;
+        m_sendingFirstMessage = false;
+        if (!emptyState || emptyState != m_directEmpty)
+            co_return;
         // The conversation of the new chat continues on this page and shows the message from the cache.
         m_directChatId = QString::number(chat.id);
         m_isDirectEmpty = false;
@@ -227,11 +259,15 @@ QCoro::Task<void> ChatScreen::_sendFirstDirectMessage()
         m_pages->setCurrentWidget(m_progressPage);
         startRegularFlow();
     } catch (const std::exception &error) {
-        qWarning() << "ChatScreen: first direct message failed:" << error.what();
+        qCWarning(chatLog) << "ChatScreen: first direct message failed:" << error.what();
         if (!alive)
             co_return;
-        if (m_directEmpty && m_directEmpty->field()->toPlainText().trimmed().isEmpty())
-            m_directEmpty->field()->setPlainText(text);
+        m_sendingFirstMessage = false;
+        if (!emptyState)
+            co_return;
+        emptyState->setSending(false);
+        if (emptyState->field()->toPlainText().trimmed().isEmpty())
+            emptyState->field()->setPlainText(text);
         showTransientBar(this, texts().firstMessageFailed(), { TransientBarKind::Error, 4000 });
     }
 }
@@ -243,7 +279,7 @@ void ChatScreen::startRegularFlow()
     try {
         m_chatInfoBloc = ChatInfoBloc::fromServiceLocator();
     } catch (const std::exception &error) {
-        qWarning() << "ChatScreen: no chat info services:" << error.what();
+        qCWarning(chatLog) << "ChatScreen: no chat info services:" << error.what();
         return;
     }
     connect(m_chatInfoBloc.get(), &BlocBase::stateChanged, this, &ChatScreen::onChatInfoState);
@@ -258,18 +294,21 @@ void ChatScreen::onChatInfoState()
     if (const auto *error = std::get_if<ChatInfoError>(&state)) {
         const AppLocalizations l10n = texts();
         showTransientBar(this, l10n.errorLoadingChat(error->message), { TransientBarKind::Error });
+        // A reload that fails once the conversation is shown (after an unban, say) leaves it working: the
+        // bar says so, and the rights stay as they were until the next result. Only a chat that is gone
+        // replaces it.
+        if (m_conversation && m_loadedChatId && !error->notFound)
+            return;
         if (!m_errorPage) {
             m_errorPage = new QWidget(this);
             m_errorPage->setObjectName(QStringLiteral("chatErrorPage"));
             auto *layout = new QVBoxLayout(m_errorPage);
             layout->setContentsMargins(0, 0, 0, 0);
-            auto *bar = new ChatAppBar(m_errorPage);
-            bar->setObjectName(QStringLiteral("chatErrorAppBar"));
+            ChatAppBar *bar = bareAppBar(m_errorPage, QStringLiteral("chatErrorAppBar"));
             bar->setChat(QString(), QString(), m_chatColor, 0, true);
+            hideChatActions(bar);
             bar->findChild<QWidget *>(QStringLiteral("chatTitleButton"))->hide();
             bar->findChild<QWidget *>(QStringLiteral("chatHelpButton"))->hide();
-            bar->findChild<QWidget *>(QStringLiteral("chatBlockButton"))->hide();
-            connect(bar, &ChatAppBar::backRequested, this, &ChatScreen::goBack);
             layout->addWidget(bar);
             m_errorText = centredMessage(QStringLiteral("chatErrorText"), {}, 420);
             QLabel *icon = error->notFound ? iconLabel(QStringLiteral("forum"), QColor(0x9E, 0x9E, 0x9E), 64)
@@ -345,6 +384,12 @@ void ChatScreen::oneTimeSetUp()
     m_chatBloc = std::make_unique<ChatBloc>(chatId, sl.get<DmRepository>(), sl.get<GetChatMessagesUsecase>(),
         m_isDirect, *sl.get<LocalDatabase>(), sl.get<SendMessageUsecase>());
     connect(m_chatBloc.get(), &BlocBase::stateChanged, this, &ChatScreen::onChatState);
+    // A message deleted while it was being sent reached the backend after all: delete it there too.
+    connect(m_chatBloc.get(), &ChatBloc::withdrawnMessageSent, this, [this](const QString &serverId) {
+        Message sent;
+        sent.id = serverId;
+        deleteMessage(sent);
+    });
     if (m_args.messageId && !m_args.messageId->isEmpty())
         loadAroundMessage(*m_args.messageId);
     else
@@ -366,7 +411,7 @@ QCoro::Task<void> ChatScreen::restoreDraft(QString chatId)
     try {
         draft = co_await sl.get<LocalDatabase>()->getDraft(chatId);
     } catch (const std::exception &error) {
-        qWarning() << "ChatScreen: reading the draft failed:" << error.what();
+        qCWarning(chatLog) << "ChatScreen: reading the draft failed:" << error.what();
     }
     if (!alive || !draft || draft->isEmpty() || !composer())
         co_return;
@@ -490,7 +535,7 @@ void ChatScreen::onFrame(const nlohmann::json &frame)
     try {
         read = readChatFrame(frame, *m_chatId, m_actions.userId);
     } catch (const std::exception &error) {
-        qDebug() << "Error processing WebSocket message:" << error.what();
+        qCDebug(chatLog) << "Error processing WebSocket message:" << error.what();
         return;
     }
     if (const auto *message = std::get_if<ChatFrameNewMessage>(&read)) {
@@ -659,7 +704,7 @@ void ChatScreen::saveDraftNow()
         else
             startDetached(db.deleteDraft(*m_chatId), QStringLiteral("Deleting a draft"));
     } catch (const std::exception &error) {
-        qWarning() << "ChatScreen: the draft was not saved:" << error.what();
+        qCWarning(chatLog) << "ChatScreen: the draft was not saved:" << error.what();
     }
 }
 

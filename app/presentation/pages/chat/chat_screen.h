@@ -117,6 +117,9 @@ protected:
 
 private:
     // Set-up and modes.
+    ChatAppBar *bareAppBar(QWidget *page, const QString &name);
+    static void hideChatActions(ChatAppBar *bar);
+    bool hasCallersName() const;
     void buildConversation();
     void startRegularFlow();
     QCoro::Task<void> _initDirectChat();
@@ -153,6 +156,7 @@ private:
     ChatScreenArgs m_args;
     QStackedLayout *m_pages = nullptr;
     QWidget *m_progressPage = nullptr;
+    ChatAppBar *m_progressBar = nullptr;
     QWidget *m_errorPage = nullptr;
     QLabel *m_errorText = nullptr;
     QWidget *m_conversation = nullptr;
@@ -192,6 +196,7 @@ private:
     bool m_isDirectMode = false;
     bool m_isDirectLoading = false;
     bool m_isDirectEmpty = false;
+    bool m_sendingFirstMessage = false;
     std::optional<QString> m_directChatId;
 
     // One-shot parts of the holder's states, kept until the next render.

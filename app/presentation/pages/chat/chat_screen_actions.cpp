@@ -8,6 +8,7 @@
 #include "core/navigation/app_router.h"
 #include "core/utils/background_task.h"
 #include "core/utils/errors.h"
+#include "core/utils/log_categories.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/socket/socket_data_source.h"
 #include "data/local/local_database.h"
@@ -33,7 +34,6 @@
 #include "presentation/widgets/transient_bar.h"
 
 #include <QClipboard>
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QUrl>
@@ -135,7 +135,7 @@ QCoro::Task<void> ChatScreen::_loadAroundMessage(QString messageId)
         const int start = int(std::clamp<qint64>(offset - jumpContext, 0, std::max<qint64>(offset, 0)));
         m_chatBloc->add(LoadMessagesAroundEvent { messageId, start });
     } catch (const std::exception &error) {
-        qDebug() << "ChatScreen: the message's context failed:" << error.what();
+        qCDebug(chatLog) << "ChatScreen: the message's context failed:" << error.what();
         if (alive && m_chatBloc)
             m_chatBloc->add(LoadChatMessagesEvent {});
     }
@@ -236,11 +236,17 @@ QCoro::Task<void> ChatScreen::_deleteMessage(Message message)
     std::shared_ptr<ApiDataSource> api = sl.get<ApiDataSource>();
     QElapsedTimer clock;
     clock.start();
+    // Failed or still being sent: the backend has no such message, so it goes from here alone. A send still
+    // running is told at once, so that a server copy it brings back during the collapse is not shown.
+    const bool onlyHere = ChatBloc::isLocalId(message.id);
+    if (onlyHere && m_chatBloc)
+        m_chatBloc->withdraw(message.id);
     try {
         // Sent at once: closing the chat while the row collapses does not cancel it.
-        co_await api->deleteMessage(message.id);
+        if (!onlyHere)
+            co_await api->deleteMessage(message.id);
     } catch (const std::exception &error) {
-        qWarning() << "ChatScreen: deleting a message failed:" << error.what();
+        qCWarning(chatLog) << "ChatScreen: deleting a message failed:" << error.what();
         if (!alive)
             co_return;
         m_deletingIds.remove(message.id);
@@ -274,7 +280,7 @@ QCoro::Task<void> ChatScreen::_pinMessage(Message message)
     try {
         co_await sl.get<ApiDataSource>()->pinMessage(message.id, pinned);
     } catch (const std::exception &error) {
-        qWarning() << "ChatScreen: changing a pin failed:" << error.what();
+        qCWarning(chatLog) << "ChatScreen: changing a pin failed:" << error.what();
         if (alive)
             showTransientBar(this, texts().failedToChangePin(), { TransientBarKind::Error });
         co_return;

@@ -119,6 +119,13 @@ void DirectEmptyState::retranslate()
     m_send->setToolTip(l10n.sendTooltip());
 }
 
+void DirectEmptyState::setSending(bool sending)
+{
+    m_sending = sending;
+    m_field->setReadOnly(sending);
+    m_send->setEnabled(!sending);
+}
+
 void DirectEmptyState::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
@@ -137,7 +144,8 @@ bool DirectEmptyState::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
-            emit sendRequested();
+            if (!m_sending)
+                emit sendRequested();
             return true;
         }
     }

@@ -22,6 +22,9 @@ public:
     DirectEmptyState(const QString &title, const QString &peerUsername, const QString &name, QWidget *parent = nullptr);
 
     QPlainTextEdit *field() const { return m_field; }
+    // While the first message is on its way the field and the send button take no input.
+    void setSending(bool sending);
+    bool isSending() const { return m_sending; }
 
 signals:
     void backRequested();
@@ -43,6 +46,7 @@ private:
     QLabel *m_hint = nullptr;
     QPlainTextEdit *m_field = nullptr;
     QToolButton *m_send = nullptr;
+    bool m_sending = false;
 };
 
 } // namespace moxil
