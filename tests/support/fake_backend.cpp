@@ -68,6 +68,12 @@ Reply Reply::empty(int status)
     return Reply{status, {}, "application/json", {}};
 }
 
+struct FakeBackend::Held {
+    QPointer<QTcpSocket> socket; // gone when the client closed the connection meanwhile
+    QHttpServerResponder responder;
+    Reply answer;
+};
+
 FakeBackend::FakeBackend(QObject *parent) : QObject(parent), m_server(std::make_unique<QHttpServer>())
 {
     m_server->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
@@ -151,6 +157,32 @@ void FakeBackend::handle(const QHttpServerRequest &request, QHttpServerResponder
     m_requests.append(recorded);
 
     const Reply answer = dispatch(m_requests.constLast());
+    if (const auto hold = m_holds.find({recorded.method, recorded.path}); hold != m_holds.end()) {
+        if (--*hold == 0)
+            m_holds.erase(hold);
+        m_held.push_back(std::make_unique<Held>(Held{responder.socket(), std::move(responder), answer}));
+        return;
+    }
+    send(responder, answer);
+}
+
+void FakeBackend::holdNext(const QByteArray &method, const QString &path, int count)
+{
+    m_holds[{method, path}] += count;
+}
+
+void FakeBackend::releaseHeld()
+{
+    std::vector<std::unique_ptr<Held>> held;
+    held.swap(m_held);
+    for (const std::unique_ptr<Held> &one : held) {
+        if (one->socket)
+            send(one->responder, one->answer);
+    }
+}
+
+void FakeBackend::send(QHttpServerResponder &responder, const Reply &answer)
+{
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
     responder.writeHeader("Content-Type", answer.contentType);
     responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));

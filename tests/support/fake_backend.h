@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QHttpServer;
 class QHttpServerRequest;
@@ -88,6 +89,15 @@ public:
     void reply(const QByteArray &method, const QString &path, int status, const nlohmann::json &body);
     void reply(const QByteArray &method, const QString &path, Reply reply);
     void clearReplies();
+
+    // ---- Holding answers back, to force the order of racing replies ----
+    // The next `count` requests to `method` `path` are answered as usual (the answer is made on arrival), but
+    // the answer is sent only by releaseHeld(): a test holds a stale reply until the fresh one was applied.
+    void holdNext(const QByteArray &method, const QString &path, int count = 1);
+    // Requests whose answer waits for releaseHeld().
+    int heldCount() const { return int(m_held.size()); }
+    // Sends every held answer, in the order the requests arrived; a client that gave up is skipped.
+    void releaseHeld();
 
     // ---- Routes over the in-memory state ----
     using Handler = std::function<Reply(const RecordedRequest &request, const QRegularExpressionMatch &match)>;
@@ -183,6 +193,7 @@ private:
     };
 
     void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    static void send(QHttpServerResponder &responder, const Reply &answer);
     Reply dispatch(const RecordedRequest &request);
     void installAuthRoutes(); // fake_backend_auth.cpp
     void installSocketRoutes(); // fake_backend_socket.cpp
@@ -193,6 +204,9 @@ private:
     QList<RecordedRequest> m_requests;
     QHash<QPair<QByteArray, QString>, Reply> m_canned;
     QList<Route> m_routes;
+    QHash<QPair<QByteArray, QString>, int> m_holds; // requests still to hold, by method and path
+    struct Held;
+    std::vector<std::unique_ptr<Held>> m_held;
     std::map<qint64, Account> m_accounts;
     std::map<QString, Session> m_sessions; // by token
     qint64 m_nextUserId = 1;

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 namespace moxil::test {
@@ -98,22 +99,27 @@ TEST_F(ProfilePagesTest, AnOlderLoadIsDroppedAndASaveWithoutProfileIsIgnored)
     int served = 0;
     backend->route("GET", QStringLiteral("/users/me"), [&](const RecordedRequest &, const QRegularExpressionMatch &) {
         json user = account->user;
-        if (++served == 1) {
-            bloc->add(LoadProfileEvent {}); // a newer load while the first reply travels
-            user["name"] = "Stale";
-        } else {
-            user["name"] = "Fresh";
-        }
+        user["name"] = ++served == 1 ? "Stale" : "Fresh";
         return Reply::json(200, { { "data", user } });
     });
+    backend->holdNext("GET", QStringLiteral("/users/me")); // the first load's reply waits
     place(new QWidget);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return served == 2 && bloc->is<ProfileLoaded>(); }, 5000));
-    QTest::qWait(50);
+    ASSERT_TRUE(eventually([&] { return backend->heldCount() == 1; }));
+    bloc->add(LoadProfileEvent {}); // a newer load while the first reply travels
+    ASSERT_TRUE(eventually([&] { return served == 2 && bloc->is<ProfileLoaded>(); }));
+    ASSERT_EQ(bloc->loadedUser()->name, QStringLiteral("Fresh"));
+
+    // The older reply arrives last and changes nothing.
+    QSignalSpy changes(bloc, &ProfileBloc::stateChanged);
+    backend->releaseHeld();
+    ASSERT_TRUE(detachedTasksEnded());
+    EXPECT_EQ(changes.count(), 0);
+    ASSERT_TRUE(bloc->is<ProfileLoaded>());
     EXPECT_EQ(bloc->loadedUser()->name, QStringLiteral("Fresh"));
 
     auto holder = std::make_unique<ProfileBloc>(sl.get<GetProfileUsecase>());
     holder->add(SaveProfileEvent { QStringLiteral("X"), QString(), std::nullopt, QStringLiteral("#000000"), "en" });
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(holder->is<ProfileInitial>());
     EXPECT_TRUE(backend->requestsTo("PUT", "/users/me").isEmpty());
     holder->close();
@@ -142,6 +148,30 @@ TEST_F(ProfilePagesTest, TheProfilePageShowsTheUserAndReloadsAfterTheEditor)
 
     QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("profileRowSecurity")), Qt::LeftButton);
     EXPECT_EQ(router->location(), QStringLiteral("/profile/security"));
+}
+
+TEST_F(ProfilePagesTest, EditorOpeningsLeaveOneWatchThatEndsWithIt)
+{
+    auto *page = place(new ProfilePage);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->is<ProfileLoaded>(); }, 5000));
+    auto *row = page->findChild<QWidget *>(QStringLiteral("profileRowEditProfile"));
+    // Two openings before the editor closes (a quick second click): one watch, one reload.
+    QTest::mouseClick(row, Qt::LeftButton);
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_EQ(router->location(), QStringLiteral("/profile/edit"));
+    const auto loadsBefore = backend->requestsTo("GET", "/users/me").size();
+    while (router->canPop())
+        router->pop();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return backend->requestsTo("GET", "/users/me").size() == loadsBefore + 1; }, 5000));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(backend->requestsTo("GET", "/users/me").size(), loadsBefore + 1) << "one reload for the closed editor";
+
+    // The watch ended with the editor: later moves of the router load nothing.
+    router->push(QStringLiteral("/profile/security"));
+    router->pop();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(backend->requestsTo("GET", "/users/me").size(), loadsBefore + 1);
 }
 
 TEST_F(ProfilePagesTest, TheEditorSavesOnlyALoadedProfileAndKeepsWhatWasTyped)

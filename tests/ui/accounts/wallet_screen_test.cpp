@@ -83,29 +83,33 @@ TEST_F(WalletScreenTest, ShowsTheChosenMonthWithItsSummary)
 
 TEST_F(WalletScreenTest, AReplyForAPeriodNoLongerChosenIsDropped)
 {
-    WalletScreen *screenPtr = nullptr;
     backend->route("GET", QStringLiteral("/wallet/transactions"),
-        [&](const RecordedRequest &request, const QRegularExpressionMatch &) {
-            const QString month = request.query.queryItemValue(QStringLiteral("month"));
-            if (month == QLatin1String("3")) {
-                // The user picks April while March's reply is on its way.
-                auto *picker = screenPtr->findChild<QComboBox *>(QStringLiteral("walletMonthPicker"));
-                picker->setCurrentIndex(3);
-                emit picker->activated(3);
+        [](const RecordedRequest &request, const QRegularExpressionMatch &) {
+            if (request.query.queryItemValue(QStringLiteral("month")) == QLatin1String("3"))
                 return Reply::json(200, { { "data", { transactionJson(1, 999, "gift", "2031-03-02T10:00:00Z") } } });
-            }
             return Reply::json(200, { { "data", json::array() } });
         });
-    auto screen = std::make_unique<WalletScreen>(nullptr, QDate(2031, 3, 5));
-    screenPtr = screen.get();
-    screen->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend->requestsTo("GET", "/wallet/transactions").size() == 2; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isLoadingTransactions(); }, 5000));
-    QTest::qWait(50);
-    EXPECT_EQ(screen->selectedMonth(), 4);
+    backend->holdNext("GET", QStringLiteral("/wallet/transactions")); // March's reply waits
+    auto screen = show(QDate(2031, 3, 5));
+    ASSERT_TRUE(eventually([&] { return backend->heldCount() == 1; }));
+
+    // The user picks April while March's reply is on its way; April's reply comes first.
+    auto *picker = screen->findChild<QComboBox *>(QStringLiteral("walletMonthPicker"));
+    picker->setCurrentIndex(3);
+    emit picker->activated(3);
+    ASSERT_TRUE(eventually([&] {
+        return backend->requestsTo("GET", "/wallet/transactions").size() == 2 && !screen->isLoadingTransactions();
+    }));
     auto *empty = screen->findChild<QWidget *>(QStringLiteral("walletNoTransactions"));
+    ASSERT_TRUE(empty->isVisibleTo(screen.get()));
+
+    // Then March's reply arrives and is dropped.
+    backend->releaseHeld();
+    ASSERT_TRUE(detachedTasksEnded());
+    EXPECT_EQ(screen->selectedMonth(), 4);
     EXPECT_TRUE(empty->isVisibleTo(screen.get())) << "April's empty list, not March's late reply";
     EXPECT_FALSE(tableShown(screen.get()));
+    EXPECT_EQ(screen->findChild<QTableView *>(QStringLiteral("walletTransactionsTable"))->model()->rowCount(), 0);
 }
 
 TEST_F(WalletScreenTest, TopUpOpensOnlyASecurePaymentPage)
@@ -160,6 +164,19 @@ TEST_F(WalletScreenTest, TopUpOpensOnlyASecurePaymentPage)
     }
 }
 
+TEST_F(WalletScreenTest, ATopUpRefusedForAnUnconfirmedEmailOpensTheEmailDialog)
+{
+    backend->reply("POST", "/wallet/robokassa/init", 403, { { "error", "email_not_verified" } });
+    auto screen = show();
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("topupBuy300")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isBuying(); }, 5000));
+    EXPECT_EQ(backend->requestsTo("POST", "/wallet/robokassa/init").size(), 1);
+    EXPECT_NE(screen->window()->findChild<QWidget *>(QStringLiteral("emailNotVerifiedDialog")), nullptr)
+        << "the e-mail dialog, not a bar with the status code";
+    EXPECT_EQ(currentTransientBar(screen.get()), nullptr);
+    EXPECT_TRUE(launched.isEmpty());
+}
+
 TEST_F(WalletScreenTest, TheBalanceReloadsWhenShownAndAfterPaymentNotWhenDrawn)
 {
     backend->reply(
@@ -172,13 +189,13 @@ TEST_F(WalletScreenTest, TheBalanceReloadsWhenShownAndAfterPaymentNotWhenDrawn)
         screen->resize(500 + 40 * i, 800);
         screen->repaint();
     }
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(backend->requestsTo("GET", "/wallet").size(), 1);
 
     // Activation without a payment in the browser asks for nothing either.
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(screen->window(), &activate);
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(backend->requestsTo("GET", "/wallet").size(), 1);
 
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("topupBuy100")), Qt::LeftButton);

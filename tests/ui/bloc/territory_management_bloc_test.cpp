@@ -473,13 +473,20 @@ TEST_F(TerritoryBlocTest, SelectionsAndActionsWhileARequestRunsAreIgnored)
 
 TEST_F(TerritoryBlocTest, OfOverlappingLoadsTheLastOneStartedDecides)
 {
-    backend->reply("GET", territoryPath, 200, territory());
+    // The first load's reply (three squares) waits until the second load's (one square) was applied.
+    backend->holdNext("GET", territoryPath);
     bloc->add(LoadTerritoryDataEvent {});
+    ASSERT_TRUE(test::eventually([&] { return backend->heldCount() == 1; }));
+    json later = territory();
+    later["data"]["adjacentSquares"] = json::array();
+    backend->reply("GET", territoryPath, 200, later);
     bloc->add(LoadTerritoryDataEvent {});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return backend->requestsTo("GET", territoryPath).size() == 2 && bloc->is<TerritoryManagementLoaded>(); },
-        5000));
-    EXPECT_EQ(states, (QStringList { "loading", "loading", "loaded [s1,s2,s3] selected none funds 0" }));
+    settle();
+    ASSERT_EQ(states, (QStringList { "loading", "loading", "loaded [s1] selected none funds 0" }));
+
+    backend->releaseHeld();
+    ASSERT_TRUE(test::detachedTasksEnded());
+    EXPECT_EQ(states, (QStringList { "loading", "loading", "loaded [s1] selected none funds 0" }));
 }
 
 TEST_F(TerritoryBlocTest, AClosedHolderEmitsNothing)
@@ -489,8 +496,9 @@ TEST_F(TerritoryBlocTest, AClosedHolderEmitsNothing)
     bloc->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend->requestsTo("GET", territoryPath).size() == 1; }, 5000));
     // The reply arrives and is dropped; a later event starts nothing.
+    ASSERT_TRUE(test::detachedTasksEnded());
     bloc->add(LoadTerritoryDataEvent {});
-    QTest::qWait(100);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(states, QStringList { "loading" });
     EXPECT_EQ(backend->requestsTo("GET", territoryPath).size(), 1);
 }

@@ -92,7 +92,7 @@ TEST_F(ChatAdminBlocsTest, AnUnbanRemovesAndReloadsARefusalSaysWhy)
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_FALSE(finished.at(1).at(0).toBool());
     EXPECT_EQ(finished.at(1).at(1).toString(), QStringLiteral("Not allowed"));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_TRUE(backend->requestsTo("GET", bansPath).isEmpty()) << "a refused unban keeps the list as it is";
 }
 
@@ -132,12 +132,41 @@ TEST_F(ChatAdminBlocsTest, MembersLoadAndASaveSendsEveryKey)
 
 TEST_F(ChatAdminBlocsTest, ALoadFailureKeepsTheTextAndALaterLoadWins)
 {
-    backend->reply("GET", membersPath, 500, { { "error", "database down" } });
+    const auto membersReply = [](int count) {
+        json list = json::array();
+        for (int i = 1; i <= count; ++i)
+            list.push_back({ { "id", i }, { "chat_id", 11 }, { "user_id", i + 1 }, { "role", "member" } });
+        return json { { "data", list } };
+    };
+    backend->reply("GET", membersPath, 200, membersReply(1));
     ChatMembersBloc bloc(QStringLiteral("11"), api);
+    bloc.add(LoadMembersEvent {});
+    ASSERT_TRUE(test::eventually([&] { return !bloc.state().loading; }));
+    ASSERT_EQ(bloc.state().members.size(), 1);
+
+    // A failed load shows the backend's text beside the list shown before.
+    backend->reply("GET", membersPath, 500, { { "error", "database down" } });
     bloc.add(LoadMembersEvent {});
     ASSERT_TRUE(test::eventually([&] { return !bloc.state().loading; }));
     ASSERT_TRUE(bloc.state().error);
     EXPECT_EQ(*bloc.state().error, QStringLiteral("database down"));
+    EXPECT_EQ(bloc.state().members.size(), 1);
+
+    // Of two overlapping loads the later one decides: the earlier one's failure, arriving last, is dropped.
+    backend->holdNext("GET", membersPath);
+    bloc.add(LoadMembersEvent {});
+    ASSERT_TRUE(test::eventually([&] { return backend->heldCount() == 1; }));
+    backend->reply("GET", membersPath, 200, membersReply(2));
+    bloc.add(LoadMembersEvent {});
+    ASSERT_TRUE(test::eventually([&] { return !bloc.state().loading; }));
+    ASSERT_EQ(bloc.state().members.size(), 2);
+    ASSERT_FALSE(bloc.state().error);
+
+    backend->releaseHeld();
+    ASSERT_TRUE(test::detachedTasksEnded());
+    EXPECT_FALSE(bloc.state().loading);
+    EXPECT_FALSE(bloc.state().error) << bloc.state().error.value_or(QString()).toStdString();
+    EXPECT_EQ(bloc.state().members.size(), 2);
 }
 
 TEST_F(ChatAdminBlocsTest, ModerationResolvesThenActsOnce)

@@ -122,16 +122,23 @@ TEST_F(StartDirectChatPageTest, AFailedSearchShowsItsTextAndTheNextSearchClearsI
 
 TEST_F(StartDirectChatPageTest, ALateAnswerToAnOlderTextIsDropped)
 {
-    // Whichever answer arrives last, only the newer text's answer is shown.
+    // The older text's answer arrives after the newer one was shown: only the newer answer stays.
     backend->route("GET", QStringLiteral("/users/search"), [](const RecordedRequest &request, const auto &) {
         const QString q = request.query.queryItemValue(QStringLiteral("q"));
         json list = json::array({ { { "id", q == QStringLiteral("old") ? 1 : 2 }, { "name", q.toStdString() } } });
         return Reply::json(200, { { "data", list } });
     });
     QSignalSpy finished(page, &StartDirectChatPage::searchFinished);
+    backend->holdNext("GET", QStringLiteral("/users/search")); // the older text's answer waits
     auto older = page->_search(QStringLiteral("old"));
+    ASSERT_TRUE(eventually([&] { return backend->heldCount() == 1; }));
     auto newer = page->_search(QStringLiteral("newer"));
     wait(std::move(newer));
+    ASSERT_EQ(page->users().size(), 1);
+    ASSERT_EQ(page->users().first().name, QStringLiteral("newer"));
+
+    // The older answer arrives last and is dropped.
+    backend->releaseHeld();
     wait(std::move(older));
     ASSERT_EQ(page->users().size(), 1);
     EXPECT_EQ(page->users().first().name, QStringLiteral("newer"));

@@ -217,7 +217,11 @@ TEST(QrCountdown, SecondsLeftWithClockSkewFloor)
         { 90, 200, 0 },
         { -30, 0, 15 }, // expired on arrival (or a clock ahead): the minimum keeps it up
         { -30, 14.2, 0 },
-        { 5, 0, 15 },
+        { 0, 0, 15 }, // expiring as it arrives counts as expired
+        { 5, 0, 5 }, // a short-lived token goes at its own expiry, not after the minimum
+        { 5, 4.5, 0 },
+        { 5, 5, 0 },
+        { 14, 1, 13 },
     };
     for (const Case &c : cases)
         EXPECT_EQ(qrcountdown::secondsLeft(after(c.expiresIn), fetched, after(c.now)), c.left)
