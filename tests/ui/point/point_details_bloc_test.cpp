@@ -3,6 +3,8 @@
 #include "presentation/bloc/point/qr_token_bloc.h"
 #include "ui/point/point_fixture.h"
 
+#include <QDateTime>
+
 #include <numbers>
 
 namespace moxil {
@@ -226,6 +228,33 @@ TEST_F(PointDetailsBlocTest, QrTokenCountdownSurvivesClockSkew)
     EXPECT_TRUE(bloc.state().loading); // the code gives way to the progress indicator
     ASSERT_TRUE(test::eventually([&] { return !bloc.state().loading; }));
     EXPECT_EQ(bloc.fetchCount(), 2);
+    bloc.close();
+}
+
+TEST_F(PointDetailsBlocTest, AShortLivedQrTokenGivesWayAtItsOwnExpiry)
+{
+    // A token of 5 seconds, in step with the local clock: it is not kept up for the skew minimum, since the
+    // owner's scan refuses it once it expired.
+    DateTime now = DateTime::fromMillis(1'900'000'000'000, true);
+    const int lifetime = 5;
+    ASSERT_LT(lifetime, qrcountdown::kMinRefreshSeconds);
+    const QString expiry = QDateTime::fromMSecsSinceEpoch(now.micros() / 1000 + lifetime * 1000, Qt::UTC)
+                               .toString(Qt::ISODateWithMs);
+    backend->reply("POST", QStringLiteral("/events/42/qr"), 200,
+        { { "data", { { "token", "tok" }, { "expires_at", expiry.toStdString() } } } });
+    QrTokenBloc bloc(42, api, [&] { return now; });
+    bloc.start();
+    ASSERT_TRUE(test::eventually([&] { return !bloc.state().loading; }));
+    EXPECT_EQ(bloc.state().secondsLeft, lifetime);
+    for (int second = 1; second < lifetime; ++second) {
+        now = DateTime::fromMicros(now.micros() + 1'000'000, true);
+        bloc.tick();
+    }
+    EXPECT_EQ(bloc.fetchCount(), 1);
+    now = DateTime::fromMicros(now.micros() + 1'000'000, true);
+    bloc.tick();
+    EXPECT_TRUE(bloc.state().loading) << "the expired code is replaced at once";
+    ASSERT_TRUE(test::eventually([&] { return bloc.fetchCount() == 2 && !bloc.state().loading; }));
     bloc.close();
 }
 

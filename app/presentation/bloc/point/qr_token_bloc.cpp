@@ -17,8 +17,11 @@ namespace qrcountdown {
 
 int secondsLeft(const DateTime &expiry, const DateTime &fetchedAt, const DateTime &now)
 {
-    const std::int64_t floor = fetchedAt.micros() + std::int64_t(kMinRefreshSeconds) * 1'000'000;
-    const std::int64_t until = std::max(expiry.micros(), floor);
+    // A token that arrives already expired (a clock ahead of the server's) stays up for the minimum; any other
+    // token goes exactly at its expiry, however short its life, as the owner's scan refuses it from then on.
+    const std::int64_t until = expiry.micros() > fetchedAt.micros()
+        ? expiry.micros()
+        : fetchedAt.micros() + std::int64_t(kMinRefreshSeconds) * 1'000'000;
     const std::int64_t left = (until - now.micros()) / 1'000'000; // cut toward zero
     return int(std::clamp<std::int64_t>(left, 0, kMaxSeconds));
 }

@@ -5,8 +5,9 @@
 // back over the real-time link ("qr_activated" for this event).
 //
 // Clock skew: the seconds left are read against the local clock, which may run ahead of the server's. A
-// token always stays up for at least kMinRefreshSeconds after it arrived, so a skewed clock (or a backend
-// that sends expired tokens) leads to a refresh every few seconds at most, never a request every second.
+// token that arrives already expired stays up for kMinRefreshSeconds, so a skewed clock (or a backend that
+// sends expired tokens) leads to a refresh every few seconds at most, never a request every second. Any other
+// token is replaced at its expiry, even one that lives less than that minimum.
 // A failed fetch stops the countdown; the sheet shows the last code until it is opened again.
 
 #include "core/utils/date_time.h"
@@ -30,8 +31,8 @@ class ApiDataSource;
 namespace qrcountdown {
 inline constexpr int kMaxSeconds = 60;
 inline constexpr int kMinRefreshSeconds = 15;
-// Whole seconds from `now` to the later of the expiry and `fetchedAt` + the minimum, cut toward zero and
-// clamped to 0..60.
+// Whole seconds from `now` to the expiry, or to `fetchedAt` + the minimum when the token was already expired
+// when it arrived; cut toward zero and clamped to 0..60.
 int secondsLeft(const DateTime &expiry, const DateTime &fetchedAt, const DateTime &now);
 // The reward of a "qr_activated" frame for `eventId`; none for any other frame.
 std::optional<std::int64_t> activationReward(const nlohmann::json &frame, std::int64_t eventId);
