@@ -71,8 +71,9 @@ QCoro::Task<QString> ApiDataSource::initRobokassaPayment(qint64 coins)
 {
     Body body = Body::object();
     body["coins"] = coins;
+    // A refusal carries the backend's text ("email_not_verified", ...), which the wallet turns into its dialog.
     const HttpResponse response =
-        co_await request("POST", QStringLiteral("/wallet/robokassa/init"), {}, std::move(body));
+        co_await withErrorText(request("POST", QStringLiteral("/wallet/robokassa/init"), {}, std::move(body)));
     const QString address = jsonread::text(replyform::payload(response.body), "payment_url");
 
     // The wallet opens this address in the browser: only a web page may get there, never a file, a script
