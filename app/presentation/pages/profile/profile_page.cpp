@@ -290,23 +290,22 @@ void ProfilePage::openEditor()
     }
     AppRouter &router = routerFor(this);
     m_editorOpen = true;
-    // Back on the profile after the editor route closed: show what was saved there.
-    auto *connection = new QMetaObject::Connection;
+    // Back on the profile after the editor route closed: show what was saved there. The page holds the one
+    // watch, so an opening replaces the last one and nothing of it outlives the page.
+    disconnect(m_editorWatch);
     auto seenEditor = std::make_shared<bool>(false);
-    *connection
-        = connect(&router, &AppRouter::locationChanged, this, [this, connection, seenEditor](const QString &location) {
-              if (location.startsWith(QLatin1String("/profile/edit"))) {
-                  *seenEditor = true;
-                  return;
-              }
-              if (!*seenEditor)
-                  return;
-              QObject::disconnect(*connection);
-              delete connection;
-              m_editorOpen = false;
-              if (m_bloc && isVisible())
-                  m_bloc->add(LoadProfileEvent {});
-          });
+    m_editorWatch = connect(&router, &AppRouter::locationChanged, this, [this, seenEditor](const QString &location) {
+        if (location.startsWith(QLatin1String("/profile/edit"))) {
+            *seenEditor = true;
+            return;
+        }
+        if (!*seenEditor)
+            return;
+        disconnect(m_editorWatch);
+        m_editorOpen = false;
+        if (m_bloc && isVisible())
+            m_bloc->add(LoadProfileEvent {});
+    });
     router.push(QStringLiteral("/profile/edit"));
 }
 

@@ -42,6 +42,7 @@ private:
 
     QPointer<ProfileBloc> m_bloc;
     bool m_editorOpen = false;
+    QMetaObject::Connection m_editorWatch; // the router's location, while the editor's route is open
     QStackedWidget *m_body = nullptr;
     QWidget *m_errorBox = nullptr;
     AvatarCircle *m_avatar = nullptr;
