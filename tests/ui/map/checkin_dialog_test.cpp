@@ -11,6 +11,8 @@
 #include <QTest>
 
 namespace moxil {
+#include <functional>
+
 namespace {
 
 QCoro::Task<void> keep(QCoro::Task<bool> task, std::optional<bool> *out)
@@ -136,6 +138,77 @@ TEST_F(CheckinDialogTest, OneChatIsNamedSeveralAreOffered)
 }
 
 TEST_F(CheckinDialogTest, AWindowClosedUnderTheOpenDialogAnswersNo)
+// In the smallest window (360 px wide) the dialog keeps a margin from both sides, with one chat or a choice.
+TEST_F(CheckinDialogTest, KeepsClearOfTheSidesOfTheSmallestWindow)
+{
+    window->resize(360, 560);
+    QCoreApplication::processEvents();
+    for (const int chatCount : { 1, 3 }) {
+        SCOPED_TRACE(chatCount);
+        backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 0 } });
+        _CheckinDialog *dialog = open(chatCount);
+        ASSERT_NE(dialog, nullptr);
+        QCoreApplication::processEvents();
+        const QRect box(dialog->mapTo(window.get(), QPoint(0, 0)), dialog->size());
+        EXPECT_GE(box.left(), 16);
+        EXPECT_LE(box.right() + 1, window->width() - 16);
+        ModalOverlay::openOverlays(window.get()).first()->dismiss();
+        ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
+        result.reset();
+        QTest::qWait(10);
+    }
+}
+
+TEST_F(CheckinDialogTest, ARunningCheckinCannotBeDismissedNorSentAgain)
+{
+    struct Case {
+        const char *name;
+        std::function<void(ModalOverlay *)> dismiss;
+    };
+    const Case cases[] = {
+        { "Escape",
+            [](ModalOverlay *overlay) {
+                QTest::keyClick(overlay->focusWidget() ? overlay->focusWidget() : overlay, Qt::Key_Escape);
+            } },
+        { "a click beside the card",
+            [](ModalOverlay *overlay) { QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3)); } },
+    };
+    backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 5 } });
+    backend->reply("POST", QStringLiteral("/checkins"), 200, test::json { { "daily_count", 6 } });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend->clearRequests();
+        result.reset();
+        _CheckinDialog *dialog = open(1);
+        ASSERT_NE(dialog, nullptr);
+        QPointer<ModalOverlay> overlay = ModalOverlay::openOverlays(window.get()).first();
+        backend->holdNext("POST", QStringLiteral("/checkins"));
+        auto *submit = child<QPushButton>(dialog, "checkinSubmit");
+        QTest::mouseClick(submit, Qt::LeftButton);
+        ASSERT_TRUE(test::eventually([&] { return backend->heldCount() == 1; }));
+        c.dismiss(overlay);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        ASSERT_TRUE(test::drainQueued());
+        ASSERT_TRUE(overlay) << "the dialog stays while its check-in runs";
+        EXPECT_FALSE(overlay->isDismissed());
+        EXPECT_FALSE(result.has_value());
+        EXPECT_FALSE(submit->isEnabled());
+        EXPECT_EQ(backend->requestsTo("POST", QStringLiteral("/checkins")).size(), 1);
+        backend->releaseHeld();
+        ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
+        EXPECT_TRUE(*result) << "the success is the answer";
+        EXPECT_EQ(backend->requestsTo("POST", QStringLiteral("/checkins")).size(), 1);
+        QTest::qWait(10);
+    }
+
+    // Outside a check-in the same gestures close the dialog.
+    result.reset();
+    ASSERT_NE(open(1), nullptr);
+    cases[0].dismiss(ModalOverlay::openOverlays(window.get()).first());
+    ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+}
+
 {
     backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 0 } });
     ASSERT_NE(open(1), nullptr);

@@ -82,6 +82,7 @@ ChangeUsernameDialog::ChangeUsernameDialog(QWidget *context, std::int64_t chatId
     buttons->addWidget(m_cancel);
     m_confirm = new QPushButton(l10n.confirm(), this);
     m_confirm->setObjectName(QStringLiteral("changeUsernameConfirm"));
+    m_confirm->setDefault(true); // Enter
     m_confirm->setMinimumWidth(96);
     auto *confirmLayout = new QHBoxLayout(m_confirm);
     confirmLayout->setContentsMargins(0, 0, 0, 0);
@@ -131,6 +132,9 @@ void ChangeUsernameDialog::setBusy(bool busy)
     m_spinner->setVisible(busy);
     const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
     m_confirm->setText(busy ? QString() : l10n.confirm());
+    // A change costs Tolvens: while it runs, Escape or a click beside the card must not close the dialog.
+    if (m_overlay)
+        m_overlay->setDismissible(!busy);
 }
 
 QCoro::Task<void> ChangeUsernameDialog::_changeUsername(QString username)

@@ -2,9 +2,10 @@
 
 // The edit page's dialog for a new chat username: a field that lets only a-z, A-Z, 0-9 and "_" through,
 // Cancel and Confirm. Confirm sends the trimmed name (nothing for an empty field); while the request runs both
-// buttons are disabled and Confirm shows a spinner. On success the dialog closes and `onChanged` receives the
-// updated chat. A refusal for lack of money or an unconfirmed e-mail closes the dialog and opens the shared
-// dialog; any other refusal stays in the dialog as a readable error, the typed name kept.
+// buttons are disabled, Confirm shows a spinner and the dialog cannot be dismissed. On success the dialog
+// closes and `onChanged` receives the updated chat. A refusal for lack of money or an unconfirmed e-mail
+// closes the dialog and opens the shared dialog; any other refusal stays in the dialog as a readable error,
+// the typed name kept.
 //
 // Object names: "changeUsernameDialog", "changeUsernameField", "changeUsernameError", "changeUsernameCancel",
 // "changeUsernameConfirm", "changeUsernameSpinner".

@@ -3,7 +3,9 @@
 // The check-in dialog of the main map: the user's square, today's free check-ins, a paid-check-in warning,
 // the chat to check in to (one of the member chats owning the square), whether the chat is told, and the
 // check-in itself. A refusal for missing funds or an unconfirmed e-mail closes it and opens the shared
-// dialog on the page it was opened from (while that page still exists); other refusals stay in it.
+// dialog on the page it was opened from (while that page still exists); other refusals stay in it. While
+// the check-in request runs, neither Escape nor a click beside the card closes it: a second, paid check-in
+// must not be one click away while the first one is still being charged.
 
 #include "domain/entities/chat.h"
 
@@ -55,6 +57,8 @@ public:
 
 signals:
     void finished(bool result);
+    // The check-in request started or ended; while it runs the dialog cannot be dismissed from outside.
+    void submittingChanged(bool submitting);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -78,6 +82,7 @@ private:
     std::int64_t m_dailyLimit = 5;
     std::optional<QString> m_error;
     bool m_finished = false;
+    bool m_shownSubmitting = false;
 
     ProgressIndicator *m_countProgress;
     QLabel *m_usage;

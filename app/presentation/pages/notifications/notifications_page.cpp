@@ -352,6 +352,10 @@ QCoro::Task<void> NotificationsPage::_handleReportAction(AppNotification n, Repo
         co_return;
     }
     QPointer<NotificationsPage> alive(this);
+    // One settling per report at a time: a quick second press on a chip must not send the approval again.
+    if (m_settling.contains(n.id))
+        co_return;
+    m_settling.insert(n.id);
     const bool ban = action == ReportAction::deleteAndBan;
     bool done = false;
     try {
@@ -364,6 +368,7 @@ QCoro::Task<void> NotificationsPage::_handleReportAction(AppNotification n, Repo
     if (!alive)
         co_return;
     const AppLocalizations t = currentTexts();
+    m_settling.remove(n.id);
     if (!done) {
         showTransientBar(this, t.reportActionFailed());
         co_return;

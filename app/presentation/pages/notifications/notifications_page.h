@@ -3,7 +3,8 @@
 // The notifications tab ("/notifications"): the list of the app-wide NotificationBloc as painted tiles, "Read
 // all" and "Delete all" above it, and a refresh button in the app bar. A click on a tile marks it read and
 // opens what it is about; the tile's hover buttons and its context menu mark it read or delete it (the desktop
-// form of the swipe actions). A reported message's tile carries the moderator's three actions.
+// form of the swipe actions). A reported message's tile carries the moderator's three actions; while one of
+// them is being sent for a report, further presses on that report's chips send nothing.
 //
 // Object names: "notificationsPage", "notificationsRefresh", "notificationsSpinner", "notificationsError",
 // "notificationsRetry", "notificationsMarkAllRead", "notificationsDeleteAll", "notificationsEmpty",
@@ -14,6 +15,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QListView;
@@ -58,6 +60,7 @@ private:
     QPointer<NotificationBloc> m_bloc;
     bool m_started = false;
     QStackedWidget *m_body = nullptr;
+    QSet<std::int64_t> m_settling; // notifications whose report is being settled
     QWidget *m_errorBox = nullptr;
     QVBoxLayout *m_errorHost = nullptr;
     QWidget *m_actionsRow = nullptr;

@@ -349,8 +349,13 @@ void EditProfilePage::renderHistory()
         auto *restore = new QPushButton(t.pointUsernameRestore(), row);
         restore->setObjectName(QStringLiteral("editProfileRestore:") + username);
         restore->setProperty("variant", QStringLiteral("text"));
-        connect(restore, &QPushButton::clicked, this,
-            [this, username] { startDetached(_restoreUsername(username), QStringLiteral("Username restore")); });
+        restore->setEnabled(!m_restoring);
+        connect(restore, &QPushButton::clicked, this, [this, username] {
+            // One restore at a time: a quick second press would pay twice.
+            if (m_restoring)
+                return;
+            startDetached(_restoreUsername(username), QStringLiteral("Username restore"));
+        });
         line->addWidget(restore);
         m_historyLayout->addWidget(row);
     }
@@ -403,9 +408,9 @@ void EditProfilePage::openUsernameDialog()
     overlay->setContent(card);
     QPointer<ModalOverlay> guard(overlay);
     connect(cancel, &QPushButton::clicked, overlay, &ModalOverlay::dismiss);
-    connect(confirm, &QPushButton::clicked, this, [this, guard, field] {
+    connect(confirm, &QPushButton::clicked, this, [this, guard, field, confirm] {
         const QString username = field->text().trimmed();
-        if (username.isEmpty())
+        if (username.isEmpty() || !confirm->isEnabled())
             return;
         startDetached(_changeUsername(guard, username), QStringLiteral("Username change"));
     });
@@ -420,15 +425,22 @@ QCoro::Task<void> EditProfilePage::_changeUsername(QPointer<ModalOverlay> dialog
     auto *confirm = dialog ? dialog->findChild<QPushButton *>(QStringLiteral("usernameDialogConfirm")) : nullptr;
     auto *cancel = dialog ? dialog->findChild<QPushButton *>(QStringLiteral("usernameDialogCancel")) : nullptr;
     if (error)
+    // The change costs Tolvens and its answer updates the editor: the dialog stays until the answer came.
+    const auto setBusy = [&](bool busy) {
+        for (QPushButton *b : { confirm, cancel })
+            if (b)
+                b->setEnabled(!busy);
+        if (dialog)
+            dialog->setDismissible(!busy);
+    };
         error->hide();
-    for (QPushButton *b : { confirm, cancel })
-        if (b)
-            b->setEnabled(false);
+    setBusy(true);
     try {
         const User user = co_await sl.get<ApiDataSource>()->updateMyUsername(username);
-        if (!dialog)
-            co_return;
-        dialog->dismiss();
+        if (dialog)
+            dialog->dismiss();
+        // Whatever became of the dialog (its page may have gone with it), the editor takes the new name, or
+        // the next save would put the old one back.
         if (alive) {
             usernameChanged(user.username.value_or(QString()));
             showTransientBar(this, currentTexts().pointUsernameChanged(), { TransientBarKind::Success });
@@ -447,9 +459,7 @@ QCoro::Task<void> EditProfilePage::_changeUsername(QPointer<ModalOverlay> dialog
             }
             co_return;
         }
-        for (QPushButton *b : { confirm, cancel })
-            if (b)
-                b->setEnabled(true);
+        setBusy(false);
         if (error) {
             error->setText(usernameRefusalMessage(failure, currentTexts()));
             error->show();
@@ -461,14 +471,23 @@ QCoro::Task<void> EditProfilePage::_restoreUsername(QString username)
 {
     QPointer<EditProfilePage> alive(this);
     try {
+    const auto setRestoring = [this](bool restoring) {
+        m_restoring = restoring;
+        for (QPushButton *button : m_historyLayout->parentWidget()->findChildren<QPushButton *>())
+            button->setEnabled(!restoring);
+    };
+    setRestoring(true);
         const User user = co_await sl.get<ApiDataSource>()->restoreMyUsername(username);
         if (!alive)
             co_return;
         usernameChanged(user.username.value_or(QString()));
+        setRestoring(false);
         showTransientBar(this, currentTexts().pointUsernameRestored(), { TransientBarKind::Success });
     } catch (const std::exception &e) {
-        if (alive)
-            showTransientBar(this, withoutExceptionPrefix(QString::fromUtf8(e.what())), { TransientBarKind::Error });
+        if (!alive)
+            co_return;
+        setRestoring(false);
+        showTransientBar(this, withoutExceptionPrefix(QString::fromUtf8(e.what())), { TransientBarKind::Error });
     }
 }
 

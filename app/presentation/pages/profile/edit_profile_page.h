@@ -4,7 +4,9 @@
 // avatar emoji and colour, display name, interface and profile language and bio, saved together; the
 // username is changed or restored at once through its own requests. Save stays disabled until the profile
 // has loaded. After a username change or restore the profile is loaded again, so a later save carries the
-// new username instead of reverting it. A refusal keeps everything typed.
+// new username instead of reverting it, also when the username dialog went away meanwhile; the dialog cannot
+// be dismissed while its change runs, and the history's Restore buttons rest while a restore runs. A refusal
+// keeps everything typed.
 //
 // Object names: "editProfilePage", "editProfileAvatar", "editProfileEmoji", "editProfileColor",
 // "editProfileName", "editProfileNameError", "editProfileUsername", "editProfileChangeUsername",
@@ -70,6 +72,7 @@ private:
     QColor m_selectedColor { 0xE5, 0x39, 0x35 };
     QString m_selectedLanguage;
     nlohmann::json m_history = nlohmann::json::array();
+    bool m_restoring = false; // a restore request runs
 
     AvatarCircle *m_avatar = nullptr;
     EmojiGridWidget *m_emoji = nullptr;
