@@ -8,6 +8,8 @@
 #include "ui/accounts/accounts_fixture.h"
 #include "ui/accounts/test_router.h"
 
+#include <QApplication>
+#include <QHoverEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -62,6 +64,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return page->listView()->isVisibleTo(host.get()) || list.empty(); }, 5000));
     }
 
+    // The mouse rests at `position` of the list's viewport (the view marks the row under it), and the list
+    // is painted, so the hovered row's quick actions are drawn.
+    void hover(const QPoint &position)
+    {
+        QWidget *viewport = page->listView()->viewport();
+        QHoverEvent move(QEvent::HoverMove, position, viewport->mapToGlobal(QPointF(position)), QPointF(-1, -1));
+        QApplication::sendEvent(viewport, &move);
+        viewport->repaint();
+    }
+
     QPoint tileCentre(int row) const
     {
         return page->tileRect(row).center() - QPoint(page->tileRect(row).width() / 4, 0);
@@ -108,13 +120,55 @@ TEST_F(NotificationsPageTest, QuickActionsReadAndDelete)
     EXPECT_TRUE(readLayout.readButton.isNull()) << "a read tile offers delete only";
 
     const QString before = router->location();
+    hover(unreadLayout.readButton.center());
+    ASSERT_TRUE(page->delegate()->quickActionsShown(unread.id));
     page->clickTile(0, unreadLayout.readButton.center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->at(0)->isRead; }, 5000));
     EXPECT_EQ(router->location(), before) << "marking read opens nothing";
 
+    hover(readLayout.deleteButton.center());
     page->clickTile(1, readLayout.deleteButton.center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->rowCount() == 1; }, 5000));
     EXPECT_EQ(page->model()->at(0)->id, 1);
+}
+
+TEST_F(NotificationsPageTest, HoverButtonsActOnlyWhereTheyAreDrawn)
+{
+    showWith({ notificationJson(1, "square_lost", true, { { "chat_id", 11 } }),
+        notificationJson(2, "square_lost", true, { { "chat_id", 12 } }) });
+    backend->reply("DELETE", "/notifications/1", 200, { { "message", "OK" } });
+    const Qt::LayoutDirection direction = page->listView()->layoutDirection();
+    const QRect firstDelete = page->delegate()->layoutFor(*page->model()->at(0), page->tileRect(0), direction).deleteButton;
+    const QRect secondTile = page->tileRect(1);
+    struct Case {
+        const char *name;
+        std::optional<QPoint> mouse; // where the mouse rests before the click; none: no hover at all (a touch)
+    };
+    const Case cases[] = {
+        { "no hover", std::nullopt },
+        { "the mouse over another tile", secondTile.center() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = router->location();
+        if (c.mouse)
+            hover(*c.mouse);
+        EXPECT_FALSE(page->delegate()->quickActionsShown(1));
+        // Where the first tile's delete button would be drawn: the click opens the tile instead.
+        page->clickTile(0, firstDelete.center());
+        EXPECT_EQ(router->location(), QStringLiteral("/chats/11/info/map"));
+        if (router->location() != before)
+            router->pop();
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(page->model()->rowCount(), 2);
+        EXPECT_TRUE(backend->requestsTo("DELETE", "/notifications/1").isEmpty());
+    }
+    // Drawn, the same place deletes.
+    hover(firstDelete.center());
+    ASSERT_TRUE(page->delegate()->quickActionsShown(1));
+    page->clickTile(0, firstDelete.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->model()->rowCount() == 1; }, 5000));
+    EXPECT_EQ(backend->requestsTo("DELETE", "/notifications/1").size(), 1);
 }
 
 TEST_F(NotificationsPageTest, SettlingAReport)

@@ -167,15 +167,15 @@ NotificationTileLayout NotificationTileDelegate::layoutFor(
     return l;
 }
 
-NotificationHit NotificationTileDelegate::hitTest(
-    const AppNotification &n, const QRect &rect, Qt::LayoutDirection direction, const QPoint &position) const
+NotificationHit NotificationTileDelegate::hitTest(const AppNotification &n, const QRect &rect,
+    Qt::LayoutDirection direction, const QPoint &position, bool quickActionsShown) const
 {
     const NotificationTileLayout l = layoutFor(n, rect, direction);
     if (!QRect(rect.left(), rect.top(), rect.width(), l.height).contains(position))
         return NotificationHit::None;
-    if (l.readButton.contains(position))
+    if (quickActionsShown && l.readButton.contains(position))
         return NotificationHit::MarkRead;
-    if (l.deleteButton.contains(position))
+    if (quickActionsShown && l.deleteButton.contains(position))
         return NotificationHit::Delete;
     const NotificationHit chips[3]
         = { NotificationHit::ReportDelete, NotificationHit::ReportDeleteAndBan, NotificationHit::ReportIgnore };
@@ -315,6 +315,10 @@ void NotificationTileDelegate::paint(
         auto quick = [&](const QRect &r, const QString &iconName, const QColor &color) {
             if (r.isNull())
                 return;
+    if (hovered)
+        m_quickActionsDrawnFor = n->id;
+    else if (m_quickActionsDrawnFor == n->id)
+        m_quickActionsDrawnFor.reset();
             painter->setPen(Qt::NoPen);
             painter->setBrush(color);
             painter->drawEllipse(r);

@@ -4,7 +4,8 @@
 // "×" count of a reported message, the body, the reported message's preview, the date, the unread dot, the
 // moderator's three action chips of a reported message, and, under the mouse, the tile's quick actions (mark
 // read while unread, delete), which stand in for the swipe of touch screens. The same geometry answers the
-// page's hit tests, mirrored in right-to-left layouts.
+// page's hit tests, mirrored in right-to-left layouts; the quick actions answer only while they are drawn, so a
+// click without hovering (a touch, a click right after the list scrolled) opens the tile instead.
 
 #include "domain/entities/app_notification.h"
 
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace moxil {
 
@@ -46,8 +48,11 @@ public:
 
     NotificationTileLayout layoutFor(
         const AppNotification &notification, const QRect &rect, Qt::LayoutDirection direction) const;
+    // `quickActionsShown`: the tile's hover buttons are on screen; where they are not drawn they do not act.
     NotificationHit hitTest(const AppNotification &notification, const QRect &rect, Qt::LayoutDirection direction,
-        const QPoint &position) const;
+        const QPoint &position, bool quickActionsShown = false) const;
+    // Whether the last painting of the notification drew its hover buttons (it was under the mouse).
+    bool quickActionsShown(std::int64_t notificationId) const { return m_quickActionsDrawnFor == notificationId; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -56,6 +61,7 @@ private:
     const NotificationListModel *m_model;
     QWidget *m_view;
     std::function<QDateTime()> m_now;
+    mutable std::optional<std::int64_t> m_quickActionsDrawnFor; // painting is const; what it drew is noted here
 };
 
 } // namespace moxil

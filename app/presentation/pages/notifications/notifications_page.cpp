@@ -209,7 +209,9 @@ void NotificationsPage::clickTile(int row, const QPoint &position)
     if (!n)
         return;
     const AppNotification copy = *n;
-    runHit(copy, m_delegate->hitTest(copy, tileRect(row), m_list->layoutDirection(), position));
+    runHit(copy,
+        m_delegate->hitTest(
+            copy, tileRect(row), m_list->layoutDirection(), position, m_delegate->quickActionsShown(copy.id)));
 }
 
 bool NotificationsPage::eventFilter(QObject *watched, QEvent *event)

@@ -42,7 +42,8 @@ public:
     NotificationTileDelegate *delegate() const { return m_delegate; }
     // The rectangle of a row in the list's viewport (tests click inside it).
     QRect tileRect(int row) const;
-    // What a click at `position` (viewport coordinates) on `row` does, then does it.
+    // What a click at `position` (viewport coordinates) on `row` does, then does it. The hover buttons act only
+    // while they are drawn.
     void clickTile(int row, const QPoint &position);
 
 protected:
