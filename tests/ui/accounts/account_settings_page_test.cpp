@@ -117,6 +117,23 @@ TEST_F(AccountSettingsPageTest, TheCheckAsksForTheUserAgain)
     }
 }
 
+TEST_F(AccountSettingsPageTest, AFailedCheckStopsAtOnce)
+{
+    account->user["email_verified"] = false;
+    openPage();
+    backend->reply("POST", "/auth/refresh", 503, { { "error", "Service unavailable" } });
+    const auto refreshes = backend->requestsTo("POST", "/auth/refresh").size();
+    QTest::mouseClick(button("accountCheck"), Qt::LeftButton);
+    ASSERT_TRUE(page->isChecking());
+    ASSERT_TRUE(eventually([&] { return backend->requestsTo("POST", "/auth/refresh").size() == refreshes + 1; }));
+    // The refused refresh ends the check; the page does not sit out its wait for a state that never comes.
+    const int bound = int(AccountSettingsPage::kRefreshTimeout.count() / 4);
+    EXPECT_TRUE(eventually([&] { return !page->isChecking(); }, bound));
+    EXPECT_TRUE(button("accountCheck")->isEnabled());
+    EXPECT_EQ(status(), AppLocalizations::of().emailNotVerified());
+    EXPECT_TRUE(auth->is<Authenticated>()) << "a failed refresh keeps the user signed in";
+}
+
 TEST_F(AccountSettingsPageTest, ResendingTheConfirmation)
 {
     const AppLocalizations t = AppLocalizations::of();

@@ -368,13 +368,19 @@ QCoro::Task<void> AuthBloc::onRefreshUser()
     } catch (...) {
         qCInfo(authLog).noquote() << "Refreshing the user failed:" << currentErrorText();
     }
-    if (!alive || !refreshed)
+    if (!alive)
         co_return;
+    if (!refreshed) {
+        emit userRefreshed(false);
+        co_return;
+    }
     if (m_generation != generation) {
+        emit userRefreshed(false);
         co_await forgetLateSession();
         co_return;
     }
     emitAuthenticated(refreshed->user);
+    emit userRefreshed(true);
 }
 
 } // namespace moxil

@@ -46,6 +46,11 @@ public:
     // True from an Authenticated state until the next sign-out starts.
     bool isSignedIn() const { return m_signedIn; }
 
+signals:
+    // A RefreshUserEvent ended: `ok` once its Authenticated state was emitted, false when the refresh failed
+    // (the state then stays as it was) or a sign-out overtook it.
+    void userRefreshed(bool ok);
+
 private:
     QCoro::Task<void> onAppStarted();
     QCoro::Task<void> onLoginRequested(LoginRequested event);

@@ -239,8 +239,8 @@ QCoro::Task<void> AccountSettingsPage::_check()
         co_return;
     m_checking = true;
     updateButtons();
-    // Wait for the holder's answer to the refresh rather than a fixed time.
-    auto next = qCoro(auth.data(), &BlocBase::stateChanged, kRefreshTimeout);
+    // Wait for the holder's answer to the refresh, a failure included, rather than a fixed time.
+    auto next = qCoro(auth.data(), &AuthBloc::userRefreshed, kRefreshTimeout);
     auth->add(RefreshUserEvent {});
     co_await std::move(next);
     if (!alive)

@@ -2,7 +2,8 @@
 
 // The account's e-mail address and its confirmation, a new confirmation e-mail, and the e-mail and password
 // changes ("/profile/account", or on the right-hand panel). The card follows the signed-in state holder; the
-// check asks it to refresh the user and waits for its next state (at most kRefreshTimeout). A failed request
+// check asks it to refresh the user and waits for the refresh's end, success or failure (at most
+// kRefreshTimeout, should the holder never answer). A failed request
 // shows the backend's "error" text; a reply that cannot be read shows a generic error.
 //
 // Object names: "accountSettingsPage", "accountEmail", "accountEmailStatus", "accountCheck", "accountResend",
