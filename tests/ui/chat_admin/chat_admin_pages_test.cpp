@@ -1,6 +1,7 @@
 // The administration and creation pages offscreen against the fake backend: the ban list and its dialogs,
 // the roles list and the member sheet, the moderation page's actions, and founding a chat on the map.
 
+#include "map/map_view.h"
 #include "core/layout/main_layout.h"
 #include "core/layout/right_panel_controller.h"
 #include "platform/location_service.h"
@@ -388,3 +389,22 @@ TEST_F(ChatCreateScreenTest, TheFirstIconFollowsTheClock)
 
 } // namespace
 } // namespace moxil
+TEST_F(ChatCreateScreenTest, TheNearbyChatsFollowThePagesOwnJumpToTheDevice)
+{
+    // The device stands far from the start camera (New York at zoom 3): the squares taken around it are
+    // asked for once the page has moved there by itself, without a gesture of the user.
+    const auto around = [](const test::RecordedRequest &r, double latitude, double longitude) {
+        const auto value = [&r](const char *key) { return r.query.queryItemValue(QLatin1String(key)).toDouble(); };
+        return value("sw_lat") <= latitude && latitude <= value("ne_lat") && value("sw_lng") <= longitude
+            && longitude <= value("ne_lng");
+    };
+    auto *screen = open();
+    ASSERT_TRUE(test::eventually([&] {
+        const auto asked = backend->requestsTo("GET", QStringLiteral("/maps/chats"));
+        return !asked.isEmpty() && around(asked.last(), 59.437, 24.745);
+    })) << "the device's place was never asked for";
+    EXPECT_FALSE(around(backend->requestsTo("GET", QStringLiteral("/maps/chats")).first(), 59.437, 24.745))
+        << "the first load belongs to the start camera";
+    EXPECT_NEAR(screen->mapView()->centre().latitude, 59.437, 1e-6);
+}
+

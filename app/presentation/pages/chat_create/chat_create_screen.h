@@ -7,7 +7,7 @@
 // answered, so a chat is never paid for twice; a refusal keeps everything the user chose.
 //
 // The nearby chats' territory is reloaded 400 ms after the camera settles from a drag, pinch, fling or
-// wheel zoom; the page's own camera moves do not reload.
+// wheel zoom, and after the page's own camera moves (to the device's position or the default place).
 //
 // Object names: "chatCreatePage", "chatCreateTitle", "chatCreateLocationButton", "chatCreateMap",
 // "availabilityOverlay"; the form's names in chat_create_form.h.
