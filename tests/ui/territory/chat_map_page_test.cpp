@@ -133,6 +133,47 @@ TEST_F(ChatMapPageTest, LoadedMapSelectsByMarkerAndClearsOnEmptyMap)
 TEST_F(ChatMapPageTest, ActionsFollowTheRoleLookup)
 {
     struct Case {
+TEST_F(ChatMapPageTest, ATapInsideASquaresAreaSelectsIt)
+{
+    backend->reply("GET", territoryPath, 200, territoryReply());
+    backend->reply("GET", infoPath, 200, infoReply("member", false));
+    open();
+
+    struct Case {
+        const char *name;
+        map::LatLng centre;
+        QString markerLayer;
+        QString markerKey;
+        QString level;
+    };
+    const Case cases[] = {
+        { "own square", { 50.505, 30.515 }, QStringLiteral("owned-squares-marker-layer"),
+            QStringLiteral("own-square-50.505-30.515"), QStringLiteral("Lv.2") },
+        { "enemy square", { 50.515, 30.515 }, QStringLiteral("non-owned-squares-marker-layer"),
+            QStringLiteral("other-square-50.515-30.515"), QStringLiteral("Lv.3") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Near the square's south-west corner, well away from its flag.
+        const QPointF at = mapView()->toScreen({ c.centre.latitude - 0.004, c.centre.longitude - 0.004 });
+        ASSERT_TRUE(mapView()->rect().contains(at.toPoint()));
+        const std::optional<QRectF> flag = mapView()->markerRect(c.markerLayer, c.markerKey);
+        ASSERT_TRUE(flag);
+        ASSERT_FALSE(flag->contains(at)) << "the tap must miss the flag";
+        QTest::mouseClick(mapView(), Qt::LeftButton, {}, at.toPoint());
+        ASSERT_TRUE(test::eventually([&] {
+            auto *level = page->findChild<QLabel *>(QStringLiteral("squareLevelChip"));
+            return level && level->text() == c.level;
+        }));
+    }
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("squareCoordsLabel"))->text(),
+        AppLocalizations::of().squareCoords(QStringLiteral("50.5150"), QStringLiteral("30.5150")));
+
+    // Beside every square the selection clears.
+    QTest::mouseClick(mapView(), Qt::LeftButton, {}, QPoint(6, 6));
+    ASSERT_TRUE(test::eventually([&] { return find("squarePanelHint") != nullptr; }));
+}
+
         const char *name;
         int status;
         json reply;

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QPolygonF>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -128,14 +129,7 @@ ChatMapContent::ChatMapContent(
     placeCamera(); // also right once the view has its size (below)
     connect(m_map, &map::MapView::ready, this, placeCamera);
     connect(m_map, &map::MapView::tapped, this, [this](const map::MapTap &tap) {
-        if (tap.hitMarker()) {
-            const auto found = m_markerSquares.constFind(tap.markerKey);
-            if (found != m_markerSquares.constEnd()) {
-                m_send(SelectSquareEvent { *found });
-                return;
-            }
-        }
-        m_send(SelectSquareEvent { TerritorySquare::placeholder() });
+        m_send(SelectSquareEvent { squareAt(tap).value_or(TerritorySquare::placeholder()) });
     });
 
     m_panelHost = new QWidget(this);
@@ -161,6 +155,24 @@ void ChatMapContent::update(const TerritoryManagementLoaded &state, bool canMana
     rebuildLayers();
     if (selectionChanged || managerChanged || after)
         rebuildPanel(selectionChanged);
+}
+
+std::optional<TerritorySquare> ChatMapContent::squareAt(const map::MapTap &tap) const
+{
+    if (tap.hitMarker()) {
+        const auto found = m_markerSquares.constFind(tap.markerKey);
+        if (found != m_markerSquares.constEnd())
+            return *found;
+    }
+    // The page asks the user to tap a square: anywhere inside its outline counts, not only its flag.
+    for (const auto &[outline, square] : m_outlinedSquares) {
+        QPolygonF onScreen;
+        for (const map::LatLng &vertex : outline)
+            onScreen << m_map->toScreen(vertex);
+        if (onScreen.size() >= 3 && onScreen.containsPoint(tap.screenPosition, Qt::OddEvenFill))
+            return square;
+    }
+    return std::nullopt;
 }
 
 std::optional<TerritorySquare> ChatMapContent::selection() const
@@ -199,6 +211,8 @@ void ChatMapContent::rebuildLayers()
     map::MapLayer ownMarkers { kOwnMarkers, 3, {}, {} };
     map::MapLayer otherMarkers { kOtherMarkers, 4, {}, {} };
     m_markerSquares.clear();
+    m_outlinedSquares.clear();
+    QList<std::pair<QList<map::LatLng>, TerritorySquare>> ownOutlines;
 
     const QString chatColorText = m_state.chat.color;
     const QString chatIcon = m_state.chat.icon;
@@ -222,6 +236,7 @@ void ChatMapContent::rebuildLayers()
             };
             ownPolygons.polygons << polygon;
             ownMarkers.markers << marker;
+            ownOutlines.append({ outline, square });
         } else {
             const QColor color = square.isAttackable ? kRed : kGreen;
             polygon.border = color;
@@ -232,9 +247,11 @@ void ChatMapContent::rebuildLayers()
             };
             otherPolygons.polygons << polygon;
             otherMarkers.markers << marker;
+            m_outlinedSquares.append({ outline, square }); // drawn above the own squares
         }
         m_markerSquares.insert(marker.key, square);
     }
+    m_outlinedSquares.append(ownOutlines);
     m_map->setLayer(ownPolygons);
     m_map->setLayer(otherPolygons);
     m_map->setLayer(ownMarkers);

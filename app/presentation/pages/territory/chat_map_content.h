@@ -6,9 +6,11 @@
 //
 // Layers: "owned-squares-polygon-layer", "non-owned-squares-polygon-layer", "owned-squares-marker-layer",
 // "non-owned-squares-marker-layer"; marker keys "own-square-<lat>-<lng>" and "other-square-<lat>-<lng>", the
-// numbers in their shortest exact form. A square without an outline is neither drawn nor selectable.
+// numbers in their shortest exact form. A tap selects the square of the marker under it, else the square
+// whose outline holds it. A square without an outline is neither drawn nor selectable.
 // Object names: "chatMapView", "squarePanelHint", "squareDetails".
 
+#include "map/geo.h"
 #include "presentation/bloc/territory/territory_state.h"
 #include "presentation/pages/territory/territory_dialogs.h"
 
@@ -24,7 +26,7 @@ namespace moxil {
 
 namespace map {
 class MapView;
-struct LatLngBounds;
+struct MapTap;
 } // namespace map
 
 class ChatMapContent : public QWidget {
@@ -50,6 +52,7 @@ private:
     void rebuildLayers();
     void rebuildPanel(bool selectionChanged);
     std::optional<TerritorySquare> selection() const;
+    std::optional<TerritorySquare> squareAt(const map::MapTap &tap) const;
 
     TerritoryManagementLoaded m_state;
     bool m_canManage = false;
@@ -59,6 +62,8 @@ private:
     QVBoxLayout *m_panelLayout = nullptr;
     QPointer<QWidget> m_panel;
     QHash<QString, TerritorySquare> m_markerSquares; // by marker key
+    // The drawn squares with their outlines, top layer first: what a tap beside every marker falls in.
+    QList<std::pair<QList<map::LatLng>, TerritorySquare>> m_outlinedSquares;
 };
 
 } // namespace moxil
