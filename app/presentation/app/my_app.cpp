@@ -21,6 +21,7 @@
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "presentation/bloc/wallet/wallet_bloc.h"
+#include "presentation/widgets/wheel_focus_guard.h"
 #include "services/app_update_service.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ MyApp::MyApp(std::optional<QString> initialLink, QWidget *parent)
     connect(m_authBloc.get(), &BlocBase::stateChanged, this, &MyApp::onAuthStateChanged);
 
     applyTheme();
+    installWheelFocusGuard(*qApp);
     // The system may switch between light and dark while the program runs.
     new SystemThemeFollower(this);
     applyLanguage(LocaleService::currentLanguageCode());

@@ -21,11 +21,15 @@
 #include "support/backend_test.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace moxil {
 namespace {
@@ -246,6 +250,46 @@ TEST_F(MyAppWiring, AStartWithoutALinkShowsTheStartPageAndOpensNothingElse)
     EXPECT_EQ(appRouter().location(), QStringLiteral("/login"));
     EXPECT_FALSE(appRouter().canPop());
     EXPECT_TRUE(ModalOverlay::openOverlays(window.get()).isEmpty());
+}
+
+TEST_F(MyAppWiring, TheWheelChangesOnlyAFocusedChoice)
+{
+    // Choices on a page of the application: the wheel over one that has no focus is the page's to scroll.
+    auto *page = new QWidget(window.get());
+    auto *combo = new QComboBox(page);
+    combo->addItems({ QStringLiteral("English"), QStringLiteral("Nederlands"), QStringLiteral("Norsk") });
+    auto *spin = new QSpinBox(page);
+    spin->setRange(0, 100);
+    spin->setValue(50);
+    page->show();
+    auto *other = new QLineEdit(page);
+    other->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto values = [&] { return std::pair(combo->currentIndex(), spin->value()); };
+    const auto turn = [](QWidget *widget) {
+        const QPointF at = QRectF(widget->rect()).center();
+        QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &wheel);
+        return wheel.isAccepted();
+    };
+    struct Case {
+        const char *name;
+        QWidget *target;
+    };
+    for (const Case &c : { Case { "combo box", combo }, Case { "spin box", spin } }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.target->focusPolicy(), Qt::StrongFocus) << "the wheel gives no focus";
+        other->setFocus();
+        const auto before = values();
+        EXPECT_FALSE(turn(c.target)) << "left to the page";
+        EXPECT_EQ(values(), before);
+        c.target->setFocus();
+        ASSERT_TRUE(c.target->hasFocus());
+        EXPECT_TRUE(turn(c.target));
+        EXPECT_NE(values(), before) << "a focused choice takes the wheel";
+    }
 }
 
 TEST_F(MyAppWiring, ALanguageChangeRetranslatesThePagesInPlace)
