@@ -143,6 +143,52 @@ TEST_F(ChatAdminPagesTest, TheBanDialogKeepsItsInputWhenTheLookupFails)
 TEST_F(ChatAdminPagesTest, ABannedMemberStaysBannedAfterOpeningAndSaving)
 {
     backend->reply("GET", QStringLiteral("/chats/11/members"), 200,
+TEST_F(ChatAdminPagesTest, ABanDialogHearsOnlyTheAnswerToItsOwnBan)
+{
+    backend->reply("GET", QStringLiteral("/chats/11/bans"), 200, { { "data", json::array() } });
+    backend->reply("GET", QStringLiteral("/routing/user/ghost"), 404, { { "error", "User not found" } });
+    backend->reply("GET", QStringLiteral("/routing/user/maria"), 200, { { "data", { { "id", 3 } } } });
+    backend->reply("POST", QStringLiteral("/chats/11/members/3/ban"), 200, { { "message", "OK" } });
+    auto *bans = show(new ChatBansPage(QStringLiteral("11")));
+    ASSERT_TRUE(test::eventually([&] { return bans->findChild<QWidget *>("chatBansEmpty")->isVisible(); }));
+    const auto openDialog = [&](const QString &name) -> QPointer<ModalOverlay> {
+        QTest::mouseClick(bans->findChild<QAbstractButton *>("chatBansAddButton"), Qt::LeftButton);
+        QPointer<ModalOverlay> dialog = overlayNamed(page.get(), QStringLiteral("addBanDialog"));
+        EXPECT_NE(dialog, nullptr);
+        if (dialog) {
+            dialog->content()->findChild<QLineEdit *>("banUsernameField")->setText(name);
+            QTest::mouseClick(button(dialog->content(), "dialogConfirm"), Qt::LeftButton);
+        }
+        return dialog;
+    };
+
+    // The first dialog's ban is on its way (its lookup held) when the dialog is closed.
+    backend->holdNext("GET", QStringLiteral("/routing/user/ghost"));
+    QPointer<ModalOverlay> first = openDialog(QStringLiteral("ghost"));
+    ASSERT_TRUE(test::eventually([&] { return backend->heldCount() == 1; }));
+    QTest::mouseClick(button(first->content(), "dialogCancel"), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return first.isNull() || first->isDismissed(); }));
+
+    // A second dialog sends its own ban, which stays on its way.
+    backend->holdNext("GET", QStringLiteral("/routing/user/maria"));
+    backend->holdNext("POST", QStringLiteral("/chats/11/members/3/ban"));
+    QPointer<ModalOverlay> second = openDialog(QStringLiteral("maria"));
+    ASSERT_TRUE(test::eventually([&] { return backend->heldCount() == 2; }));
+
+    // The first ban fails while the second runs: the page reports it, the second dialog carries on.
+    backend->releaseHeld();
+    ASSERT_TRUE(test::eventually([&] { return backend->heldCount() == 1; })) << "the second ban is being sent";
+    ASSERT_TRUE(test::eventually([&] { return barText().contains(QLatin1String("User not found")); }));
+    ASSERT_TRUE(second && !second->isDismissed());
+    EXPECT_FALSE(button(second->content(), "dialogConfirm")->isEnabled()) << "its own ban still runs";
+    EXPECT_FALSE(second->content()->findChild<QLabel *>("dialogError")->isVisible());
+
+    // Its own answer closes it.
+    backend->releaseHeld();
+    ASSERT_TRUE(test::eventually([&] { return second.isNull() || second->isDismissed(); }));
+    EXPECT_EQ(backend->requestsTo("POST", QStringLiteral("/chats/11/members/3/ban")).size(), 1);
+}
+
         { { "data",
             json::array({ { { "id", 1 }, { "chat_id", 11 }, { "user_id", 2 }, { "role", "owner" },
                               { "user", test::userJson(2, "demo", "Demo") } },

@@ -55,8 +55,9 @@ QCoro::Task<void> ChatBansBloc::_load()
 QCoro::Task<void> ChatBansBloc::_ban(BanUserEvent event)
 {
     const QString username = event.username.trimmed();
+    const std::uint64_t tag = event.tag;
     if (username.isEmpty()) {
-        emit banFinished(false, QString());
+        emit banFinished(false, QString(), tag);
         co_return;
     }
     std::optional<QString> reason;
@@ -66,7 +67,7 @@ QCoro::Task<void> ChatBansBloc::_ban(BanUserEvent event)
     // Closures go in as named values: GCC 12 destroys a closure temporary inside co_await twice.
     auto ban = [alive = QPointer<QObject>(this), api = m_api, chatId = m_chatId, username, permanent = event.permanent,
                    reason, hours] { return banByUsername(alive, api, chatId, username, permanent, reason, hours); };
-    auto finished = [this](bool ok, const QString &error) { emit banFinished(ok, error); };
+    auto finished = [this, tag](bool ok, const QString &error) { emit banFinished(ok, error, tag); };
     auto reload = [this] { add(LoadBansEvent {}); };
     QCoro::Task<void> task = runAction(std::move(ban), std::move(finished), std::move(reload));
     co_await task;

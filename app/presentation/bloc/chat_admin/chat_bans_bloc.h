@@ -30,6 +30,7 @@ struct BanUserEvent {
     bool permanent = false;
     std::optional<QString> reason; // trimmed; blank counts as none
     std::optional<std::int64_t> durationHours; // ignored for a permanent ban
+    std::uint64_t tag = 0; // handed back with banFinished, so the asker knows which ban ended
 };
 struct UnbanUserEvent {
     std::int64_t userId = 0;
@@ -47,8 +48,8 @@ public:
     void add(Event event);
 
 signals:
-    // `error` is empty on success.
-    void banFinished(bool ok, const QString &error);
+    // `error` is empty on success; `tag` is the BanUserEvent's.
+    void banFinished(bool ok, const QString &error, quint64 tag);
     void unbanFinished(bool ok, const QString &error);
 
 private:

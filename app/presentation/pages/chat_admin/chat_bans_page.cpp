@@ -90,9 +90,12 @@ ChatBansPage::ChatBansPage(QString chatId, QWidget *parent)
             else
                 showTransientBar(this, texts().errorWithMessage(error), { TransientBarKind::Error });
         });
-        connect(m_bloc.get(), &ChatBansBloc::banFinished, this, [this](bool ok, const QString &error) {
-            // With the dialog open it reports the outcome itself; a closed dialog leaves it to the page.
-            if (!ok && !error.isEmpty() && (!m_banDialog || m_banDialog->isDismissed()))
+        connect(m_bloc.get(), &ChatBansBloc::banFinished, this, [this](bool ok, const QString &error, quint64 tag) {
+            // The dialog that asked for this ban reports the outcome itself while it is open; the ban of a
+            // dialog closed meanwhile is the page's to report.
+            const bool askerOpen
+                = m_banDialog && !m_banDialog->isDismissed() && m_banDialogTag && *m_banDialogTag == tag;
+            if (!ok && !error.isEmpty() && !askerOpen)
                 showTransientBar(this, texts().errorWithMessage(error), { TransientBarKind::Error });
         });
     }
@@ -209,6 +212,10 @@ ModalOverlay *ChatBansPage::showAddBanDialog()
     });
 
     QLabel *error = dialog.error;
+    // The tag of this dialog's running request (0: none): every ban is tagged, and only its own answer
+    // may close this dialog or free its button.
+    auto ownTag = std::make_shared<quint64>(0);
+    m_banDialogTag = ownTag;
     connect(confirm, &QPushButton::clicked, card, [=, this] {
         if (!m_bloc || username->text().trimmed().isEmpty())
             return; // a blank name keeps the dialog open and sends nothing
@@ -219,11 +226,16 @@ ModalOverlay *ChatBansPage::showAddBanDialog()
         event.permanent = permanent->isChecked();
         event.reason = reason->edit()->text();
         event.durationHours = hours->hours();
+        static quint64 lastTag = 0;
+        event.tag = ++lastTag;
+        *ownTag = event.tag;
         m_bloc->add(std::move(event));
     });
     if (m_bloc) {
         QPointer<ModalOverlay> overlay = dialog.overlay;
-        connect(m_bloc.get(), &ChatBansBloc::banFinished, card, [=](bool ok, const QString &failure) {
+        connect(m_bloc.get(), &ChatBansBloc::banFinished, card, [=](bool ok, const QString &failure, quint64 tag) {
+            if (tag == 0 || tag != *ownTag)
+                return;
             if (!confirm->isEnabled() && overlay && !overlay->isDismissed()) {
                 if (ok) {
                     overlay->dismiss();

@@ -67,6 +67,7 @@ private:
     QLabel *m_emptyText;
     BanListView *m_list;
     QPointer<ModalOverlay> m_banDialog;
+    std::shared_ptr<quint64> m_banDialogTag; // the tag of the open dialog's running ban, shared with it
 };
 
 } // namespace moxil
