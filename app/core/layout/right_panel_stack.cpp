@@ -156,7 +156,7 @@ RightPanelRoute::RightPanelRoute(QWidget *page, QWidget *parent)
     auto *barLayout = new QHBoxLayout(m_backBar);
     barLayout->setContentsMargins(8, 4, 8, 0);
     m_backButton->setObjectName(QStringLiteral("rightPanelBack"));
-    m_backButton->setIcon(materialIcon(QStringLiteral("arrow_back")));
+    m_backButton->setIcon(backArrowIcon());
     m_backButton->setIconSize(QSize(24, 24));
     m_backButton->setAutoRaise(true);
     m_backButton->setCursor(Qt::PointingHandCursor);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_style.h"
 #include "core/theme/interface_font.h"
+#include "core/theme/theme_changes.h"
 
 #include <QApplication>
 #include <QFont>
@@ -348,6 +349,10 @@ QPushButton[variant="tonal"]:disabled { background: @disabledContainer; color: @
 QPushButton[variant="danger"] { background: transparent; color: @error; border: 1px solid @error; }
 QPushButton[variant="danger"]:hover { background: @errorHoverLayer; }
 QPushButton[variant="danger"]:disabled { background: transparent; color: @disabledContent; border-color: @disabledContainer; }
+QPushButton[variant="destructive"] { background: @error; color: @onError; }
+QPushButton[variant="destructive"]:hover { background: @errorHover; }
+QPushButton[variant="destructive"]:pressed { background: @errorPressed; }
+QPushButton[variant="destructive"]:disabled { background: @disabledContainer; color: @disabledContent; }
 
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; color: @onSurfaceVariant; }
 QToolButton:hover { background: @onSurfaceHoverLayer; }
@@ -402,6 +407,9 @@ QTabBar::tab:hover { background: @onSurfaceHoverLayer; }
         { "@onSecondaryContainer", s.onSecondaryContainer },
         { "@secondaryContainer", s.secondaryContainer },
         { "@errorHoverLayer", withAlpha(s.error, 0.08) },
+        { "@errorHover", QColor(s.error).lighter(s.dark ? 108 : 115) },
+        { "@errorPressed", QColor(s.error).darker(s.dark ? 108 : 115) },
+        { "@onError", s.onError },
         { "@error", s.error },
         { "@disabledContainer", withAlpha(s.onSurface, 0.12) },
         { "@disabledContent", withAlpha(s.onSurface, 0.38) },
@@ -466,6 +474,7 @@ void AppTheme::apply(QApplication &app, bool dark)
     QFont::insertSubstitutions(theme.fontFamilies.first(), theme.fontFamilies.mid(1));
     app.setFont(font);
     app.setStyleSheet(theme.styleSheet);
+    emit ThemeChanges::notifier()->applied(dark);
 }
 
 void AppTheme::apply(QApplication &app)

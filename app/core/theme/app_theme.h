@@ -19,7 +19,8 @@
 // Buttons: QPushButton is a filled button in the primary colour. Set the dynamic property "variant" before
 // the widget is shown (or re-polish) for the other kinds:
 //   "outlined" - primary text, outline border;   "text"    - primary text, no border or background;
-//   "tonal"    - secondary-container background; "danger"  - red outlined button.
+//   "tonal"    - secondary-container background; "danger"  - red outlined button;
+//   "destructive" - filled in the error colour (the confirming button of a dialog that deletes or leaves).
 // QToolButton is a flat icon button with a hover highlight.
 //
 // Page changes have no transition animation anywhere in this UI, so the themes carry no transition setting.

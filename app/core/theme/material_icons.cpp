@@ -1,5 +1,7 @@
 #include "core/theme/material_icons.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFontDatabase>
@@ -54,13 +56,15 @@ QColor effectiveColor(const QColor &color)
 }
 
 // Draws the glyph afresh for every size and device pixel ratio, so icons stay sharp on any screen. The
-// disabled mode greys the colour.
+// disabled mode greys the colour. With a role the colour is the current theme's, read at each drawing.
 class MaterialIconEngine final : public QIconEngine {
 public:
-    MaterialIconEngine(QString name, QColor color, int size)
+    MaterialIconEngine(QString name, QColor color, int size, ThemeRole role = nullptr, IconFlow flow = IconFlow::Fixed)
         : m_name(std::move(name))
         , m_color(std::move(color))
         , m_size(size)
+        , m_role(role)
+        , m_flow(flow)
     {
     }
 
@@ -68,13 +72,18 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        QColor c = effectiveColor(m_color);
+        QColor c = m_role ? AppTheme::current().*m_role : effectiveColor(m_color);
         if (mode == QIcon::Disabled)
             c.setAlphaF(c.alphaF() * 0.38);
         const int side = qMin(rect.width(), rect.height());
         const QRect square(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
         painter->save();
         painter->setRenderHint(QPainter::TextAntialiasing);
+        if (m_flow == IconFlow::Mirrored && QGuiApplication::layoutDirection() == Qt::RightToLeft) {
+            // Mirrored about the square's upright centre line.
+            painter->translate(2 * square.x() + square.width(), 0);
+            painter->scale(-1, 1);
+        }
         paintGlyph(*painter, square, m_name, c);
         painter->restore();
     }
@@ -96,7 +105,7 @@ public:
         return pm;
     }
 
-    QIconEngine *clone() const override { return new MaterialIconEngine(m_name, m_color, m_size); }
+    QIconEngine *clone() const override { return new MaterialIconEngine(m_name, m_color, m_size, m_role, m_flow); }
     QString key() const override { return QStringLiteral("MaterialIconEngine"); }
     QString iconName() override { return m_name; }
 
@@ -104,6 +113,8 @@ private:
     QString m_name;
     QColor m_color;
     int m_size;
+    ThemeRole m_role;
+    IconFlow m_flow;
 };
 
 } // namespace
@@ -111,6 +122,16 @@ private:
 QIcon materialIcon(const QString &name, const QColor &color, int size)
 {
     return QIcon(new MaterialIconEngine(name, color, qMax(1, size)));
+}
+
+QIcon materialIcon(const QString &name, ThemeRole role, int size, IconFlow flow)
+{
+    return QIcon(new MaterialIconEngine(name, QColor(), qMax(1, size), role, flow));
+}
+
+QIcon backArrowIcon(ThemeRole role, int size)
+{
+    return QIcon(new MaterialIconEngine(QStringLiteral("arrow_back"), QColor(), qMax(1, size), role, IconFlow::Mirrored));
 }
 
 QPixmap materialPixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)

@@ -1,7 +1,9 @@
 #include "presentation/widgets/color_picker_widget.h"
 
+#include "core/theme/app_theme.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/errors.h"
+#include "presentation/widgets/soft_disc.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -34,18 +36,29 @@ public:
     {
         m_selected = selected;
         update();
+        if (parentWidget())
+            parentWidget()->update(); // the glow is drawn by the picker, beneath the circles
     }
     bool selected() const { return m_selected; }
+    const QColor &fill() const { return m_fill; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1); // the 2-px ring lies inside the 40 px
+        const QPointF centre = QRectF(rect()).center();
+        const double radius = ColorPickerWidget::discSize / 2.0;
+        p.setPen(Qt::NoPen);
         p.setBrush(m_fill);
-        p.setPen(m_selected ? QPen(Qt::black, 2) : QPen(Qt::NoPen));
-        p.drawEllipse(circle);
+        p.drawEllipse(centre, radius, radius);
+        if (m_selected) {
+            // The ring lies inside the disc, in the page's surface colour, so it reads on light and dark alike.
+            const double ring = ColorPickerWidget::ringWidth;
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(AppTheme::current().surface, ring));
+            p.drawEllipse(centre, radius - ring / 2, radius - ring / 2);
+        }
     }
 
     bool hitButton(const QPoint &pos) const override
@@ -123,7 +136,27 @@ QSize ColorPickerWidget::sizeHint() const
 
 QSize ColorPickerWidget::minimumSizeHint() const
 {
-    return { circleSize, heightForWidth(circleSize) };
+    // The height at the preferred width, not at one circle a row: a window's minimum height is taken from
+    // its layout's minimum hints, and one colour a row would ask for several hundred pixels. A narrower
+    // width still gets its true height from heightForWidth.
+    return { circleSize, heightForWidth(sizeHint().width()) };
+}
+
+void ColorPickerWidget::paintEvent(QPaintEvent *)
+{
+    // The selected disc's glow, around it in its own colour: painted here, beneath the circles, because it
+    // reaches beyond a circle's own box into the space between them.
+    for (QWidget *widget : std::as_const(m_circles)) {
+        const auto *circle = static_cast<const ColorCircle *>(widget);
+        if (!circle->selected() || circle->fill().alpha() == 0)
+            continue;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor glow = circle->fill();
+        glow.setAlphaF(0.6f);
+        // A blur radius of 6 as a Gaussian's sigma (radius / sqrt(3) + 0.5), spread by one pixel.
+        paintSoftDisc(p, QRectF(circle->geometry()).center(), discSize / 2.0 + 1, glow, 6 * 0.57735 + 0.5);
+    }
 }
 
 void ColorPickerWidget::resizeEvent(QResizeEvent *event)

@@ -21,6 +21,8 @@ public:
     static constexpr int circleSize = 40;
     static constexpr int spacing = 8;
 
+    static constexpr int discSize = 36;
+    static constexpr int ringWidth = 3;
     explicit ColorPickerWidget(QStringList colors, std::optional<QString> selectedColor = std::nullopt,
         Callback onColorChanged = {}, QWidget *parent = nullptr);
 

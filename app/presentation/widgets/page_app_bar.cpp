@@ -28,7 +28,7 @@ PageAppBar::PageAppBar(const QString &title, const QString &name, QWidget *paren
 
     m_back = new QToolButton(this);
     m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setIcon(materialIcon(QStringLiteral("arrow_back")));
+    m_back->setIcon(backArrowIcon());
     m_back->setIconSize(QSize(24, 24));
     m_back->setAutoRaise(true);
     m_back->setCursor(Qt::PointingHandCursor);

@@ -72,9 +72,10 @@ TEST(WalletRulesTest, SummaryOfAPeriod)
 
 TEST(WalletRulesTest, AmountsAndYears)
 {
-    EXPECT_EQ(amountText(150), QStringLiteral("+150"));
-    EXPECT_EQ(amountText(-40), QStringLiteral("-40"));
-    EXPECT_EQ(amountText(0), QStringLiteral("0"));
+    // Isolated left to right (U+2066 ... U+2069), so the sign stays in front in a right-to-left page.
+    EXPECT_EQ(amountText(150), QStringLiteral("\u2066+150\u2069"));
+    EXPECT_EQ(amountText(-40), QStringLiteral("\u2066-40\u2069"));
+    EXPECT_EQ(amountText(0), QStringLiteral("\u20660\u2069"));
     EXPECT_EQ(selectableYears(2031), (QList<int> { 2031, 2030, 2029, 2028, 2027 }));
     const QList<TopupPackage> packages = topupPackages();
     ASSERT_EQ(packages.size(), 2);

@@ -82,12 +82,18 @@ TEST(PointRules, PhonesOpenOnlyAsTel)
         EXPECT_FALSE(phoneUrl(QString::fromLatin1(bad)).has_value()) << bad;
 }
 
-TEST(PointRules, ContrastFollowsWcagLuminance)
+TEST(PointRules, TextOnThePointColourIsChosenByContrastRatio)
 {
     EXPECT_EQ(contrastColor(QColor(Qt::white)), QColor(Qt::black));
     EXPECT_EQ(contrastColor(QColor(0xFF, 0xEB, 0x3B)), QColor(Qt::black)); // yellow
-    EXPECT_EQ(contrastColor(QColor(0xFF, 0x57, 0x22)), QColor(Qt::white)); // the points' orange
     EXPECT_EQ(contrastColor(QColor(Qt::black)), QColor(Qt::white));
+    EXPECT_EQ(contrastColor(QColor(0x1E, 0x88, 0xE5)), QColor(Qt::black)); // blue: white 3.7:1, black 5.7:1
+    // Turquoise (luminance 0.49): white reads at 1.9:1, black at 10.9:1.
+    EXPECT_EQ(contrastColor(QColor(0x4E, 0xCD, 0xC4)), QColor(Qt::black));
+    // The points' orange: white 3.2:1, black 6.6:1.
+    EXPECT_EQ(contrastColor(QColor(0xFF, 0x57, 0x22)), QColor(Qt::black));
+    EXPECT_EQ(contrastColor(QColor(0x3F, 0x51, 0xB5)), QColor(Qt::white)); // indigo: white 6.9:1, black 3.1:1
+    EXPECT_EQ(contrastColor(QColor(0x2E, 0x7D, 0x32)), QColor(Qt::white)); // green: white 5.1:1, black 4.1:1
     // Unreadable colour texts fall back to the points' colour; 3 and 7 digits are not colours.
     for (const char *bad : { "#abc", "#1234567", "red", "" })
         EXPECT_EQ(pointColor(QString::fromLatin1(bad)), QColor(0xFF, 0x57, 0x22)) << bad;

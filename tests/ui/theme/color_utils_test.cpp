@@ -69,5 +69,33 @@ TEST(ColorUtilsTest, IsEmoji)
     }
 }
 
+TEST(ColorUtilsTest, ContrastRatioMatchesWcagReferenceValues)
+{
+    // Published WCAG figures: black on white is 21:1; grey #767676 is the darkest grey that reaches 4.5:1 on
+    // white (4.54:1), #777777 just misses it (4.48:1).
+    EXPECT_NEAR(contrastRatio(QColor(Qt::black), QColor(Qt::white)), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(Qt::white), QColor(Qt::black)), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(0x76, 0x76, 0x76), QColor(Qt::white)), 4.54, 0.01);
+    EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), QColor(Qt::white)), 4.48, 0.01);
+    EXPECT_NEAR(contrastRatio(QColor(0x12, 0x34, 0x56), QColor(0x12, 0x34, 0x56)), 1.0, 1e-9);
+}
+
+TEST(ColorUtilsTest, ReadableTextReachesTheBestRatioOnEveryColour)
+{
+    // Over a grid of colours the chosen text is the better of black and white, and never below 4.5:1.
+    for (int r = 0; r <= 255; r += 17) {
+        for (int g = 0; g <= 255; g += 17) {
+            for (int b = 0; b <= 255; b += 17) {
+                const QColor background(r, g, b);
+                const QColor text = readableTextOn(background);
+                const QColor other = text == QColor(Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
+                ASSERT_TRUE(text == QColor(Qt::black) || text == QColor(Qt::white));
+                EXPECT_GE(contrastRatio(background, text), contrastRatio(background, other)) << background.name().toStdString();
+                EXPECT_GE(contrastRatio(background, text), 4.5) << background.name().toStdString();
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace moxil

@@ -38,11 +38,6 @@ double radians(double degrees)
     return degrees * std::numbers::pi / 180.0;
 }
 
-double channel(double c)
-{
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
 // The site and directions addresses are settings with production defaults and environment overrides.
 QString siteAddress()
 {
@@ -100,9 +95,7 @@ QString formatShortDateTime(const DateTime &at)
 
 QColor contrastColor(const QColor &colour)
 {
-    const double luminance
-        = 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-    return luminance > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+    return readableTextOn(colour);
 }
 
 QColor pointColor(const QString &text)

@@ -30,7 +30,7 @@ bool isWithinCheckinRadius(double meters);
 QString formatDateTime(const DateTime &at);
 QString formatShortDateTime(const DateTime &at);
 
-// Black on colours whose WCAG relative luminance is above 0.5, white otherwise.
+// Black or white, whichever reads better on the colour by WCAG contrast ratio (readableTextOn).
 QColor contrastColor(const QColor &colour);
 // The point's colour text read with the points' fallback.
 QColor pointColor(const QString &text);

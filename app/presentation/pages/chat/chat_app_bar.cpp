@@ -3,6 +3,7 @@
 #include "core/layout/right_panel_stack.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/chat_flag_avatar.h"
 
@@ -36,15 +37,12 @@ ChatAppBar::ChatAppBar(QWidget *parent)
     setObjectName(QStringLiteral("chatAppBar"));
     setFixedHeight(56);
     setAttribute(Qt::WA_StyledBackground, true);
-    const ColorScheme &scheme = AppTheme::current();
-    setStyleSheet(QStringLiteral("#chatAppBar { background: %1; border-bottom: 1px solid %2; }")
-                      .arg(scheme.surface.name(), scheme.outlineVariant.name()));
-
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(4);
 
-    m_back = action(QStringLiteral("chatBackButton"), QStringLiteral("arrow_back"));
+    m_back = action(QStringLiteral("chatBackButton"), QString());
+    m_back->setIcon(backArrowIcon(&ColorScheme::onSurfaceVariant));
     connect(m_back, &QToolButton::clicked, this, &ChatAppBar::backRequested);
     m_back->hide();
     layout->addWidget(m_back);
@@ -76,7 +74,6 @@ ChatAppBar::ChatAppBar(QWidget *parent)
     texts->addWidget(m_title);
     m_subtitle = new QLabel(m_titleButton);
     m_subtitle->setObjectName(QStringLiteral("chatSubtitle"));
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(scheme.onSurfaceVariant.name()));
     m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_subtitle->hide();
     texts->addWidget(m_subtitle);
@@ -101,6 +98,12 @@ ChatAppBar::ChatAppBar(QWidget *parent)
     layout->addWidget(m_info);
 
     retranslate();
+    keepThemed(this, [this] {
+        const ColorScheme &scheme = AppTheme::current();
+        setStyleSheet(QStringLiteral("#chatAppBar { background: %1; border-bottom: 1px solid %2; }")
+                          .arg(scheme.surface.name(), scheme.outlineVariant.name()));
+        m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(scheme.onSurfaceVariant.name()));
+    });
     updateVisibility();
 }
 
@@ -108,7 +111,7 @@ QToolButton *ChatAppBar::action(const QString &name, const QString &icon)
 {
     auto *button = new QToolButton(this);
     button->setObjectName(name);
-    button->setIcon(materialIcon(icon, AppTheme::current().onSurfaceVariant, 24));
+    button->setIcon(materialIcon(icon, &ColorScheme::onSurfaceVariant, 24));
     button->setIconSize(QSize(24, 24));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);

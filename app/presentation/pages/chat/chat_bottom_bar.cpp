@@ -2,9 +2,11 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/chat/chat_composer.h"
 #include "presentation/widgets/progress_indicator.h"
+#include "presentation/widgets/themed_icon_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -22,10 +24,9 @@ AppLocalizations texts()
     return AppLocalizations::maybeOf().value_or(AppLocalizations());
 }
 
-QLabel *iconLabel(const QString &name, const QColor &colour, int size, QWidget *parent)
+QLabel *iconLabel(const QString &name, ThemeRole role, int size, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setPixmap(materialPixmap(name, colour, size, parent->devicePixelRatioF()));
+    QLabel *label = themedIconLabel(name, role, size, parent, false);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -47,7 +48,6 @@ ChatBottomBar::ChatBottomBar(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("chatBottomBar"));
-    const ColorScheme &scheme = AppTheme::current();
     m_stack = new QStackedLayout(this);
 
     m_empty = new QWidget(this);
@@ -57,37 +57,31 @@ ChatBottomBar::ChatBottomBar(QWidget *parent)
     m_banned = new QWidget(this);
     m_banned->setObjectName(QStringLiteral("bannedBar"));
     m_banned->setAttribute(Qt::WA_StyledBackground, true);
-    m_banned->setStyleSheet(QStringLiteral("#bannedBar { background: %1; }").arg(scheme.errorContainer.name()));
     auto *bannedLayout = new QVBoxLayout(m_banned);
     bannedLayout->setContentsMargins(16, 12, 16, 12);
     bannedLayout->setSpacing(4);
-    bannedLayout->addWidget(iconLabel(QStringLiteral("block"), scheme.error, 32, m_banned));
+    bannedLayout->addWidget(iconLabel(QStringLiteral("block"), &ColorScheme::error, 32, m_banned));
     m_banReason = new QLabel(m_banned);
     m_banReason->setObjectName(QStringLiteral("banReason"));
     m_banReason->setTextFormat(Qt::PlainText);
     m_banReason->setWordWrap(true);
     m_banReason->setAlignment(Qt::AlignCenter);
-    m_banReason->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(scheme.error.name()));
     bannedLayout->addWidget(m_banReason);
     m_banExpires = new QLabel(m_banned);
     m_banExpires->setObjectName(QStringLiteral("banExpires"));
     m_banExpires->setTextFormat(Qt::PlainText);
     m_banExpires->setAlignment(Qt::AlignCenter);
-    m_banExpires->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(scheme.error.name()));
     bannedLayout->addWidget(m_banExpires);
     m_stack->addWidget(m_banned);
 
     m_readOnly = new QWidget(this);
     m_readOnly->setObjectName(QStringLiteral("readOnlyBar"));
     m_readOnly->setAttribute(Qt::WA_StyledBackground, true);
-    m_readOnly->setStyleSheet(QStringLiteral("#readOnlyBar { background: %1; border-top: 1px solid %2; }")
-                                  .arg(scheme.surfaceContainerLow.name(), scheme.outlineVariant.name()));
     auto *readOnlyLayout = new QHBoxLayout(m_readOnly);
     readOnlyLayout->setContentsMargins(16, 14, 16, 14);
     readOnlyLayout->addStretch(1);
-    readOnlyLayout->addWidget(iconLabel(QStringLiteral("lock"), scheme.onSurfaceVariant, 16, m_readOnly));
+    readOnlyLayout->addWidget(iconLabel(QStringLiteral("lock"), &ColorScheme::onSurfaceVariant, 16, m_readOnly));
     m_readOnlyText = new QLabel(m_readOnly);
-    m_readOnlyText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(scheme.onSurfaceVariant.name()));
     readOnlyLayout->addWidget(m_readOnlyText);
     readOnlyLayout->addStretch(1);
     m_stack->addWidget(m_readOnly);
@@ -95,13 +89,11 @@ ChatBottomBar::ChatBottomBar(QWidget *parent)
     m_join = new QWidget(this);
     m_join->setObjectName(QStringLiteral("joinBar"));
     m_join->setAttribute(Qt::WA_StyledBackground, true);
-    m_join->setStyleSheet(QStringLiteral("#joinBar { background: %1; border-top: 1px solid %2; }")
-                              .arg(scheme.surface.name(), scheme.outlineVariant.name()));
     auto *joinLayout = new QHBoxLayout(m_join);
     joinLayout->setContentsMargins(16, 10, 16, 10);
     m_joinButton = new QPushButton(m_join);
     m_joinButton->setObjectName(QStringLiteral("joinChatButton"));
-    m_joinButton->setIcon(materialIcon(QStringLiteral("login"), scheme.onPrimary, 18));
+    m_joinButton->setIcon(materialIcon(QStringLiteral("login"), &ColorScheme::onPrimary, 18));
     m_joinButton->setCursor(Qt::PointingHandCursor);
     m_joinButton->setMinimumHeight(40);
     connect(m_joinButton, &QPushButton::clicked, this, &ChatBottomBar::joinRequested);
@@ -115,8 +107,22 @@ ChatBottomBar::ChatBottomBar(QWidget *parent)
     m_composer = new ChatComposer(this);
     m_stack->addWidget(m_composer);
 
+    keepThemed(this, [this] { restyle(); });
     retranslate();
     setActions(ChatActions::guest());
+}
+
+void ChatBottomBar::restyle()
+{
+    const ColorScheme &scheme = AppTheme::current();
+    m_banned->setStyleSheet(QStringLiteral("#bannedBar { background: %1; }").arg(scheme.errorContainer.name()));
+    m_banReason->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(scheme.error.name()));
+    m_banExpires->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(scheme.error.name()));
+    m_readOnly->setStyleSheet(QStringLiteral("#readOnlyBar { background: %1; border-top: 1px solid %2; }")
+                                  .arg(scheme.surfaceContainerLow.name(), scheme.outlineVariant.name()));
+    m_readOnlyText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(scheme.onSurfaceVariant.name()));
+    m_join->setStyleSheet(QStringLiteral("#joinBar { background: %1; border-top: 1px solid %2; }")
+                              .arg(scheme.surface.name(), scheme.outlineVariant.name()));
 }
 
 void ChatBottomBar::retranslate()

@@ -44,6 +44,8 @@ protected:
 
 private:
     void retranslate();
+    // The colours, from the current theme.
+    void restyle();
 
     ChatActions m_actions;
     ChatBottomBarKind m_kind = ChatBottomBarKind::none;

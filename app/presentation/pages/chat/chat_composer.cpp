@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/text_cut.h"
+#include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chat/chat_text.h"
 #include "presentation/bloc/chat/message_split.h"
@@ -35,10 +36,7 @@ ChatComposer::ChatComposer(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("chatComposer"));
-    const ColorScheme &scheme = AppTheme::current();
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#chatComposer { background: %1; border-top: 1px solid %2; }")
-                      .arg(scheme.surface.name(), scheme.outlineVariant.name()));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -48,23 +46,18 @@ ChatComposer::ChatComposer(QWidget *parent)
     m_replyBar = new QWidget(this);
     m_replyBar->setObjectName(QStringLiteral("replyBar"));
     m_replyBar->setAttribute(Qt::WA_StyledBackground, true);
-    QColor replyFill = scheme.primaryContainer;
-    replyFill.setAlphaF(0.3);
-    m_replyBar->setStyleSheet(QStringLiteral("#replyBar { background: %1; }").arg(replyFill.name(QColor::HexArgb)));
     auto *replyLayout = new QHBoxLayout(m_replyBar);
     replyLayout->setContentsMargins(12, 6, 6, 6);
     replyLayout->setSpacing(8);
-    auto *accent = new QWidget(m_replyBar);
-    accent->setFixedSize(3, 36);
-    accent->setAttribute(Qt::WA_StyledBackground, true);
-    accent->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(scheme.primary.name()));
-    replyLayout->addWidget(accent);
+    m_replyAccent = new QWidget(m_replyBar);
+    m_replyAccent->setFixedSize(3, 36);
+    m_replyAccent->setAttribute(Qt::WA_StyledBackground, true);
+    replyLayout->addWidget(m_replyAccent);
     auto *replyTexts = new QVBoxLayout;
     replyTexts->setSpacing(0);
     m_replyName = new QLabel(m_replyBar);
     m_replyName->setObjectName(QStringLiteral("replyBarName"));
     m_replyName->setTextFormat(Qt::PlainText);
-    m_replyName->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(scheme.primary.name()));
     m_replyText = new QLabel(m_replyBar);
     m_replyText->setObjectName(QStringLiteral("replyBarText"));
     m_replyText->setTextFormat(Qt::PlainText);
@@ -75,7 +68,7 @@ ChatComposer::ChatComposer(QWidget *parent)
     replyLayout->addLayout(replyTexts, 1);
     m_replyClose = new QToolButton(m_replyBar);
     m_replyClose->setObjectName(QStringLiteral("replyBarClose"));
-    m_replyClose->setIcon(materialIcon(QStringLiteral("close"), scheme.onSurfaceVariant, 18));
+    m_replyClose->setIcon(materialIcon(QStringLiteral("close"), &ColorScheme::onSurfaceVariant, 18));
     m_replyClose->setAutoRaise(true);
     m_replyClose->setCursor(Qt::PointingHandCursor);
     connect(m_replyClose, &QToolButton::clicked, this, [this] {
@@ -120,9 +113,6 @@ ChatComposer::ChatComposer(QWidget *parent)
     m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit#messageField { border: 1px solid %1; border-radius: 18px;"
-                                          " padding: 4px 10px; background: %2; }")
-                               .arg(scheme.outline.name(), scheme.surfaceContainerLowest.name()));
     m_field->installEventFilter(this);
     m_field->viewport()->installEventFilter(this);
     connect(m_field, &QPlainTextEdit::textChanged, this, &ChatComposer::onTextChanged);
@@ -132,13 +122,10 @@ ChatComposer::ChatComposer(QWidget *parent)
 
     m_send = new QToolButton(input);
     m_send->setObjectName(QStringLiteral("sendButton"));
-    m_send->setIcon(materialIcon(QStringLiteral("send"), scheme.onPrimary, 22));
+    m_send->setIcon(materialIcon(QStringLiteral("send"), &ColorScheme::onPrimary, 22));
     m_send->setIconSize(QSize(22, 22));
     m_send->setFixedSize(44, 44);
     m_send->setCursor(Qt::PointingHandCursor);
-    m_send->setStyleSheet(QStringLiteral("QToolButton#sendButton { background: %1; border-radius: 22px; border: none; }"
-                                         "QToolButton#sendButton:hover { background: %2; }")
-                              .arg(scheme.primary.name(), scheme.primary.darker(115).name()));
     connect(m_send, &QToolButton::clicked, this, &ChatComposer::sendRequested);
     row->addWidget(m_send, 0, Qt::AlignBottom);
     inputLayout->addLayout(row);
@@ -147,6 +134,26 @@ ChatComposer::ChatComposer(QWidget *parent)
     updateToggleIcon();
     updateFieldHeight();
     retranslate();
+    keepThemed(this, [this] { restyle(); });
+}
+
+void ChatComposer::restyle()
+{
+    const ColorScheme &scheme = AppTheme::current();
+    setStyleSheet(QStringLiteral("#chatComposer { background: %1; border-top: 1px solid %2; }")
+                      .arg(scheme.surface.name(), scheme.outlineVariant.name()));
+    QColor replyFill = scheme.primaryContainer;
+    replyFill.setAlphaF(0.3);
+    m_replyBar->setStyleSheet(QStringLiteral("#replyBar { background: %1; }").arg(replyFill.name(QColor::HexArgb)));
+    m_replyAccent->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(scheme.primary.name()));
+    m_replyName->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(scheme.primary.name()));
+    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit#messageField { border: 1px solid %1; border-radius: 18px;"
+                                          " padding: 4px 10px; background: %2; }")
+                               .arg(scheme.outline.name(), scheme.surfaceContainerLowest.name()));
+    m_send->setStyleSheet(QStringLiteral("QToolButton#sendButton { background: %1; border-radius: 22px; border: none; }"
+                                         "QToolButton#sendButton:hover { background: %2; }")
+                              .arg(scheme.primary.name(), scheme.primary.darker(115).name()));
+    updateCounter();
 }
 
 void ChatComposer::retranslate()
@@ -259,10 +266,9 @@ void ChatComposer::updateFieldHeight()
 
 void ChatComposer::updateToggleIcon()
 {
-    const ColorScheme &scheme = AppTheme::current();
     m_toggle->setIcon(m_paletteShown
-            ? materialIcon(QStringLiteral("keyboard"), scheme.primary, 24)
-            : materialIcon(QStringLiteral("sentiment_satisfied_alt"), scheme.onSurfaceVariant, 24));
+            ? materialIcon(QStringLiteral("keyboard"), &ColorScheme::primary, 24)
+            : materialIcon(QStringLiteral("sentiment_satisfied_alt"), &ColorScheme::onSurfaceVariant, 24));
     const AppLocalizations l10n = texts();
     m_toggle->setToolTip(m_paletteShown ? l10n.keyboardTooltip() : l10n.emojiTooltip());
 }

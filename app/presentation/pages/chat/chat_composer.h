@@ -60,12 +60,15 @@ protected:
 
 private:
     void retranslate();
+    // The colours, from the current theme.
+    void restyle();
     void onTextChanged();
     void updateCounter();
     void updateFieldHeight();
     void updateToggleIcon();
 
     QWidget *m_replyBar = nullptr;
+    QWidget *m_replyAccent = nullptr;
     QLabel *m_replyName = nullptr;
     QLabel *m_replyText = nullptr;
     QToolButton *m_replyClose = nullptr;

@@ -394,7 +394,7 @@ void ChatScreen::blockPeer()
     const QString peer = m_peerUsername && !m_peerUsername->isEmpty() ? *m_peerUsername : QString::number(peerId);
     QPointer<ChatScreen> self(this);
     AlertAction cancel { QStringLiteral("blockCancel"), l10n.cancel(), AlertAction::Kind::Text, {} };
-    AlertAction confirm { QStringLiteral("blockConfirm"), l10n.block(), AlertAction::Kind::Raised,
+    AlertAction confirm { QStringLiteral("blockConfirm"), l10n.block(), AlertAction::Kind::Destructive,
         [self, peerId, peer] {
             if (self)
                 startDetached(self->_blockPeer(peerId, peer), QStringLiteral("Blocking a user"));
@@ -404,8 +404,6 @@ void ChatScreen::blockPeer()
     actions.push_back(std::move(confirm));
     showAlertDialog(this, QStringLiteral("blockPeerDialog"), l10n.blockPeerQuestion(), l10n.blockPeerMessage(peer),
         std::move(actions));
-    if (auto *button = window()->findChild<QWidget *>(QStringLiteral("blockConfirm")))
-        button->setStyleSheet(QStringLiteral("background: #F44336; color: white;"));
 }
 
 QCoro::Task<void> ChatScreen::_blockPeer(std::int64_t peerId, QString peerName)

@@ -4,7 +4,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
+#include "core/theme/theme_changes.h"
 
+#include "presentation/widgets/themed_icon_label.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,7 +24,6 @@ DirectEmptyState::DirectEmptyState(
     , m_name(name)
 {
     setObjectName(QStringLiteral("directEmptyState"));
-    const ColorScheme &scheme = AppTheme::current();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -31,13 +32,15 @@ DirectEmptyState::DirectEmptyState(
     bar->setObjectName(QStringLiteral("directEmptyAppBar"));
     bar->setFixedHeight(56);
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("#directEmptyAppBar { background: %1; border-bottom: 1px solid %2; }")
-                           .arg(scheme.surface.name(), scheme.outlineVariant.name()));
+    keepThemedSheet(bar, [](const ColorScheme &scheme) {
+        return QStringLiteral("#directEmptyAppBar { background: %1; border-bottom: 1px solid %2; }")
+            .arg(scheme.surface.name(), scheme.outlineVariant.name());
+    });
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 0, 16, 0);
     m_back = new QToolButton(bar);
     m_back->setObjectName(QStringLiteral("chatBackButton"));
-    m_back->setIcon(materialIcon(QStringLiteral("arrow_back"), scheme.onSurfaceVariant, 24));
+    m_back->setIcon(backArrowIcon(&ColorScheme::onSurfaceVariant));
     m_back->setIconSize(QSize(24, 24));
     m_back->setAutoRaise(true);
     connect(m_back, &QToolButton::clicked, this, &DirectEmptyState::backRequested);
@@ -54,8 +57,7 @@ DirectEmptyState::DirectEmptyState(
     centreLayout->setContentsMargins(32, 24, 32, 24);
     centreLayout->setSpacing(12);
     centreLayout->addStretch(1);
-    auto *icon = new QLabel(centre);
-    icon->setPixmap(materialPixmap(QStringLiteral("chat_bubble_outline"), scheme.outline, 80, devicePixelRatioF()));
+    QLabel *icon = themedIconLabel(QStringLiteral("chat_bubble_outline"), &ColorScheme::outline, 80, centre, false);
     icon->setAlignment(Qt::AlignCenter);
     centreLayout->addWidget(icon);
     m_text = new QLabel(centre);
@@ -69,7 +71,8 @@ DirectEmptyState::DirectEmptyState(
     m_hint->setObjectName(QStringLiteral("directEmptyHint"));
     m_hint->setWordWrap(true);
     m_hint->setAlignment(Qt::AlignCenter);
-    m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
+    keepThemedSheet(m_hint,
+        [](const ColorScheme &scheme) { return QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()); });
     centreLayout->addWidget(m_hint);
     centreLayout->addStretch(1);
     layout->addWidget(centre, 1);
@@ -77,28 +80,33 @@ DirectEmptyState::DirectEmptyState(
     auto *input = new QWidget(this);
     input->setObjectName(QStringLiteral("directEmptyInputBar"));
     input->setAttribute(Qt::WA_StyledBackground, true);
-    input->setStyleSheet(QStringLiteral("#directEmptyInputBar { background: %1; border-top: 1px solid %2; }")
-                             .arg(scheme.surface.name(), scheme.outlineVariant.name()));
+    keepThemedSheet(input, [](const ColorScheme &scheme) {
+        return QStringLiteral("#directEmptyInputBar { background: %1; border-top: 1px solid %2; }")
+            .arg(scheme.surface.name(), scheme.outlineVariant.name());
+    });
     auto *inputLayout = new QHBoxLayout(input);
     inputLayout->setContentsMargins(8, 8, 8, 8);
     m_field = new QPlainTextEdit(input);
     m_field->setObjectName(QStringLiteral("direct_empty_input"));
     m_field->setFixedHeight(44);
     m_field->setTabChangesFocus(true);
-    m_field->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 18px; padding: 4px 10px;"
-                       " background: %2; }")
-            .arg(scheme.outline.name(), scheme.surfaceContainerLowest.name()));
+    keepThemedSheet(m_field, [](const ColorScheme &scheme) {
+        return QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 18px; padding: 4px 10px;"
+                              " background: %2; }")
+            .arg(scheme.outline.name(), scheme.surfaceContainerLowest.name());
+    });
     m_field->installEventFilter(this);
     inputLayout->addWidget(m_field, 1);
     m_send = new QToolButton(input);
     m_send->setObjectName(QStringLiteral("directEmptySend"));
-    m_send->setIcon(materialIcon(QStringLiteral("send"), scheme.onPrimary, 22));
+    m_send->setIcon(materialIcon(QStringLiteral("send"), &ColorScheme::onPrimary, 22));
     m_send->setIconSize(QSize(22, 22));
     m_send->setFixedSize(44, 44);
     m_send->setCursor(Qt::PointingHandCursor);
-    m_send->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 22px; border: none; }")
-                              .arg(scheme.primary.name()));
+    keepThemedSheet(m_send, [](const ColorScheme &scheme) {
+        return QStringLiteral("QToolButton { background: %1; border-radius: 22px; border: none; }")
+            .arg(scheme.primary.name());
+    });
     connect(m_send, &QToolButton::clicked, this, &DirectEmptyState::sendRequested);
     inputLayout->addWidget(m_send);
     layout->addWidget(input);

@@ -1,6 +1,7 @@
 #include "presentation/pages/chat/emoji_palette.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/theme_changes.h"
 
 #include <QGridLayout>
 #include <QScrollArea>
@@ -29,8 +30,10 @@ EmojiPalette::EmojiPalette(int height, int emojiSize, QWidget *parent)
     setObjectName(QStringLiteral("emojiPalette"));
     setFixedHeight(height);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(
-        QStringLiteral("#emojiPalette { background: %1; }").arg(AppTheme::current().surfaceContainerHighest.name()));
+    keepThemed(this, [this] {
+        setStyleSheet(
+            QStringLiteral("#emojiPalette { background: %1; }").arg(AppTheme::current().surfaceContainerHighest.name()));
+    });
 
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

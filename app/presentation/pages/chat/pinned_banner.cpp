@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/chat/message_list/reply_format.h"
 
@@ -22,27 +23,23 @@ PinnedBanner::PinnedBanner(QWidget *parent)
     setObjectName(QStringLiteral("pinnedBanner"));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(44);
-    const ColorScheme &scheme = AppTheme::current();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 0, 6, 0);
     layout->setSpacing(8);
     auto *pin = new QLabel(this);
-    pin->setPixmap(materialPixmap(QStringLiteral("push_pin"), scheme.primary, 18, devicePixelRatioF()));
     layout->addWidget(pin);
     auto *bar = new QWidget(this);
     bar->setFixedSize(2, 28);
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("background: %1;").arg(scheme.primary.name()));
     layout->addWidget(bar);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("pinnedBannerText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurface.name()));
     layout->addWidget(m_text, 1);
     m_next = new QToolButton(this);
     m_next->setObjectName(QStringLiteral("pinnedBannerNext"));
-    m_next->setIcon(materialIcon(QStringLiteral("keyboard_arrow_up"), scheme.primary, 22));
+    m_next->setIcon(materialIcon(QStringLiteral("keyboard_arrow_up"), &ColorScheme::primary, 22));
     m_next->setAutoRaise(true);
     connect(m_next, &QToolButton::clicked, this, &PinnedBanner::nextRequested);
     layout->addWidget(m_next);
@@ -61,6 +58,12 @@ PinnedBanner::PinnedBanner(QWidget *parent)
         m_text->setContentsMargins(0, 0, 0, int((1.0 - t) * m_text->fontMetrics().height()));
     });
     m_next->setToolTip(AppLocalizations::maybeOf().value_or(AppLocalizations()).nextPinnedTooltip());
+    keepThemed(this, [this, pin, bar] {
+        const ColorScheme &scheme = AppTheme::current();
+        pin->setPixmap(materialPixmap(QStringLiteral("push_pin"), scheme.primary, 18, devicePixelRatioF()));
+        bar->setStyleSheet(QStringLiteral("background: %1;").arg(scheme.primary.name()));
+        m_text->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurface.name()));
+    });
     hide();
 }
 

@@ -280,17 +280,12 @@ ModalOverlay *ChatModerationPage::confirmDeleteMessages()
     QPointer<ChatModerationPage> alive(this);
     std::vector<AlertAction> actions;
     actions.push_back({ QStringLiteral("dialogCancel"), l10n.cancel(), AlertAction::Kind::Text, {} });
-    actions.push_back({ QStringLiteral("dialogConfirm"), l10n.delete_(), AlertAction::Kind::Raised, [alive, username] {
+    actions.push_back({ QStringLiteral("dialogConfirm"), l10n.delete_(), AlertAction::Kind::Destructive, [alive, username] {
                            if (alive && alive->m_bloc)
                                alive->m_bloc->add(DeleteUserMessagesEvent { username });
                        } });
-    ModalOverlay *overlay = showAlertDialog(this, QStringLiteral("deleteMessagesDialog"), l10n.deleteAllMessages(),
+    return showAlertDialog(this, QStringLiteral("deleteMessagesDialog"), l10n.deleteAllMessages(),
         l10n.deleteAllMessagesConfirm(username), std::move(actions));
-    if (overlay && overlay->content()) {
-        if (auto *confirm = overlay->content()->findChild<QPushButton *>(QStringLiteral("dialogConfirm")))
-            confirm->setStyleSheet(QStringLiteral("QPushButton { background: #F44336; color: white; }"));
-    }
-    return overlay;
 }
 
 void ChatModerationPage::changeEvent(QEvent *event)

@@ -197,7 +197,7 @@ void ChatInfoScreen::confirmLeave()
     showAlertDialog(this, QStringLiteral("leaveChatDialog"), l10n.leaveChatConfirmTitle(),
         l10n.leaveChatConfirmMessage(),
         { { QStringLiteral("leaveChatCancel"), l10n.cancel(), AlertAction::Kind::Text, {} },
-            { QStringLiteral("leaveChatConfirm"), l10n.leaveChat(), AlertAction::Kind::Text, [alive] {
+            { QStringLiteral("leaveChatConfirm"), l10n.leaveChat(), AlertAction::Kind::Destructive, [alive] {
                  if (alive && !alive->m_leaving)
                      startDetached(alive->_leaveChat(), QStringLiteral("Leaving a chat"));
              } } });
@@ -255,7 +255,7 @@ void ChatInfoScreen::confirmClearHistory()
     QPointer<ChatInfoScreen> alive(this);
     showAlertDialog(this, QStringLiteral("clearHistoryDialog"), l10n.clearChatHistory(), l10n.clearChatHistoryConfirm(),
         { { QStringLiteral("clearHistoryCancel"), l10n.cancel(), AlertAction::Kind::Text, {} },
-            { QStringLiteral("clearHistoryConfirm"), l10n.clearHistoryButton(), AlertAction::Kind::Text, [alive] {
+            { QStringLiteral("clearHistoryConfirm"), l10n.clearHistoryButton(), AlertAction::Kind::Destructive, [alive] {
                  if (alive && !alive->m_clearing)
                      startDetached(alive->_clearChatHistory(), QStringLiteral("Clearing chat history"));
              } } });

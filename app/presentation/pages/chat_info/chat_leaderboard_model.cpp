@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "presentation/pages/chat_info/chat_info_rules.h"
+#include "core/utils/bidi_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -140,7 +141,8 @@ void ChatLeaderboardDelegate::paint(
     const QFontMetrics userMetrics(userFont);
     const int block = titleMetrics.height() + (linked ? userMetrics.height() + 2 : 0);
     int y = row.center().y() - block / 2;
-    const Qt::Alignment align = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    // Absolute: the painter would mirror a plain right alignment back to the left in a right-to-left row.
+    const Qt::Alignment align = Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     painter->setFont(titleFont);
     painter->setPen(linked ? scheme.primary : scheme.onSurface);
     const QString title = index.data(ChatLeaderboardModel::TitleRole).toString();
@@ -151,7 +153,7 @@ void ChatLeaderboardDelegate::paint(
         painter->setFont(userFont);
         painter->setPen(scheme.onSurfaceVariant);
         painter->drawText(QRect(textBox.left(), y, textBox.width(), userMetrics.height()), align,
-            userMetrics.elidedText(QStringLiteral("@") + username, Qt::ElideRight, textBox.width()));
+            leftToRight(userMetrics.elidedText(QStringLiteral("@") + username, Qt::ElideRight, textBox.width())));
     }
     painter->restore();
 }

@@ -3,6 +3,7 @@
 #include "core/layout/right_panel_controller.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chats/chats_list_bloc.h"
 #include "presentation/bloc/chats/universal_search_controller.h"
@@ -86,10 +87,7 @@ ChatsTab::ChatsTab(ChatsListBloc *bloc, UniversalSearchController *search, QWidg
     auto *emptyLayout = new QVBoxLayout(emptyPage);
     emptyLayout->setContentsMargins(24, 24, 24, 24);
     emptyLayout->addStretch();
-    const QColor text = AppTheme::current().onSurface;
     auto *emptyIcon = new QLabel(emptyPage);
-    emptyIcon->setPixmap(
-        materialPixmap(QStringLiteral("chat_bubble_outline"), faded(text, 0.25), 64, devicePixelRatioF()));
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyIcon);
     m_emptyTitle = new QLabel(emptyPage);
@@ -100,7 +98,6 @@ ChatsTab::ChatsTab(ChatsListBloc *bloc, UniversalSearchController *search, QWidg
     titleFont.setPixelSize(16);
     titleFont.setWeight(QFont::DemiBold);
     m_emptyTitle->setFont(titleFont);
-    m_emptyTitle->setStyleSheet(QStringLiteral("color: %1;").arg(faded(text, 0.55).name(QColor::HexArgb)));
     emptyLayout->addWidget(m_emptyTitle);
     m_emptySubtitle = new QLabel(emptyPage);
     m_emptySubtitle->setObjectName(QStringLiteral("chatsEmptySubtitle"));
@@ -109,10 +106,16 @@ ChatsTab::ChatsTab(ChatsListBloc *bloc, UniversalSearchController *search, QWidg
     QFont subtitleFont = font();
     subtitleFont.setPixelSize(13);
     m_emptySubtitle->setFont(subtitleFont);
-    m_emptySubtitle->setStyleSheet(QStringLiteral("color: %1;").arg(faded(text, 0.40).name(QColor::HexArgb)));
     emptyLayout->addWidget(m_emptySubtitle);
     emptyLayout->addStretch();
     m_stack->insertWidget(EmptyPage, emptyPage);
+    keepThemed(emptyPage, [this, emptyIcon] {
+        const QColor text = AppTheme::current().onSurface;
+        emptyIcon->setPixmap(
+            materialPixmap(QStringLiteral("chat_bubble_outline"), faded(text, 0.25), 64, devicePixelRatioF()));
+        m_emptyTitle->setStyleSheet(QStringLiteral("color: %1;").arg(faded(text, 0.55).name(QColor::HexArgb)));
+        m_emptySubtitle->setStyleSheet(QStringLiteral("color: %1;").arg(faded(text, 0.40).name(QColor::HexArgb)));
+    });
 
     m_list = new QListView(m_stack);
     m_list->setObjectName(QStringLiteral("chatsListView"));

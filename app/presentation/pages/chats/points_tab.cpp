@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/color_utils.h"
+#include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/chats/chats_navigation.h"
 #include "presentation/pages/chats/points_tab_model.h"
@@ -151,9 +152,11 @@ PointsTab::PointsTab(QWidget *parent)
     m_empty = new QLabel(m_stack);
     m_empty->setObjectName(QStringLiteral("pointsEmptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
-    QColor muted = AppTheme::current().onSurface;
-    muted.setAlphaF(0.5f);
-    m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(muted.name(QColor::HexArgb)));
+    keepThemedSheet(m_empty, [](const ColorScheme &scheme) {
+        QColor muted = scheme.onSurface;
+        muted.setAlphaF(0.5f);
+        return QStringLiteral("color: %1;").arg(muted.name(QColor::HexArgb));
+    });
     m_stack->addWidget(m_empty);
     m_list = new QListView(m_stack);
     m_list->setObjectName(QStringLiteral("pointsListView"));

@@ -4,6 +4,7 @@
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_changes.h"
 #include "core/utils/background_task.h"
 #include "core/utils/errors.h"
 #include "data/datasources/remote/api_data_source.h"
@@ -13,6 +14,7 @@
 #include "presentation/bloc/chat_admin/failure_text.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/progress_indicator.h"
+#include "presentation/widgets/themed_icon_label.h"
 #include "presentation/widgets/transient_bar.h"
 
 #include <QClipboard>
@@ -34,14 +36,6 @@ namespace moxil {
 
 namespace {
 
-QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(materialPixmap(icon, color, size, parent->devicePixelRatioF()));
-    label->setFixedSize(size, size);
-    return label;
-}
-
 QString rgba(QColor color, double alpha)
 {
     color.setAlphaF(float(alpha));
@@ -53,26 +47,27 @@ QString rgba(QColor color, double alpha)
 QPushButton *filledButton(
     const QString &name, const QString &icon, QWidget *parent, QLabel *&iconLabelOut, QLabel *&textOut)
 {
-    const ColorScheme &scheme = AppTheme::current();
     auto *button = new QPushButton(parent);
     button->setObjectName(name);
     button->setFixedHeight(48);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton#%1 { background: %2; border-radius: 22px; border: none; padding: 0; "
-                       "min-height: 48px; max-height: 48px; }"
-                       "QPushButton#%1:disabled { background: %3; }")
-            .arg(name, scheme.primary.name(), rgba(scheme.primary, 0.5)));
+    keepThemedSheet(button, [name](const ColorScheme &scheme) {
+        return QStringLiteral("QPushButton#%1 { background: %2; border-radius: 22px; border: none; padding: 0; "
+                              "min-height: 48px; max-height: 48px; }"
+                              "QPushButton#%1:disabled { background: %3; }")
+            .arg(name, scheme.primary.name(), rgba(scheme.primary, 0.5));
+    });
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(8);
     row->addStretch();
-    iconLabelOut = iconLabel(icon, scheme.onPrimary, 20, button);
+    iconLabelOut = themedIconLabel(icon, &ColorScheme::onPrimary, 20, button);
     iconLabelOut->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(iconLabelOut);
     textOut = new QLabel(button);
     textOut->setAttribute(Qt::WA_TransparentForMouseEvents);
-    textOut->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600; background: transparent;").arg(scheme.onPrimary.name()));
+    keepThemedSheet(textOut, [](const ColorScheme &scheme) {
+        return QStringLiteral("color: %1; font-weight: 600; background: transparent;").arg(scheme.onPrimary.name());
+    });
     row->addWidget(textOut);
     row->addStretch();
     return button;
@@ -92,7 +87,6 @@ InvitePage::InvitePage(const QString &chatId, const QString &chatName, QWidget *
     , m_chatName(chatName)
 {
     setObjectName(QStringLiteral("invitePage"));
-    const ColorScheme &scheme = AppTheme::current();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -120,11 +114,13 @@ InvitePage::InvitePage(const QString &chatId, const QString &chatName, QWidget *
     // Banner.
     auto *banner = new QFrame(content);
     banner->setObjectName(QStringLiteral("inviteBanner"));
-    banner->setStyleSheet(
-        QStringLiteral("QFrame#inviteBanner { background: %1; border-radius: 16px; }").arg(rgba(scheme.primary, 0.12)));
+    keepThemedSheet(banner, [](const ColorScheme &scheme) {
+        return QStringLiteral("QFrame#inviteBanner { background: %1; border-radius: 16px; }")
+            .arg(rgba(scheme.primary, 0.12));
+    });
     auto *bannerLayout = new QVBoxLayout(banner);
     bannerLayout->setContentsMargins(20, 20, 20, 20);
-    bannerLayout->addWidget(iconLabel(QStringLiteral("group_add"), scheme.primary, 48, banner), 0, Qt::AlignHCenter);
+    bannerLayout->addWidget(themedIconLabel(QStringLiteral("group_add"), &ColorScheme::primary, 48, banner), 0, Qt::AlignHCenter);
     m_headline = new QLabel(banner);
     m_headline->setObjectName(QStringLiteral("inviteHeadline"));
     m_headline->setAlignment(Qt::AlignCenter);
@@ -154,18 +150,22 @@ InvitePage::InvitePage(const QString &chatId, const QString &chatName, QWidget *
     for (int i = 0; i < 3; ++i) {
         auto *card = new QFrame(content);
         card->setObjectName(QStringLiteral("inviteCondition%1").arg(i + 1));
-        card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                                .arg(card->objectName(), scheme.surfaceContainerHigh.name()));
+        keepThemedSheet(card, [name = card->objectName()](const ColorScheme &scheme) {
+            return QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
+                .arg(name, scheme.surfaceContainerHigh.name());
+        });
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(12);
         auto *number = new QLabel(QString::number(i + 1), card);
         number->setFixedSize(28, 28);
         number->setAlignment(Qt::AlignCenter);
-        number->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 14px; font-weight: 700;")
-                                  .arg(scheme.primary.name(), scheme.onPrimary.name()));
+        keepThemedSheet(number, [](const ColorScheme &scheme) {
+            return QStringLiteral("background: %1; color: %2; border-radius: 14px; font-weight: 700;")
+                .arg(scheme.primary.name(), scheme.onPrimary.name());
+        });
         row->addWidget(number, 0, Qt::AlignTop);
-        row->addWidget(iconLabel(icons[i], scheme.primary, 24, card), 0, Qt::AlignTop);
+        row->addWidget(themedIconLabel(icons[i], &ColorScheme::primary, 24, card), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout();
         texts->setSpacing(2);
         auto *title = new QLabel(card);
@@ -175,7 +175,9 @@ InvitePage::InvitePage(const QString &chatId, const QString &chatName, QWidget *
         title->setWordWrap(true);
         auto *description = new QLabel(card);
         description->setWordWrap(true);
-        description->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()));
+        keepThemedSheet(description, [](const ColorScheme &scheme) {
+            return QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name());
+        });
         texts->addWidget(title);
         texts->addWidget(description);
         row->addLayout(texts, 1);
@@ -190,7 +192,10 @@ InvitePage::InvitePage(const QString &chatId, const QString &chatName, QWidget *
                             .arg(rgba(QColor(0xFF, 0x98, 0x00), 0.14)));
     auto *noteRow = new QHBoxLayout(note);
     noteRow->setContentsMargins(14, 12, 14, 12);
-    noteRow->addWidget(iconLabel(QStringLiteral("timer"), QColor(0xFF, 0x98, 0x00), 22, note), 0, Qt::AlignTop);
+    auto *timer = new QLabel(note);
+    timer->setPixmap(materialPixmap(QStringLiteral("timer"), QColor(0xFF, 0x98, 0x00), 22, devicePixelRatioF()));
+    timer->setFixedSize(22, 22);
+    noteRow->addWidget(timer, 0, Qt::AlignTop);
     m_note = new QLabel(note);
     m_note->setWordWrap(true);
     noteRow->addWidget(m_note, 1);
@@ -207,20 +212,24 @@ InvitePage::InvitePage(const QString &chatId, const QString &chatName, QWidget *
         QStringLiteral("inviteCreateButton"), QStringLiteral("link"), content, m_createIcon, m_createText);
     m_createSpinner = new ProgressIndicator(m_create, 18, 2);
     m_createSpinner->setObjectName(QStringLiteral("inviteCreateSpinner"));
-    m_createSpinner->setColor(scheme.onPrimary);
+    keepThemed(m_createSpinner, [this] { m_createSpinner->setColor(AppTheme::current().onPrimary); });
     m_createSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     static_cast<QHBoxLayout *>(m_create->layout())->insertWidget(1, m_createSpinner);
     column->addWidget(m_create);
 
     m_linkBox = new QFrame(content);
     m_linkBox->setObjectName(QStringLiteral("inviteLinkBox"));
-    m_linkBox->setStyleSheet(QStringLiteral("QFrame#inviteLinkBox { border: 1px solid %1; border-radius: 12px; }")
-                                 .arg(scheme.outlineVariant.name()));
+    keepThemedSheet(m_linkBox, [](const ColorScheme &scheme) {
+        return QStringLiteral("QFrame#inviteLinkBox { border: 1px solid %1; border-radius: 12px; }")
+            .arg(scheme.outlineVariant.name());
+    });
     auto *linkRow = new QHBoxLayout(m_linkBox);
     linkRow->setContentsMargins(14, 10, 8, 10);
     auto *linkTexts = new QVBoxLayout();
     m_linkLabel = new QLabel(m_linkBox);
-    m_linkLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(scheme.onSurfaceVariant.name()));
+    keepThemedSheet(m_linkLabel, [](const ColorScheme &scheme) {
+        return QStringLiteral("color: %1; font-size: 12px;").arg(scheme.onSurfaceVariant.name());
+    });
     m_link = new QLabel(m_linkBox);
     m_link->setObjectName(QStringLiteral("inviteLinkText"));
     m_link->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -231,7 +240,7 @@ InvitePage::InvitePage(const QString &chatId, const QString &chatName, QWidget *
     linkRow->addLayout(linkTexts, 1);
     m_copy = new QToolButton(m_linkBox);
     m_copy->setObjectName(QStringLiteral("inviteCopyButton"));
-    m_copy->setIcon(materialIcon(QStringLiteral("content_copy"), scheme.primary, 22));
+    m_copy->setIcon(materialIcon(QStringLiteral("content_copy"), &ColorScheme::primary, 22));
     m_copy->setAutoRaise(true);
     linkRow->addWidget(m_copy);
     column->addWidget(m_linkBox);
@@ -243,11 +252,13 @@ InvitePage::InvitePage(const QString &chatId, const QString &chatName, QWidget *
     m_createNew = new QPushButton(content);
     m_createNew->setObjectName(QStringLiteral("inviteCreateNewButton"));
     m_createNew->setFixedHeight(48);
-    m_createNew->setStyleSheet(
-        QStringLiteral("QPushButton#inviteCreateNewButton { background: transparent; color: %1; "
-                       "border: 1px solid %2; border-radius: 22px; padding: 0; min-height: 46px; max-height: 46px; }"
-                       "QPushButton#inviteCreateNewButton:disabled { color: %3; }")
-            .arg(scheme.primary.name(), scheme.outline.name(), rgba(scheme.onSurface, 0.38)));
+    keepThemedSheet(m_createNew, [](const ColorScheme &scheme) {
+        return QStringLiteral(
+            "QPushButton#inviteCreateNewButton { background: transparent; color: %1; "
+            "border: 1px solid %2; border-radius: 22px; padding: 0; min-height: 46px; max-height: 46px; }"
+            "QPushButton#inviteCreateNewButton:disabled { color: %3; }")
+            .arg(scheme.primary.name(), scheme.outline.name(), rgba(scheme.onSurface, 0.38));
+    });
     column->addWidget(m_createNew);
     column->addStretch();
 

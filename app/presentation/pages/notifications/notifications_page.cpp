@@ -387,7 +387,7 @@ void NotificationsPage::_confirmDeleteAll()
     showAlertDialog(this, QStringLiteral("deleteAllNotificationsDialog"), t.deleteAllConfirmTitle(),
         t.deleteAllConfirmMessage(),
         { AlertAction { QStringLiteral("deleteAllCancel"), t.cancel(), AlertAction::Kind::Text, {} },
-            AlertAction { QStringLiteral("deleteAllConfirm"), t.delete_(), AlertAction::Kind::Text, [alive] {
+            AlertAction { QStringLiteral("deleteAllConfirm"), t.delete_(), AlertAction::Kind::Destructive, [alive] {
                              if (alive && alive->m_bloc)
                                  alive->m_bloc->add(DeleteAllNotificationsEvent {});
                          } } });

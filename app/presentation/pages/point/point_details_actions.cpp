@@ -128,7 +128,7 @@ void PointDetailsScreen::deleteEvent(const Event &event)
     const std::int64_t id = event.id;
     showAlertDialog(this, QStringLiteral("deleteEventDialog"), event.title, l10n.eventDeleteConfirm(),
         { { QStringLiteral("deleteEventCancel"), l10n.cancel(), AlertAction::Kind::Text, {} },
-            { QStringLiteral("deleteEventConfirm"), l10n.delete_(), AlertAction::Kind::Raised, [guard, id] {
+            { QStringLiteral("deleteEventConfirm"), l10n.delete_(), AlertAction::Kind::Destructive, [guard, id] {
                  if (guard)
                      guard->m_bloc->add(DeletePointEventEvent { id });
              } } });

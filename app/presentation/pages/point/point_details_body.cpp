@@ -99,15 +99,14 @@ QPushButton *fullWidthOutlined(
     const QString &objectName, const QString &iconName, const QString &label, QWidget *parent)
 {
     QPushButton *button = pointparts::button(objectName, QString(), QString(), QStringLiteral("outlined"), parent);
-    button->setIcon(materialIcon(iconName, AppTheme::current().primary, 18));
+    button->setIcon(materialIcon(iconName, &ColorScheme::primary, 18));
     // Long numbers and addresses are cut with an ellipsis rather than widening the page.
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     button->setProperty("fullText", label);
     button->setText(ltr(label));
     button->setToolTip(label);
-    button->setStyleSheet(QStringLiteral("QPushButton { text-align: %1; padding-left: 16px; padding-right: 16px; }")
-                              .arg(QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("right")
-                                                                                         : QStringLiteral("left")));
+    // The style sheet's "left" is the leading edge: it is mirrored with the button in a right-to-left page.
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding-left: 16px; padding-right: 16px; }"));
     return button;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/emoji_font_loader.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/bidi_text.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -53,7 +54,7 @@ QPushButton *button(
     if (!variant.isEmpty())
         button->setProperty("variant", variant);
     if (!iconName.isEmpty()) {
-        button->setIcon(materialIcon(iconName, {}, 18));
+        button->setIcon(materialIcon(iconName, QColor(), 18));
         button->setIconSize(QSize(18, 18));
     }
     button->setCursor(Qt::PointingHandCursor);
@@ -62,7 +63,7 @@ QPushButton *button(
 
 QString ltr(const QString &text)
 {
-    return QChar(0x2066) + text + QChar(0x2069);
+    return leftToRight(text);
 }
 
 QColor grey(int shade)

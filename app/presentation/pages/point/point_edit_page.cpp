@@ -383,7 +383,7 @@ void PointEditPage::confirmDelete()
     QPointer<PointEditPage> guard(this);
     showAlertDialog(this, QStringLiteral("pointDeleteDialog"), l10n.deletePoint(), l10n.deletePointConfirm(),
         { AlertAction { QStringLiteral("pointDeleteCancel"), l10n.cancel(), AlertAction::Kind::Text, {} },
-            AlertAction { QStringLiteral("pointDeleteConfirm"), l10n.deletePoint(), AlertAction::Kind::Raised, [guard] {
+            AlertAction { QStringLiteral("pointDeleteConfirm"), l10n.deletePoint(), AlertAction::Kind::Destructive, [guard] {
                              if (guard)
                                  guard->m_bloc->add(DeleteEditedPointEvent {});
                          } } });

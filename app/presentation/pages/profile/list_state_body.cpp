@@ -1,9 +1,13 @@
 #include "presentation/pages/profile/list_state_body.h"
 
+#include "core/theme/theme_changes.h"
 #include "presentation/widgets/progress_indicator.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace moxil {
@@ -32,8 +36,25 @@ ListStateBody::ListStateBody(const QString &prefix, QWidget *empty, Rows rows, C
     m_listLayout = new QVBoxLayout(list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(0);
-    addWidget(scrollingBody(this, list, prefix + QStringLiteral("Scroll")));
+    m_scroll = scrollingBody(this, list, prefix + QStringLiteral("Scroll"));
+    addWidget(m_scroll);
     setCurrentIndex(LoadingPage);
+    connect(ThemeChanges::notifier(), &ThemeChanges::applied, this, &ListStateBody::rebuild);
+}
+
+void ListStateBody::changeEvent(QEvent *event)
+{
+    QStackedWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+}
+
+void ListStateBody::rebuild()
+{
+    const int position = m_scroll->verticalScrollBar()->value();
+    refresh();
+    // The new rows' height reaches the scroll bar once the layout has run.
+    QTimer::singleShot(0, this, [this, position] { m_scroll->verticalScrollBar()->setValue(position); });
 }
 
 void ListStateBody::setListMargins(int left, int top, int right, int bottom)

@@ -4,6 +4,9 @@
 // spinner while a load runs, a centred error with a retry button, the page's own empty-list widget, or the
 // rows in a scrolling column with thin dividers between them.
 //
+// The rows and the error are built by the page from the current language and theme, so the body builds them
+// again after a language change or a theme switch (keeping the scroll position).
+//
 // The body runs the page's loads and keeps their state (loading, the error text). Only the newest load may
 // end one: a retry racing an earlier reload never ends with the earlier list. A failed load keeps the rows
 // the page holds, to be shown again by the next successful one.
@@ -23,6 +26,7 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace moxil {
@@ -57,7 +61,13 @@ public:
     // are none; else the rows, replacing the earlier ones.
     void refresh();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // refresh(), keeping the list's scroll position.
+    void rebuild();
+
     std::uint64_t beginLoad();
     // True when `ticket` is still the newest load; then ends it with `failure` (empty on success).
     bool endLoad(std::uint64_t ticket, const QString &failure);
@@ -73,6 +83,7 @@ private:
     QWidget *m_errorBox = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     QVBoxLayout *m_errorHost = nullptr;
+    QScrollArea *m_scroll = nullptr;
 };
 
 template<typename Request>

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/bidi_text.h"
 #include "generated/l10n/app_localizations.h"
 
 #include <QHash>
@@ -63,7 +64,7 @@ QString reputationEventTime(const QString &createdAt)
 
 QString reputationEventPoints(int points, const AppLocalizations &t)
 {
-    return t.reputationPointsShort(points > 0 ? QStringLiteral("+%1").arg(points) : QString::number(points));
+    return t.reputationPointsShort(signedNumber(points));
 }
 
 QList<ReputationEventRow> reputationEventRows(const nlohmann::json &events)

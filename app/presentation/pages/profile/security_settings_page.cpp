@@ -261,7 +261,7 @@ void SecuritySettingsPage::confirmRevokeAll()
     QPointer<SecuritySettingsPage> alive(this);
     showAlertDialog(this, QStringLiteral("revokeAllDialog"), t.securityRevokeAllTitle(), t.securityRevokeAllMessage(),
         { AlertAction { QStringLiteral("revokeAllCancel"), t.cancel(), AlertAction::Kind::Text, {} },
-            AlertAction { QStringLiteral("revokeAllConfirm"), t.securityRevokeAll(), AlertAction::Kind::Text, [alive] {
+            AlertAction { QStringLiteral("revokeAllConfirm"), t.securityRevokeAll(), AlertAction::Kind::Destructive, [alive] {
                              if (alive)
                                  startDetached(alive->_revokeAll(), QStringLiteral("Ending all sessions"));
                          } } });

@@ -263,8 +263,10 @@ void UserProfilePage::rebuildLists()
                 chip->setCursor(Qt::PointingHandCursor);
                 connect(chip, &QPushButton::clicked, this, [this, value] { selectTag(value); });
                 chipRow->addWidget(chip);
+                return chip;
             };
-            addChip(QStringLiteral("userProfileTagAll"), currentTexts().allFilter(), !m_selectedTag, std::nullopt);
+            QPushButton *all = addChip(QStringLiteral("userProfileTagAll"), QString(), !m_selectedTag, std::nullopt);
+            keepTranslated(all, [all] { all->setText(currentTexts().allFilter()); });
             for (const QString &tag : allTags)
                 addChip(QStringLiteral("userProfileTag:") + tag, tag, m_selectedTag == tag, tag);
             chipRow->addStretch(1);

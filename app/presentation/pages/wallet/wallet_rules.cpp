@@ -1,5 +1,6 @@
 #include "presentation/pages/wallet/wallet_rules.h"
 
+#include "core/utils/bidi_text.h"
 #include "generated/l10n/app_localizations.h"
 
 #include <QHash>
@@ -55,7 +56,7 @@ TransactionSummary summarize(const QList<WalletTransaction> &transactions)
 
 QString amountText(std::int64_t amount)
 {
-    return amount > 0 ? QStringLiteral("+") + QString::number(amount) : QString::number(amount);
+    return signedNumber(amount);
 }
 
 QList<int> selectableYears(int currentYear)

@@ -26,7 +26,8 @@ struct TransactionSummary {
 };
 TransactionSummary summarize(const QList<WalletTransaction> &transactions);
 
-// An amount as the table writes it: "+150" above 0, else the bare number ("-40", "0").
+// An amount as the table writes it: "+150" above 0, else the bare number ("-40", "0"), isolated left to right
+// so the sign stays in front in a right-to-left page.
 QString amountText(std::int64_t amount);
 
 // The period picker's years: `currentYear` and the four before it, newest first.

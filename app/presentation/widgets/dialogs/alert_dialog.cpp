@@ -54,6 +54,8 @@ ModalOverlay *showAlertDialog(QWidget *context, const QString &objectName, const
         });
     }
     layout->addSpacing(8);
+        else if (action.kind == AlertAction::Kind::Destructive)
+            button->setProperty("variant", QStringLiteral("destructive"));
     layout->addLayout(buttons);
 
     frame.open();

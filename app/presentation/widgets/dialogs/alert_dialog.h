@@ -15,7 +15,9 @@ namespace moxil {
 class ModalOverlay;
 
 struct AlertAction {
-    enum class Kind { Text, Raised };
+    // Text: the theme's text button; Raised: its filled button; Destructive: a filled red button, for the
+    // answer that deletes or leaves something for good.
+    enum class Kind { Text, Raised, Destructive };
 
     QString objectName;
     QString label;

@@ -178,7 +178,16 @@ void CachedInfoMapWidget::raiseOverlays()
 void CachedInfoMapWidget::placeChip()
 {
     m_chip->adjustSize();
-    m_chip->move(width() - m_chip->width() - 8, height() - m_chip->height() - 8);
+    // The lower trailing corner: the right one left to right, the left one right to left.
+    const int x = layoutDirection() == Qt::RightToLeft ? 8 : width() - m_chip->width() - 8;
+    m_chip->move(x, height() - m_chip->height() - 8);
+}
+
+void CachedInfoMapWidget::changeEvent(QEvent *event)
+{
+    CachedMapPreview::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeChip();
 }
 
 void CachedInfoMapWidget::resizeEvent(QResizeEvent *event)

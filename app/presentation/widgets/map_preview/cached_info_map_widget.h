@@ -1,7 +1,8 @@
 #pragma once
 
 // The territory preview of the chat info screen (full width x 200, corners rounded by 8): the chat's squares
-// fitted into the box with a 32 px margin, an "Open" chip at the lower right over map and picture alike.
+// fitted into the box with a 32 px margin, an "Open" chip at the lower trailing corner (the right one, the left
+// one in a right-to-left page) over map and picture alike.
 // The snapshot is filed under the chat's id, its last update time (so a changed territory gets a new picture)
 // and the theme; a new chat, update time or theme starts over. A chat without squares and outline shows the
 // placeholder text instead, takes no tap and stores nothing. A chat with an outline but no square outlines
@@ -37,6 +38,7 @@ protected:
     void configureLiveMap(map::MapView *view) override;
     void raiseOverlays() override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void startOver(bool isDark);
