@@ -120,7 +120,7 @@ TEST_F(ChatScreenTest, ASendThatCannotGoOutKeepsTheText)
         test::eventually([&] { return screen->findChild<QWidget *>(QStringLiteral("chatListError"))->isVisible(); }));
     type(QStringLiteral("keep me"));
     clickSend();
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(screen->composer()->text(), QStringLiteral("keep me"));
     EXPECT_TRUE(backend->requestsTo("POST", QStringLiteral("/messages")).isEmpty());
 
@@ -135,7 +135,7 @@ TEST_F(ChatScreenTest, ASendThatCannotGoOutKeepsTheText)
     clickSend();
     EXPECT_EQ(screen->composer()->text(), tooLong);
     EXPECT_EQ(barText(screen), AppLocalizations::of().messageTooLong());
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_TRUE(backend->requestsTo("POST", QStringLiteral("/messages")).isEmpty());
 }
 
@@ -165,7 +165,7 @@ TEST_F(ChatScreenTest, TheOptionsSheetRepliesDeletesAndReports)
     EXPECT_FALSE(screen->composer()->replyTo().has_value());
 
     // The own message offers delete: the request goes out at once and the message leaves the list.
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     screen->showMessageOptions(own);
     ASSERT_NE(sheetEntry("optionDelete"), nullptr);
     QTest::mouseClick(qobject_cast<QPushButton *>(sheetEntry("optionDelete")), Qt::LeftButton);
@@ -176,7 +176,7 @@ TEST_F(ChatScreenTest, TheOptionsSheetRepliesDeletesAndReports)
 
     // Report: the button waits for a reason; a failed report says so in its own words.
     chat->failReport = true;
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     screen->showMessageOptions(other);
     QTest::mouseClick(qobject_cast<QPushButton *>(sheetEntry("optionReport")), Qt::LeftButton);
     auto *confirm = window->findChild<QPushButton *>(QStringLiteral("reportConfirm"));
@@ -298,7 +298,7 @@ TEST_F(ChatScreenTest, MessagesThatExistOnlyHereAreDeletedHere)
     const Message failed = state().messages.first();
     ASSERT_TRUE(cachedIds().contains(failed.id));
     chat->failSend = false;
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     screen->showMessageOptions(failed);
     ASSERT_NE(sheetEntry("optionDelete"), nullptr);
     QTest::mouseClick(qobject_cast<QPushButton *>(sheetEntry("optionDelete")), Qt::LeftButton);
@@ -326,7 +326,7 @@ TEST_F(ChatScreenTest, MessagesThatExistOnlyHereAreDeletedHere)
             return m.content == QStringLiteral("changed my mind");
         });
     }));
-    QTest::qWait(100);
+    ASSERT_TRUE(test::settled());
     EXPECT_FALSE(state().find(sentId));
     EXPECT_FALSE(cachedIds().contains(sentId));
     EXPECT_TRUE(std::none_of(chat->messages.begin(), chat->messages.end(),
@@ -366,7 +366,7 @@ TEST_F(ChatScreenTest, TheFirstDirectMessageIsSentOnceWhateverIsPressedMeanwhile
     emit empty->sendRequested();
 
     ASSERT_TRUE(test::eventually([&] { return loaded(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(chat->sentContents, QStringList { QStringLiteral("first") });
     EXPECT_EQ(backend->requestsTo("POST", QStringLiteral("/chats/direct")).size(), lookups + 1);
     EXPECT_EQ(backend->requestsTo("GET", QStringLiteral("/chats/42")).size(), 1);
@@ -400,12 +400,13 @@ TEST_F(ChatScreenTest, AFailedReloadOfTheRightsKeepsTheConversation)
         ASSERT_TRUE(
             test::eventually([&] { return backend->requestsTo("GET", QStringLiteral("/chats/42")).size() > lookups; }));
         ASSERT_TRUE(test::eventually([&] { return !barText(screen).isEmpty(); }));
-        QTest::qWait(50);
+        ASSERT_TRUE(test::settled());
         auto *errorPage = screen->findChild<QWidget *>(QStringLiteral("chatErrorPage"));
         EXPECT_EQ(errorPage && errorPage->isVisible(), c.errorPage);
         EXPECT_EQ(conversation->isVisible(), !c.errorPage);
-        if (!c.errorPage)
+        if (!c.errorPage) {
             EXPECT_EQ(screen->bottomBar()->kind(), ChatBottomBarKind::composer);
+        }
         socket.disconnect();
         screen = nullptr;
         window.reset();
