@@ -186,7 +186,7 @@ TEST_F(SocketDataSourceTest, WithoutATokenNothingConnectsAndNothingRetries)
         source->connect();
         EXPECT_TRUE(source->isConnecting());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !source->isConnecting(); }, timeoutMs));
-        QTest::qWait(100);
+        ASSERT_TRUE(settled());
         EXPECT_FALSE(source->isConnected());
         EXPECT_FALSE(source->isReconnectPending());
         EXPECT_TRUE(delays.isEmpty());
@@ -229,7 +229,7 @@ TEST_F(SocketDataSourceTest, LeaveChatTakesTheGivenChatOrTheCurrentRoom)
     source->leaveChat();                    // no chat, no room: nothing
     source->joinChat(QStringLiteral("9"));
     ASSERT_TRUE(waitForFrames(4));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
 
     const auto frame = [](const char *type, const char *chat) {
         return json({{"type", type}, {"data", {{"chatId", chat}}}});
@@ -365,7 +365,7 @@ TEST_F(SocketDataSourceTest, DisconnectStopsReconnecting)
     EXPECT_FALSE(source->isConnected());
     // The server sees the close; the end of the stream that follows schedules nothing.
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend->openSocketCount() == 0; }, timeoutMs));
-    QTest::qWait(200);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(delays.isEmpty());
     EXPECT_FALSE(source->isReconnectPending());
     EXPECT_EQ(log.countStartingWith(QStringLiteral("Scheduling WebSocket reconnect")), 0);
@@ -387,7 +387,7 @@ TEST_F(SocketDataSourceTest, AnAttemptOverlappedByDisconnectLeavesNothingOpen)
     source->disconnect();
     source->connect();
     ASSERT_TRUE(QTest::qWaitFor([&] { return source->isConnected(); }, timeoutMs));
-    QTest::qWait(200);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(backend->socketRequests().size(), 1);
     EXPECT_EQ(backend->openSocketCount(), 1);
 
@@ -398,7 +398,7 @@ TEST_F(SocketDataSourceTest, AnAttemptOverlappedByDisconnectLeavesNothingOpen)
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend->socketRequests().size() == 2; }, timeoutMs));
     source->disconnect();
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend->openSocketCount() == 0; }, timeoutMs));
-    QTest::qWait(200);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(backend->openSocketCount(), 0);
     EXPECT_FALSE(source->isConnected());
     EXPECT_TRUE(delays.isEmpty());
@@ -434,7 +434,7 @@ TEST_F(SocketDataSourceTest, AFramePushedToOneUserReachesOnlyThatUser)
     backend->pushJsonTo(bobId, {{"type", "new_notification"}, {"data", {{"to", "bob"}}}});
     backend->pushJson({{"type", "point_created"}, {"data", {{"to", "all"}}}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 3; }, timeoutMs));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     // Each link delivers its own frames in order; collected together here.
     std::vector<std::string> targets;
     for (const json &event : received)

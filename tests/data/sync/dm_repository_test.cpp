@@ -203,7 +203,7 @@ TEST_F(DmRepositoryTest, EnvelopesFromAnotherImplementationAreDecryptedStoredAnd
     push(payload("dm4", { envelope(904, myRowId, sent[0]) }));
     push(payload("dm5", { envelope(905, myRowId, sent[3]) }));
     ASSERT_TRUE(eventually([&] { return stored(QStringLiteral("dm5")).has_value() && acknowledged().size() == 4; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(settled());
     QStringList paths = acknowledged();
     paths.sort();
     EXPECT_EQ(paths,

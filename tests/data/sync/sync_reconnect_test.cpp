@@ -38,7 +38,7 @@ TEST_F(SyncReconnectTest, AMessagePostedWhileTheLinkIsDownIsInTheCacheAfterItCom
         return socket->isConnected() && wait(db->getSyncMeta()) == QString::fromStdString(firstCursor);
     }));
     // The first open of the link is no reconnect: one synchronisation so far.
-    QTest::qWait(100);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(backend->requestsTo("GET", QStringLiteral("/sync")).size(), 1);
 
     // While the link is up, the server pushes a message.

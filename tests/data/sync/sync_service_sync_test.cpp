@@ -205,7 +205,7 @@ TEST_F(SyncServiceSyncTest, InitializeStartsOnceAndAnotherUserStartsOver)
 
     // The second signed-in state of a cold start: nothing new.
     wait(service->initialize(5));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(backend->requestsTo("GET", QStringLiteral("/sync")).size(), 1);
 
     // Another user: the former user's cache is emptied and a synchronisation starts from no cursor.
@@ -244,7 +244,7 @@ TEST_F(SyncServiceSyncTest, WorkStartedBeforeAResetNeverWritesAfterIt)
         return backend->requestsTo("GET", QStringLiteral("/chats/8")).size() == 1
             && backend->requestsTo("GET", QStringLiteral("/sync")).size() == 1;
     }));
-    QTest::qWait(100);
+    ASSERT_TRUE(settled());
     drainCache();
     EXPECT_TRUE(wait(db->getChats()).isEmpty());
     EXPECT_EQ(wait(db->getBalance()), 0);

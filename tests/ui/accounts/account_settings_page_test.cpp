@@ -200,7 +200,7 @@ TEST_F(AccountSettingsPageTest, TheEmailFormChecksItsFieldsBeforeSending)
         EXPECT_EQ(fieldError("accountNewEmail"), c.emailError);
         EXPECT_EQ(fieldError("accountEmailPassword"), c.passwordError);
     }
-    QTest::qWait(20);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(backend->requestsTo("PUT", "/auth/change-email").isEmpty());
 
     // One letter and an at sign pass this page's check; the backend decides.
@@ -264,7 +264,7 @@ TEST_F(AccountSettingsPageTest, ThePasswordFormChecksItsFieldsBeforeSending)
         EXPECT_EQ(fieldError("accountNewPassword"), c.freshError);
         EXPECT_EQ(fieldError("accountConfirmPassword"), c.confirmationError);
     }
-    QTest::qWait(20);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(backend->requestsTo("POST", "/auth/change-password").isEmpty());
 }
 

@@ -120,7 +120,7 @@ TEST_F(BlockedContactsPageTest, UnblockingAsksFirstAndLoadsTheListAgain)
     const QStringList asked = unblock(7, "unblockCancel");
     EXPECT_TRUE(asked.contains(t.blockedUnblockTitle(QStringLiteral("maria")))) << asked.join('|').toStdString();
     EXPECT_TRUE(asked.contains(t.blockedUnblockMessage()));
-    QTest::qWait(20);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(backend->requestsTo("DELETE", "/users/me/blocks/7").isEmpty());
     EXPECT_NE(row(7), nullptr);
 
@@ -160,7 +160,7 @@ TEST_F(BlockedContactsPageTest, ARefusedUnblockKeepsTheList)
     EXPECT_TRUE(barText(page).startsWith(t.blockedUnblockFailed(QString()))) << barText(page).toStdString();
     EXPECT_TRUE(barText(page).contains(QStringLiteral("403")));
     EXPECT_EQ(barColour(page), BarColour::Red);
-    QTest::qWait(20);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(loads(), before) << "a refusal loads nothing again";
     ASSERT_NE(row(7), nullptr);
     EXPECT_TRUE(row(7)->isVisibleTo(page));

@@ -101,7 +101,7 @@ TEST_F(NotificationsPageTest, AClickMarksReadAndOpensTheTarget)
     EXPECT_EQ(router->location(), QStringLiteral("/chats/11?messageId=m-5"));
     QTest::mouseClick(page->listView()->viewport(), Qt::LeftButton, {}, tileCentre(2));
     EXPECT_EQ(router->location(), QStringLiteral("/chats/11?messageId=m-5"));
-    QTest::qWait(30);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(backend->requestsTo("PUT", "/notifications/2/read").size(), 0);
 }
 

@@ -198,7 +198,7 @@ TEST_F(NotificationPanelTest, AWideWindowOpensTheTargetInThePanel)
         ASSERT_TRUE(eventually([&] { return backend->requestsTo("PUT", readPath).size() == 1; }))
             << "the same click marks it read";
         if (c.panel == Panel::Nothing) {
-            QTest::qWait(20);
+            ASSERT_TRUE(settled());
             EXPECT_EQ(panel->depth(), 1);
             EXPECT_EQ(router->location(), c.route.isEmpty() ? before : c.route)
                 << "the wallet is a route in every width";

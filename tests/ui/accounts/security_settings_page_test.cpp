@@ -73,7 +73,7 @@ TEST_F(SecuritySettingsPageTest, EndingOneSessionThenAllOthers)
     // All others, after the confirmation; a cancelled one sends nothing.
     QTest::mouseClick(revokeAll(), Qt::LeftButton);
     answerDialog("revokeAllCancel");
-    QTest::qWait(20);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(backend->requestsTo("DELETE", "/auth/sessions/all").isEmpty());
     QTest::mouseClick(revokeAll(), Qt::LeftButton);
     answerDialog("revokeAllConfirm");
@@ -228,7 +228,7 @@ TEST_F(SecuritySettingsPageTest, ARefusalLeavesTheListAsItWas)
         EXPECT_TRUE(barText(page).contains(QStringLiteral("404")));
         EXPECT_EQ(barColour(page), BarColour::Red);
         EXPECT_EQ(backend->requestsTo("DELETE", path).size(), 1);
-        QTest::qWait(20);
+        ASSERT_TRUE(settled());
         EXPECT_EQ(sessionLoads(), loads) << "nothing is loaded again";
         EXPECT_NE(tile(other), nullptr);
         backend->clearRequests();

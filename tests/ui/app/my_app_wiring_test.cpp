@@ -91,8 +91,8 @@ protected:
         }));
     }
 
-    // Gives work that was wrongly started by a state change the time to reach the backend.
-    static void settle() { QTest::qWait(300); }
+    // Lets work that was wrongly started by a state change reach the backend and end.
+    static void settle() { ASSERT_TRUE(test::settled()); }
 
     QTemporaryDir databases;
     std::unique_ptr<QWidget> window;

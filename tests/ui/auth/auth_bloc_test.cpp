@@ -54,7 +54,7 @@ TEST_F(AuthBlocTest, RevokedTokenAtStartSignsOut)
     backend->revokeAllTokens();
     bloc->add(AppStarted{});
     ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->is<AuthNotAuthenticated>(); }, 10000));
-    QTest::qWait(100);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(stateNames(), QStringList({"Loading", "Authenticated", "NotAuthenticated"}));
     EXPECT_FALSE(storedToken());
     EXPECT_FALSE(storedPreference(QStringLiteral("cached_user")));
@@ -68,7 +68,7 @@ TEST_F(AuthBlocTest, FailedRenewalKeepsCachedUser)
     bloc->add(AppStarted{});
     ASSERT_TRUE(waitForStates(2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !backend->requestsTo("POST", QStringLiteral("/auth/refresh")).isEmpty(); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(stateNames(), QStringList({"Loading", "Authenticated"}));
     EXPECT_EQ(userOf(1).name, QStringLiteral("Alice (cached)"));
     EXPECT_EQ(storedToken(), token);
@@ -192,7 +192,7 @@ TEST_F(AuthBlocTest, RefreshUserEmitsFreshUserAndIgnoresFailure)
 {
     bloc->add(RefreshUserEvent{});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !backend->requestsTo("POST", QStringLiteral("/auth/refresh")).isEmpty(); }));
-    QTest::qWait(100);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(states.empty()); // no token: refused, nothing emitted
 
     storeSession(QStringLiteral("Alice"));
@@ -239,7 +239,7 @@ TEST_F(AuthBlocTest, EndingAnOldSessionLeavesTheCurrentOneAlone)
     EXPECT_EQ(backend->lastRequest().bearerToken(), QStringLiteral("stale.token.value"));
     EXPECT_EQ(storedToken(), current);
     EXPECT_EQ(refused.size(), 0);
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(steps.isEmpty());
     EXPECT_TRUE(bloc->is<Authenticated>());
 }
@@ -256,7 +256,7 @@ TEST_F(AuthBlocTest, EveryCleanUpStepRunsWhenOneFails)
 
         bloc->add(LogoutRequested{});
         ASSERT_TRUE(waitForStep(QStringLiteral("revoke")));
-        QTest::qWait(50);
+        ASSERT_TRUE(settled());
         EXPECT_EQ(steps.mid(0, 4), QStringList({"clear", "wipe", "state:NotAuthenticated", "revoke"}));
         EXPECT_EQ(stateNames(), QStringList({"NotAuthenticated"}));
         EXPECT_FALSE(storedToken());
@@ -280,7 +280,7 @@ TEST_F(AuthBlocTest, SignOutDuringStartUpRenewalIsNotUndone)
     // then: before it, the keyring may simply not hold the late token yet.
     ASSERT_TRUE(LogCapture::waitFor(QStringLiteral("forgetting the session it stored")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !storedToken(); }, 10000));
-    QTest::qWait(100);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(stateNames(), QStringList({"Loading", "Authenticated", "NotAuthenticated"}));
     EXPECT_FALSE(storedToken());
     EXPECT_FALSE(bloc->isSignedIn());
@@ -296,7 +296,7 @@ TEST_F(AuthBlocTest, ForceLogoutFrameSignsOutWithoutRevoking)
     emit socket->events({{"type", "new_message"}, {"data", {{"id", 1}}}});
     emit socket->events({{"type", "force_logout"}, {"data", nullptr}});
     ASSERT_TRUE(waitForStates(1));
-    QTest::qWait(100);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(steps, QStringList({"clear", "wipe", "state:NotAuthenticated"}));
     EXPECT_FALSE(storedToken());
 
@@ -307,7 +307,7 @@ TEST_F(AuthBlocTest, ForceLogoutFrameSignsOutWithoutRevoking)
 
     bloc->close();
     emit socket->events({{"type", "force_logout"}});
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(states.size(), 2u);
 }
 
@@ -321,14 +321,14 @@ TEST_F(AuthBlocTest, UnauthorizedReplyWhileSignedInForcesSignOut)
     backend->revokeAllTokens();
     EXPECT_THROW(wait(api->getCurrentUser()), HttpError);
     ASSERT_TRUE(waitForStates(1));
-    QTest::qWait(100);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(steps, QStringList({"clear", "wipe", "state:NotAuthenticated"}));
     EXPECT_FALSE(storedPreference(QStringLiteral("cached_user")));
 
     // Signed out now: a further 401 runs nothing.
     steps.clear();
     EXPECT_THROW(wait(api->getCurrentUser()), HttpError);
-    QTest::qWait(100);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(steps.isEmpty());
 }
 

@@ -188,7 +188,7 @@ TEST_F(AuthScreensTest, SignInValidatesOnlyOnPressAndSendsTextsAsTyped)
     click("signInButton");
     EXPECT_EQ(errorOf("emailField"), l10n.emailInvalid());
     EXPECT_EQ(errorOf("passwordField"), l10n.passwordTooShort());
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(states.empty());
     EXPECT_TRUE(backend->requests().isEmpty());
 
@@ -309,7 +309,7 @@ TEST_F(AuthScreensTest, RegistrationValidatesAndSendsReferral)
     click("signUpButton");
     EXPECT_EQ(errorOf("nameField"), QString());
     EXPECT_EQ(errorOf("confirmPasswordField"), l10n.passwordsNoMatch());
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(backend->requests().isEmpty());
 
     type("confirmPasswordField", "secret2");
@@ -366,7 +366,7 @@ TEST_F(AuthScreensTest, ResetLeftEarlyDoesNotPopAgain)
     EXPECT_EQ(appRouter().location(), QStringLiteral("/login"));
     screen->hide(); // still alive, no longer shown
     QSignalSpy locations(&appRouter(), &AppRouter::locationChanged);
-    QTest::qWait(ForgotPasswordScreen::popDelayMs + 500);
+    ASSERT_TRUE(passTimers(ForgotPasswordScreen::popDelayMs)) << "past the moment the page would pop";
     EXPECT_EQ(locations.size(), 0);
     EXPECT_EQ(appRouter().location(), QStringLiteral("/login"));
 }

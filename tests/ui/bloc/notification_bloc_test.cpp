@@ -114,7 +114,7 @@ TEST_F(NotificationBlocTest, FirstLoadPassesThroughLoadingAndCountsTheUnread)
     backend->reply("GET", "/notifications", 200, { { "data", { notificationJson(4, false) } } });
     bloc->add(LoadNotificationsEvent {});
     waitStates(1);
-    QTest::qWait(20);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(states, QStringList { "loaded [4*] 1" }) << "a loaded list is replaced without a loading state";
 }
 
@@ -292,7 +292,7 @@ TEST_F(NotificationBlocTest, ActionsOutsideALoadedListAreIgnored)
         DeleteAllNotificationsEvent {} };
     for (const NotificationEvent &event : actions)
         bloc->add(event);
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_TRUE(backend->requests().isEmpty());
     EXPECT_TRUE(bloc->is<NotificationInitial>());
 }
@@ -301,7 +301,7 @@ TEST_F(NotificationBlocTest, CloseStopsFollowingTheLink)
 {
     bloc->close();
     frame({ { "type", "new_notification" }, { "data", notificationJson(9, false) } });
-    QTest::qWait(20);
+    ASSERT_TRUE(test::settled());
     EXPECT_TRUE(states.isEmpty());
     EXPECT_TRUE(bloc->is<NotificationInitial>());
 }
@@ -340,7 +340,7 @@ TEST_F(NotificationBlocTest, AResetForgetsTheListAndDropsOlderReplies)
         backend->clearReplies();
         bloc->add(c.event);
         ASSERT_TRUE(QTest::qWaitFor([&] { return served; }, 5000));
-        QTest::qWait(80);
+        ASSERT_TRUE(test::settled());
         EXPECT_EQ(states, QStringList { "initial" });
         EXPECT_EQ(unreadCountOf(bloc->state()), 0);
     }
@@ -359,7 +359,7 @@ TEST_F(NotificationBlocTest, ANewerLoadWinsOverAnOlderReply)
         });
     bloc->add(LoadNotificationsEvent {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->is<NotificationLoaded>(); }, 5000));
-    QTest::qWait(80);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(served, 2);
     EXPECT_EQ(states, (QStringList { "loading", "loading", "loaded [2* 3] 1" }));
 }

@@ -182,7 +182,7 @@ TEST_F(WalletBlocTest, OverlappingLoadsLeaveOneSubscription)
     bloc->add(LoadWalletEvent {});
     bloc->add(LoadWalletEvent {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->is<WalletLoaded>(); }, 5000));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     // How many of the superseded loads got as far as the server depends on when each read the cache; none
     // of their replies may count.
     const qsizetype requests = backend->requestsTo("GET", "/wallet").size();
@@ -192,7 +192,7 @@ TEST_F(WalletBlocTest, OverlappingLoadsLeaveOneSubscription)
     states.clear();
 
     wait(database->updateBalance(9));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(states, QStringList { "loaded 9 user 5" }) << "one push, one state";
 }
 
@@ -257,10 +257,10 @@ TEST_F(WalletBlocTest, CloseStopsFollowingTheCache)
     EXPECT_FALSE(bloc->isFollowingBalance());
     states.clear();
     wait(database->updateBalance(70));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_TRUE(states.isEmpty());
     bloc->add(LoadWalletEvent {});
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_TRUE(states.isEmpty());
 }
 
@@ -276,7 +276,7 @@ TEST_F(WalletBlocTest, AResetGoesBackToInitialAndStopsFollowingTheCache)
     EXPECT_FALSE(bloc->isFollowingBalance());
     // The sign-out clean-up stores 0: it no longer becomes a loaded wallet of 0.
     wait(database->clearAll());
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(states, QStringList { "initial" });
 
     replyWallet(6, 300);
@@ -317,7 +317,7 @@ TEST_F(WalletBlocTest, RepliesOfSupersededLoadsAreDropped)
         ASSERT_TRUE(QTest::qWaitFor([&] { return served >= (c.resetWhileWaiting ? 1 : 2); }, 5000));
         if (!c.resetWhileWaiting)
             ASSERT_TRUE(QTest::qWaitFor([&] { return states.contains(QStringLiteral("loaded 300 user 6")); }, 5000));
-        QTest::qWait(80);
+        ASSERT_TRUE(test::settled());
         EXPECT_EQ(states, c.expected);
         EXPECT_FALSE(states.contains(QStringLiteral("loaded 120 user 5")));
     }

@@ -142,7 +142,7 @@ TEST_F(ChatBlocTest, ASocketCopyArrivingBeforeTheReplyLeavesOneCopy)
     bloc->add(SendMessageEvent { composed(QStringLiteral("twice?")) });
     ASSERT_TRUE(test::eventually(
         [&] { return pushed && bloc->is<ChatLoaded>() && !ChatBloc::isLocalId(loaded().messages.first().id); }));
-    QTest::qWait(100); // the cache's pushes of both writes arrive too
+    ASSERT_TRUE(test::settled()); // the cache's pushes of both writes arrive too
     EXPECT_EQ(countContent(QStringLiteral("twice?")), 1) << ids().join(u',').toStdString();
     EXPECT_TRUE(newestFirstWithoutDuplicates());
 }
@@ -157,7 +157,7 @@ TEST_F(ChatBlocTest, AFailedSendStaysAsFailedWithOneErrorStateAndResendSwapsInTh
     bloc->add(SendMessageEvent { composed(QStringLiteral("oops")) });
     ASSERT_TRUE(test::eventually(
         [&] { return bloc->is<ChatLoaded>() && loaded().messages.first().status == MessageStatus::failed; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     int withError = 0;
     for (qsizetype i = before; i < states.size(); ++i) {
         if (const auto *s = std::get_if<ChatLoaded>(&states[i]))
@@ -200,7 +200,7 @@ TEST_F(ChatBlocTest, LongTextsGoOutInOrderedPartsAndTooLongOnesAreRefusedWhole)
     bloc->add(SendMessageEvent { composed(tooLong) });
     ASSERT_TRUE(test::eventually([&] { return loaded().sendError.has_value(); }));
     EXPECT_EQ(*loaded().sendError, QString::fromLatin1(ChatBloc::tooLongError));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(chat->sentContents.size(), 3);
 }
 
@@ -229,7 +229,7 @@ TEST_F(ChatBlocTest, OlderPagesAreMergedByIdNewestFirstEvenWhenTheServerMovedOn)
     // Nothing older is left: a further request is not even sent.
     const auto pages = backend->requestsTo("GET", QStringLiteral("/messages/chat/42")).size();
     bloc->add(LoadMoreMessagesEvent {});
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(backend->requestsTo("GET", QStringLiteral("/messages/chat/42")).size(), pages);
 }
 
@@ -255,7 +255,7 @@ TEST_F(ChatBlocTest, AJumpShowsAWindowAroundTheTargetAndNewerPagesCloseTheGap)
     Message cached = Message::fromJson(chat->messages.last());
     cached.content = QStringLiteral("changed in the cache");
     wait(database->insertMessage(cached));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(ids(), window);
 
     bloc->add(LoadNewerMessagesEvent {});

@@ -376,7 +376,7 @@ TEST_F(ChatCreateScreenTest, ADoublePressCreatesOnce)
     screen->_createChat();
     EXPECT_FALSE(create->isEnabled());
     ASSERT_TRUE(test::eventually([&] { return !screen->isCreating(); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(posts, 1);
     const json sent = json::parse(backend->requestsTo("POST", QStringLiteral("/chats")).at(0).rawBody.toStdString());
     EXPECT_DOUBLE_EQ(sent["latitude"].get<double>(), 59.435);

@@ -79,7 +79,7 @@ TEST_F(ChatInfoBlocTest, UsernameKeyFollowsTheLoadedChatsNumericId)
     upsert(infoChatJson(12, "Another chat"));
     upsert(infoChatJson(11, "Live"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() == 3; }));
-    QTest::qWait(30);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(states.size(), 3);
     EXPECT_EQ(states.constLast(), "loaded 11 Live member");
 }
@@ -150,7 +150,7 @@ TEST_F(ChatInfoBlocTest, AfterAFailedReloadOrCloseCacheUpdatesReachNobody)
     EXPECT_EQ(states.constLast(), "error - Server down");
 
     upsert(infoChatJson(11, "Ignored"));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(states.constLast(), "error - Server down");
 
     backend->reply("GET", "/chats/11", 200, chatReply(infoChatJson(11), actionsJson("member")));
@@ -160,7 +160,7 @@ TEST_F(ChatInfoBlocTest, AfterAFailedReloadOrCloseCacheUpdatesReachNobody)
     bloc->close();
     const qsizetype count = states.size();
     upsert(infoChatJson(11, "After close"));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(states.size(), count);
 }
 

@@ -241,7 +241,7 @@ TEST_F(ChatInfoPagesTest, InvalidEntriesSendNothing)
         find<QLineEdit>(page, "editChatName")->setText(QString::fromUtf8(c.chatName));
         find<QLineEdit>(page, "editChatFee")->setText(QString::fromUtf8(c.fee));
         QTest::mouseClick(find<QPushButton>(page, "editChatSave"), Qt::LeftButton);
-        QTest::qWait(50);
+        ASSERT_TRUE(settled());
         EXPECT_TRUE(backend->requestsTo("PUT", "/chats/11").isEmpty());
         EXPECT_TRUE(find<QLabel>(page, c.shownError)->isVisible());
         delete page;

@@ -70,12 +70,12 @@ TEST_F(ChatsListBlocTest, ASecondLoadReplacesTheSubscriptionInsteadOfAddingOne)
     QSignalSpy settled(bloc.get(), &BlocBase::stateChanged); // before the load: its state may come at once
     bloc->add(LoadChatsEvent {});
     ASSERT_TRUE(settled.count() > 0 || settled.wait(5000)); // the second load's own state
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
 
     QSignalSpy states(bloc.get(), &BlocBase::stateChanged);
     cacheChats({ chatJson(2, "Second", "2026-01-02T10:00:00Z") });
     ASSERT_TRUE(eventually([&] { return names(*bloc).size() == 2; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(states.count(), 1); // one push, one state
 }
 
@@ -123,7 +123,7 @@ TEST_F(ChatsListBlocTest, AClosedHolderFollowsNoPush)
     EXPECT_FALSE(bloc->isFollowingCache());
     QSignalSpy states(bloc.get(), &BlocBase::stateChanged);
     cacheChats({ chatJson(2, "Late", "2026-01-02T10:00:00Z") });
-    QTest::qWait(100);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(states.count(), 0);
     EXPECT_EQ(names(*bloc), QStringList { "Only" });
 }
@@ -133,7 +133,7 @@ TEST(ChatsRefreshSignalsTest, ASignalFiredWithNobodyListeningIsNotKeptForALaterL
     ChatsListBloc::triggerRefresh();
     QCoreApplication::processEvents();
     QSignalSpy later(ChatsRefreshSignals::instance(), &ChatsRefreshSignals::chatsRefreshRequested);
-    QTest::qWait(30);
+    ASSERT_TRUE(drainQueued());
     EXPECT_EQ(later.count(), 0);
     ChatsListBloc::triggerRefresh();
     EXPECT_EQ(later.count(), 0); // delivered from the event loop, not inside the call

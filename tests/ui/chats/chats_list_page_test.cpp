@@ -85,7 +85,7 @@ TEST_F(ChatsListPageTest, ShowsTheEmptyViewThenTheChatsWithoutATabBarWhileThereA
     EXPECT_EQ(tab->model()->rowCount(), 2);
     EXPECT_EQ(tab->model()->index(0).data().toString(), QStringLiteral("Old Town Neighbours"));
     ASSERT_TRUE(eventually([&] { return backend->requestsTo("GET", QStringLiteral("/points/my")).size() == 1; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(page->hasTabs());
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("chatsTitle"))->text(), QStringLiteral("Chats"));
 }
@@ -147,7 +147,7 @@ TEST_F(ChatsListPageTest, AFavouritePushReloadsThePointsAndFailedRequestsKeepThe
     favourite.isFavorited = true;
     wait(database->upsertPoint(favourite)); // the favourites stream pushes
     ASSERT_TRUE(eventually([&] { return backend->requestsTo("GET", QStringLiteral("/points/my")).size() > before; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(page->hasTabs());
     EXPECT_EQ(page->favoritePoints().size(), 1);
 }

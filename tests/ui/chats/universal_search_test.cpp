@@ -96,14 +96,14 @@ TEST(UniversalSearchControllerTest, ALateAnswerToAnOlderQueryNeverReplacesTheNew
     ASSERT_TRUE(eventually([&] { return !search->state().running; }));
     EXPECT_EQ(shownChat(*search), QStringLiteral("hit for old"));
     gates.release(QStringLiteral("ol"));
-    QTest::qWait(20);
+    ASSERT_TRUE(drainQueued());
     EXPECT_EQ(shownChat(*search), QStringLiteral("hit for old"));
 
     // The older answer first: the spinner stays for the newer query.
     search->setQuery(QStringLiteral("ne"));
     search->setQuery(QStringLiteral("new"));
     gates.release(QStringLiteral("ne"));
-    QTest::qWait(20);
+    ASSERT_TRUE(drainQueued());
     EXPECT_TRUE(search->state().running);
     gates.release(QStringLiteral("new"));
     ASSERT_TRUE(eventually([&] { return !search->state().running; }));
@@ -113,7 +113,7 @@ TEST(UniversalSearchControllerTest, ALateAnswerToAnOlderQueryNeverReplacesTheNew
     search->setQuery(QStringLiteral("ab"));
     search->setQuery(QStringLiteral("a"));
     gates.release(QStringLiteral("ab"));
-    QTest::qWait(20);
+    ASSERT_TRUE(drainQueued());
     EXPECT_FALSE(search->state().showsResults());
     EXPECT_FALSE(search->state().running);
     EXPECT_FALSE(search->state().result.has_value());

@@ -99,7 +99,7 @@ TEST_F(MapPageTest, UserLocationOnlyWithPermission)
         location->permissionChecks = 0;
         MapPage *page = show();
         ASSERT_TRUE(test::eventually([&] { return location->permissionChecks > 0; }));
-        QTest::qWait(20);
+        ASSERT_TRUE(test::settled());
         if (c.moves) {
             EXPECT_DOUBLE_EQ(page->mapView()->zoom(), 15);
             EXPECT_NEAR(page->mapView()->centre().latitude, 48.8566, 1e-6);
@@ -116,7 +116,7 @@ TEST_F(MapPageTest, WheelZoomLoadsTheNewAreaAfterItSettles)
     location->permission = LocationService::Permission::deniedForever;
     MapPage *page = show();
     ASSERT_TRUE(test::eventually([&] { return loaded(page) && !page->isLoadPending(); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     backend->clearRequests();
     const double before = page->mapView()->zoom();
     map::MapView *view = page->mapView();

@@ -216,7 +216,7 @@ TEST_F(DeepLinkTest, EmailVerifiedWithoutRootNavigatorDoesNothing)
     AppRouter unplaced;
     DeepLinkHandler handler(unplaced);
     wait(handler.handle(QStringLiteral("moxil://email-verified")));
-    QTest::qWait(200);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(backend->requests().isEmpty());
     EXPECT_EQ(unplaced.existingRootNavigator(), nullptr);
 }

@@ -218,7 +218,7 @@ TEST_F(PointPagesTest, EventFormValidatesThenSendsTrimmedValues)
     page->submit();
     page->submit(); // ignored while the first runs
     ASSERT_TRUE(test::eventually([&] { return !backend->requestsTo("POST", QStringLiteral("/events")).isEmpty(); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     const auto sent = backend->requestsTo("POST", QStringLiteral("/events"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].body["title"], "Morning coffee");

@@ -151,7 +151,7 @@ TEST_F(PointCreateBlocTest, ALateAnswerForAnOlderPickNeverWins)
 
     server.release();
     ASSERT_TRUE(eventually([&] { return server.released; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(bloc.state().allowed, std::optional<bool>(true));
     EXPECT_EQ(bloc.state().baseCost, 7);
     EXPECT_EQ(bloc.state().picked->square.chatId, 2);
@@ -183,7 +183,7 @@ TEST_F(PointCreateBlocTest, CreatesOnceAndSendsTheForm)
     bloc.add(CreatePointEvent { draft() });
     bloc.add(CreatePointEvent { draft() }); // a second press while the first runs
     ASSERT_TRUE(eventually([&] { return created.size() == 1; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(created.size(), 1);
     EXPECT_EQ(created.at(0).at(0).value<std::int64_t>(), 77);
     const QList<RecordedRequest> posts = backend->requestsTo("POST", QStringLiteral("/points"));
@@ -247,7 +247,7 @@ TEST_F(LocationPickerBlocTest, LoadsReplaceTheListAndABadItemKeepsTheOld)
         bloc.add(area);
         ASSERT_TRUE(eventually(
             [&] { return backend->requestsTo("GET", QStringLiteral("/maps/squares")).size() == before + 1; }));
-        QTest::qWait(50);
+        ASSERT_TRUE(settled());
         EXPECT_EQ(bloc.state().loads, 1);
         EXPECT_EQ(bloc.state().squares.size(), 2);
     }
@@ -321,7 +321,7 @@ TEST_F(PointEditBlocTest, SaveRunsOnceAndUsernameRefusalsCarryTheirText)
     bloc.add(SavePointEvent { d });
     bloc.add(DeleteEditedPointEvent {}); // excluded while saving
     ASSERT_TRUE(eventually([&] { return saved.size() == 1; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(backend->requestsTo("PUT", QStringLiteral("/points/5")).size(), 1);
     EXPECT_TRUE(backend->requestsTo("DELETE", QStringLiteral("/points/5")).isEmpty());
     EXPECT_EQ(saved.at(0).at(0).value<Point>().name, QStringLiteral("Renamed"));

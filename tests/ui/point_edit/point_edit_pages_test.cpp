@@ -92,7 +92,7 @@ TEST_F(PointEditPagesTest, CreationShowsNothingBeforeAPickAndNeedsAName)
     QTest::mouseClick(child<QPushButton>(page, "pointCreateButton"), Qt::LeftButton);
     EXPECT_TRUE(child<QLabel>(page, "pointNameError")->isVisible());
     EXPECT_EQ(child<QLabel>(page, "pointNameError")->text(), QStringLiteral("Enter a point name"));
-    QTest::qWait(50);
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(backend->requestsTo("POST", QStringLiteral("/points")).isEmpty());
 }
 
@@ -109,7 +109,7 @@ TEST_F(PointEditPagesTest, CreationDoublePressCreatesOnce)
     if (guard)
         QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return !guard || created.size() == 1; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(backend->requestsTo("POST", QStringLiteral("/points")).size(), 1);
 }
 

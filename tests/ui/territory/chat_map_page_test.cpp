@@ -73,7 +73,7 @@ protected:
         ASSERT_TRUE(test::eventually([&] { return page->content() && page->content()->mapView()->width() > 0; }));
         // The role lookup has been answered and applied once the backend saw it and the events ran.
         ASSERT_TRUE(test::eventually([&] { return !backend->requestsTo("GET", infoPath).isEmpty(); }));
-        QTest::qWait(50);
+        ASSERT_TRUE(test::settled());
     }
 
     map::MapView *mapView() const { return page->content()->mapView(); }
@@ -230,7 +230,7 @@ TEST_F(ChatMapPageTest, InsufficientFundsOpensTheDialogOncePerRefusal)
     // A later selection carries the flag along without a second dialog.
     QTest::mouseClick(mapView(), Qt::LeftButton, {}, QPoint(6, 6));
     ASSERT_TRUE(test::eventually([&] { return find("squarePanelHint") != nullptr; }));
-    QTest::qWait(20);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(overlaysNamed(page.get(), QStringLiteral("insufficientFundsDialog")), 1);
 }
 

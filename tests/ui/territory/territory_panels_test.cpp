@@ -7,6 +7,7 @@
 #include "presentation/pages/territory/territory_date_format.h"
 #include "presentation/pages/territory/territory_dialogs.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
+#include "support/wait.h"
 
 #include <QImage>
 #include <QLabel>
@@ -195,7 +196,7 @@ protected:
         auto *target = dialog(dialogName)->findChild<QPushButton *>(QLatin1String(button));
         ASSERT_TRUE(target);
         QTest::mouseClick(target, Qt::LeftButton);
-        QTest::qWait(10);
+        ASSERT_TRUE(test::drainQueued());
     }
 
     QWidget window;

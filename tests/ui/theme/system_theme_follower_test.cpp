@@ -4,6 +4,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/system_theme_follower.h"
+#include "support/wait.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -67,7 +68,7 @@ TEST_F(SystemThemeTest, ASwitchSentToTheWindowReachesEveryWidgetOnce)
         QCoreApplication::sendEvent(window.windowHandle(), &change);
         QCoreApplication::sendEvent(&window, &change);
         ASSERT_TRUE(QTest::qWaitFor([&] { return AppTheme::isDark() == dark; }, 5000));
-        QTest::qWait(20);
+        ASSERT_TRUE(test::settled());
         EXPECT_EQ(applied.size(), before + 1);
         const QPalette expected = dark ? AppTheme::dark().palette : AppTheme::light().palette;
         EXPECT_EQ(inside->palette().color(QPalette::Window), expected.color(QPalette::Window));
@@ -76,7 +77,7 @@ TEST_F(SystemThemeTest, ASwitchSentToTheWindowReachesEveryWidgetOnce)
     // A change event without a switch of the setting leaves the theme alone.
     QEvent change(QEvent::ThemeChange);
     QCoreApplication::sendEvent(window.windowHandle(), &change);
-    QTest::qWait(20);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(applied.size(), 2);
 }
 

@@ -88,8 +88,10 @@ TEST_F(MapPreviewTest, SnapshotWaitsForTheTilesAndIsShownOnTheNextBuild)
     ASSERT_TRUE(preview->liveMap());
     EXPECT_TRUE(preview->findChild<QWidget *>(QStringLiteral("mapPreviewOpenChip"))->isVisible());
 
-    // Well past the 1500 ms floor, nothing is stored while tiles are missing.
-    QTest::qWait(CachedMapPreview::snapshotFloorMs + 300);
+    // Past the 1500 ms floor (its timer has fired) and what it started has ended: nothing is stored while tiles
+    // are missing.
+    ASSERT_TRUE(test::passTimers(CachedMapPreview::snapshotFloorMs));
+    ASSERT_TRUE(test::settled());
     EXPECT_FALSE(exists(file));
     EXPECT_FALSE(preview->showsPicture());
 
@@ -142,7 +144,7 @@ TEST_F(MapPreviewTest, ChatWithoutTerritoryShowsThePlaceholder)
     EXPECT_EQ(text->text(), AppLocalizations::of().locationMapPlaceholder());
     EXPECT_FALSE(preview->liveMap());
     EXPECT_FALSE(preview->findChild<QWidget *>(QStringLiteral("mapPreviewOpenChip"))->isVisible());
-    QTest::qWait(50);
+    ASSERT_TRUE(test::settled());
     EXPECT_EQ(tileServer.requestCount(), 0);
     EXPECT_TRUE(QDir(MapImageCache::directory()).entryList(QDir::Files).isEmpty());
 
