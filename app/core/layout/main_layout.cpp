@@ -6,6 +6,7 @@
 #include "core/layout/right_panel_pages.h"
 #include "core/layout/right_panel_stack.h"
 #include "core/navigation/app_router.h"
+#include "core/navigation/page_leaving.h"
 #include "core/theme/app_theme.h"
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "presentation/widgets/email_verification_banner.h"
@@ -166,6 +167,7 @@ void MainLayout::applyLayout(bool desktop)
         if (ownsPanel()) {
             // Discarded with its pages; it stops being the controller's stack at once.
             RightPanelStack *panel = m_panel;
+            announcePageLeaving(panel); // the dialogs of its pages go with them
             RightPanelController::instance()->detachStack(panel);
             m_row->removeWidget(panel);
             panel->hide();

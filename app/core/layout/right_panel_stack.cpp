@@ -1,6 +1,7 @@
 #include "core/layout/right_panel_stack.h"
 
 #include "core/layout/right_panel_controller.h"
+#include "core/navigation/page_leaving.h"
 #include "core/theme/material_icons.h"
 
 #include <QHBoxLayout>
@@ -118,6 +119,7 @@ RightPanelStack *RightPanelStack::of(const QWidget *widget)
 void RightPanelStack::removeRoute(RightPanelRoute *route, const QVariant &result)
 {
     m_routes.removeOne(route);
+    announcePageLeaving(route); // its dialogs go with it
     m_stack->removeWidget(route);
     route->hide();
     route->complete(result);

@@ -3,6 +3,7 @@
 #include "core/di/provider.h"
 #include "core/navigation/auth_guard.h"
 #include "core/navigation/not_found_page.h"
+#include "core/navigation/page_leaving.h"
 #include "core/navigation/route.h"
 #include "core/navigation/route_table.h"
 #include "core/navigation/shell.h"
@@ -350,6 +351,7 @@ struct AppRouter::Private {
         for (const Entry &entry : removed) {
             if (!entry.widget)
                 continue;
+            announcePageLeaving(entry.widget); // its dialogs go with it
             if (navigator)
                 navigator->removeWidget(entry.widget);
             entry.widget->hide();

@@ -4,6 +4,8 @@
 #include "map/map_view.h"
 #include "core/layout/main_layout.h"
 #include "core/layout/right_panel_controller.h"
+#include "core/layout/main_layout.h"
+#include "core/layout/right_panel_stack.h"
 #include "platform/location_service.h"
 #include "presentation/bloc/chat_admin/chat_bans_bloc.h"
 #include "presentation/pages/chat_admin/admin_dialog.h"
@@ -26,6 +28,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+
+#include <functional>
 
 namespace moxil {
 namespace {
@@ -247,6 +251,70 @@ TEST_F(ChatAdminPagesTest, ARefusedSaveKeepsTheSheetAndItsChoices)
     EXPECT_EQ(edit->form().role, QStringLiteral("moderator"));
     EXPECT_TRUE(edit->form().canBlockUsers);
     EXPECT_TRUE(test::eventually([&] { return barText().contains(QLatin1String("Not allowed")); }));
+}
+
+// Narrowing the window discards the right-hand panel with its pages: a dialog or sheet opened from one of them
+// goes with it, so no button is left that acts for a page that no longer exists.
+TEST_F(ChatAdminPagesTest, DialogsGoWithTheirPanelPageWhenTheWindowNarrows)
+{
+    backend->reply("GET", QStringLiteral("/chats/11/bans"), 200, { { "data", json::array() } });
+    backend->reply("GET", QStringLiteral("/chats/11/members"), 200,
+        { { "data",
+            json::array({ { { "id", 2 }, { "chat_id", 11 }, { "user_id", 4 }, { "role", "member" },
+                { "user", test::userJson(4, "jaan", "Jaan") } } }) } });
+    ChatActions rights = ChatActions::guest();
+    rights.canBlockUsers = true;
+    rights.canRemoveUsers = true;
+
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> page;
+        std::function<ModalOverlay *(QWidget *)> open;
+    };
+    const std::vector<Case> cases = {
+        { "add ban", [] { return new ChatBansPage(QStringLiteral("11")); },
+            [](QWidget *p) { return static_cast<ChatBansPage *>(p)->showAddBanDialog(); } },
+        { "temporary block", [rights] { return new ChatModerationPage(QStringLiteral("11"), rights, QStringLiteral("maria")); },
+            [](QWidget *p) { return static_cast<ChatModerationPage *>(p)->showTempBlockDialog(); } },
+        { "permanent ban", [rights] { return new ChatModerationPage(QStringLiteral("11"), rights, QStringLiteral("maria")); },
+            [](QWidget *p) { return static_cast<ChatModerationPage *>(p)->showPermanentBanDialog(); } },
+        { "member sheet", [] { return new ChatRolesPage(QStringLiteral("11")); },
+            [](QWidget *p) {
+                auto *roles = static_cast<ChatRolesPage *>(p);
+                return test::eventually([&] { return roles->list()->memberModel()->rowCount() == 1; })
+                    ? roles->editMember(0)
+                    : nullptr;
+            } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *layout = show(new MainLayout(new QWidget(), 0, nullptr), { 1280, 800 });
+        ASSERT_TRUE(layout->rightPanel());
+        QPointer<QWidget> adminPage = c.page();
+        layout->rightPanel()->push(adminPage);
+        ASSERT_TRUE(test::settled()); // the page's own loading has been answered
+        QPointer<ModalOverlay> dialog = c.open(adminPage);
+        ASSERT_TRUE(dialog && !dialog->isDismissed());
+        QPointer<QWidget> confirm = dialog->content()->findChild<QPushButton *>(QStringLiteral("dialogConfirm"));
+        if (!confirm)
+            confirm = dialog->content()->findChild<QPushButton *>(QStringLiteral("memberSaveButton"));
+        ASSERT_TRUE(confirm);
+
+        backend->clearRequests();
+        layout->resize(420, 860);
+        ASSERT_TRUE(test::eventually([&] { return !adminPage; })) << "the narrow layout has no panel";
+        EXPECT_TRUE(!dialog || dialog->isDismissed());
+        EXPECT_TRUE(ModalOverlay::openOverlays(layout).isEmpty());
+        // Whatever is left of the dialog acts for nobody: a press sends nothing.
+        if (confirm && confirm->isVisible())
+            QTest::mouseClick(confirm, Qt::LeftButton);
+        ASSERT_TRUE(test::settled());
+        for (const auto &request : backend->requests())
+            ADD_FAILURE() << "sent for a page that went: " << request.method.constData() << " "
+                          << request.path.toStdString();
+        page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ChatAdminPagesTest, ModerationOffersWhatTheRightsAllow)

@@ -1,5 +1,7 @@
 // The chat territory map page offscreen against the fake backend.
 
+#include "core/layout/main_layout.h"
+#include "core/layout/right_panel_stack.h"
 #include "map/map_view.h"
 #include "presentation/bloc/territory/territory_management_bloc.h"
 #include "presentation/pages/territory/chat_map_page.h"
@@ -7,6 +9,7 @@
 #include "ui/territory/territory_fixture.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace moxil {
@@ -232,6 +235,63 @@ TEST_F(ChatMapPageTest, InsufficientFundsOpensTheDialogOncePerRefusal)
     ASSERT_TRUE(test::eventually([&] { return find("squarePanelHint") != nullptr; }));
     ASSERT_TRUE(test::settled());
     EXPECT_EQ(overlaysNamed(page.get(), QStringLiteral("insufficientFundsDialog")), 1);
+}
+
+// The add, attack and upgrade confirmations of a territory map in the right-hand panel go with the page when a
+// narrowing window discards the panel; nothing is left that would send for the page that went.
+TEST_F(ChatMapPageTest, SquareConfirmationsGoWithThePanelPage)
+{
+    backend->reply("GET", territoryPath, 200, territoryReply());
+    backend->reply("GET", infoPath, 200, infoReply("owner", false));
+    struct Case {
+        const char *layer;
+        const char *marker;
+        const char *action;
+        const char *dialog;
+    };
+    const QList<Case> cases = {
+        { "owned-squares-marker-layer", "own-square-50.505-30.515", "squareActionUpgrade", "upgradeSquareDialog" },
+        { "non-owned-squares-marker-layer", "other-square-50.495-30.515", "squareActionAdd", "addSquareDialog" },
+        { "non-owned-squares-marker-layer", "other-square-50.515-30.515", "squareActionAttack", "attackSquareDialog" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        auto layout = std::make_unique<MainLayout>(new QWidget(), 0, nullptr);
+        layout->resize(1280, 800);
+        layout->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(layout.get()));
+        ASSERT_TRUE(layout->rightPanel());
+        QPointer<ChatMapPage> map = new ChatMapPage(QStringLiteral("7"));
+        layout->rightPanel()->push(map);
+        ASSERT_TRUE(test::eventually([&] { return map->content() && map->content()->mapView()->width() > 0; }));
+        ASSERT_TRUE(test::eventually([&] { return map->canManageTerritory(); }));
+        ASSERT_TRUE(test::settled());
+
+        const std::optional<QRectF> box
+            = map->content()->mapView()->markerRect(QLatin1String(c.layer), QLatin1String(c.marker));
+        ASSERT_TRUE(box);
+        QTest::mouseClick(map->content()->mapView(), Qt::LeftButton, {}, box->center().toPoint());
+        QWidget *entry = nullptr;
+        ASSERT_TRUE(test::eventually([&] { return (entry = map->findChild<QWidget *>(QLatin1String(c.action))); }));
+        QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+        ASSERT_TRUE(test::eventually([&] { return overlaysNamed(layout.get(), QLatin1String(c.dialog)) == 1; }));
+        QPointer<QPushButton> confirm = layout->findChild<QPushButton *>(QStringLiteral("dialogConfirm"));
+        ASSERT_TRUE(confirm);
+
+        ASSERT_TRUE(test::settled());
+        backend->clearRequests();
+        layout->resize(420, 860);
+        ASSERT_TRUE(test::eventually([&] { return !map; })) << "the narrow layout has no panel";
+        EXPECT_EQ(overlaysNamed(layout.get(), QLatin1String(c.dialog)), 0);
+        if (confirm && confirm->isVisible())
+            QTest::mouseClick(confirm, Qt::LeftButton);
+        ASSERT_TRUE(test::settled());
+        for (const auto &request : backend->requests())
+            ADD_FAILURE() << "sent for a page that went: " << request.method.constData() << " "
+                          << request.path.toStdString();
+        layout.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ChatMapPageTest, ErrorShowsTheTextAndRetryLoadsAgain)

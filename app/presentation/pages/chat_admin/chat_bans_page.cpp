@@ -216,8 +216,10 @@ ModalOverlay *ChatBansPage::showAddBanDialog()
     // may close this dialog or free its button.
     auto ownTag = std::make_shared<quint64>(0);
     m_banDialogTag = ownTag;
-    connect(confirm, &QPushButton::clicked, card, [=, this] {
-        if (!m_bloc || username->text().trimmed().isEmpty())
+    // The dialog may outlive the page (and its state holder): both are reached through guards.
+    QPointer<ChatBansBloc> bloc = m_bloc.get();
+    connect(confirm, &QPushButton::clicked, card, [=] {
+        if (!bloc || username->text().trimmed().isEmpty())
             return; // a blank name keeps the dialog open and sends nothing
         confirm->setEnabled(false);
         error->hide();
@@ -229,7 +231,7 @@ ModalOverlay *ChatBansPage::showAddBanDialog()
         static quint64 lastTag = 0;
         event.tag = ++lastTag;
         *ownTag = event.tag;
-        m_bloc->add(std::move(event));
+        bloc->add(std::move(event));
     });
     if (m_bloc) {
         QPointer<ModalOverlay> overlay = dialog.overlay;

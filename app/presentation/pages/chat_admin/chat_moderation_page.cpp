@@ -226,12 +226,13 @@ ModalOverlay *ChatModerationPage::showTempBlockDialog()
         confirm->setText(l10n.block());
     });
     QPointer<ModalOverlay> overlay = dialog.overlay;
-    connect(confirm, &QPushButton::clicked, dialog.card, [this, overlay, hours, reason] {
-        const TemporaryBlockEvent event { usernameInput(), hours->hours(), reason->edit()->text() };
+    QPointer<ChatModerationPage> page(this);
+    connect(confirm, &QPushButton::clicked, dialog.card, [page, overlay, hours, reason] {
         if (overlay)
             overlay->dismiss();
-        if (m_bloc)
-            m_bloc->add(event);
+        if (!page || !page->m_bloc)
+            return; // the page went: nothing to block for
+        page->m_bloc->add(TemporaryBlockEvent { page->usernameInput(), hours->hours(), reason->edit()->text() });
     });
     return dialog.overlay;
 }
@@ -259,12 +260,13 @@ ModalOverlay *ChatModerationPage::showPermanentBanDialog()
         confirm->setText(l10n.block());
     });
     QPointer<ModalOverlay> overlay = dialog.overlay;
-    connect(confirm, &QPushButton::clicked, dialog.card, [this, overlay, reason] {
-        const PermanentBanEvent event { usernameInput(), reason->edit()->text() };
+    QPointer<ChatModerationPage> page(this);
+    connect(confirm, &QPushButton::clicked, dialog.card, [page, overlay, reason] {
         if (overlay)
             overlay->dismiss();
-        if (m_bloc)
-            m_bloc->add(event);
+        if (!page || !page->m_bloc)
+            return;
+        page->m_bloc->add(PermanentBanEvent { page->usernameInput(), reason->edit()->text() });
     });
     return dialog.overlay;
 }

@@ -13,6 +13,7 @@
 #include "presentation/bloc/chat_admin/chat_roles.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -52,7 +53,7 @@ private:
     void close();
 
     ChatMember m_member;
-    ChatMembersBloc *m_bloc;
+    QPointer<ChatMembersBloc> m_bloc; // owned by the roles page, which may go first
     MemberEditForm m_form;
     bool m_saving = false;
     QLabel *m_name;

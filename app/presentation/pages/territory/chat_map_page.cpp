@@ -139,8 +139,15 @@ void ChatMapPage::render()
         if (m_content && m_previousLoaded) {
             m_content->update(*data, m_canManage);
         } else {
+            // The sink travels into the square dialogs, which must not reach a page that is gone.
+            QPointer<ChatMapPage> page(this);
             auto *content = new ChatMapContent(
-                *data, m_canManage, [this](TerritoryManagementEvent event) { send(std::move(event)); }, this);
+                *data, m_canManage,
+                [page](TerritoryManagementEvent event) {
+                    if (page)
+                        page->send(std::move(event));
+                },
+                this);
             showBody(content);
             m_content = content;
         }

@@ -1,6 +1,7 @@
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include "core/di/provider.h"
+#include "core/navigation/page_leaving.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@ constexpr int kScrimAlpha = 138;
 ModalOverlay::ModalOverlay(QWidget *context, Placement placement)
     : QWidget(context ? context->window() : nullptr)
     , m_window(context ? context->window() : nullptr)
+    , m_context(context)
     , m_placement(placement)
 {
     setObjectName(QStringLiteral("modalOverlay"));
@@ -27,8 +29,11 @@ ModalOverlay::ModalOverlay(QWidget *context, Placement placement)
     hide();
     // The overlay sits on the window, above the root that provides the state holders: its content looks them
     // up from where it was opened.
-    if (context)
+    if (context) {
         setLookupOpener(this, context);
+        // Its page went without saying so (deleted outright): nothing may be left to press.
+        connect(context, &QObject::destroyed, this, &ModalOverlay::dismiss);
+    }
     if (m_window)
         m_window->installEventFilter(this);
 }
@@ -70,6 +75,8 @@ void ModalOverlay::dismiss()
     if (m_window)
         m_window->removeEventFilter(this);
     hide();
+    // A sheet opened from this one's content goes with it.
+    announcePageLeaving(this);
     emit closed();
     deleteLater();
 }
@@ -87,8 +94,19 @@ QList<ModalOverlay *> ModalOverlay::openOverlays(QWidget *context)
     return result;
 }
 
+bool ModalOverlay::opensFrom(const QWidget *page) const
+{
+    return m_context && page && (m_context == page || page->isAncestorOf(m_context));
+}
+
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_window && event->type() == PageLeavingEvent::eventType()) {
+        // Closed whether or not it is dismissible: the page it acts for is gone.
+        if (opensFrom(static_cast<PageLeavingEvent *>(event)->page()))
+            dismiss();
+        return false;
+    }
     if ((watched == m_window && event->type() == QEvent::Resize)
         || (watched == m_content && event->type() == QEvent::LayoutRequest))
         relayout();

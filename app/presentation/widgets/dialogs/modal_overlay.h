@@ -3,7 +3,8 @@
 // A modal layer inside a window: a dimming scrim over the whole window with one content widget placed on it
 // (a dialog card in the middle, a sheet at the bottom). It blocks the window below without a nested event
 // loop, so whoever opens it returns at once. A click on the scrim or Escape closes it when it is
-// dismissible. It follows the window's size and deletes itself once closed.
+// dismissible. It follows the window's size and deletes itself once closed. It belongs to the page it was
+// opened from: when that page leaves (PageLeavingEvent) or is destroyed, the overlay closes with it.
 
 #include <QPointer>
 #include <QWidget>
@@ -18,8 +19,8 @@ class ModalOverlay : public QWidget {
 public:
     enum class Placement { Centered, Bottom };
 
-    // Covers the window of `context`; provider lookups from the content continue at `context`. The content is
-    // set with setContent.
+    // Covers the window of `context`; provider lookups from the content continue at `context`, and the overlay
+    // closes when `context` or a page holding it goes. The content is set with setContent.
     explicit ModalOverlay(QWidget *context, Placement placement);
 
     // The overlay takes ownership of `content`.
@@ -68,7 +69,10 @@ protected:
 private:
     void relayout();
 
+    bool opensFrom(const QWidget *page) const;
+
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_context;
     QPointer<QWidget> m_content;
     Placement m_placement;
     int m_insetH = 16;
