@@ -37,17 +37,37 @@ protected:
         ChatBackendTest::TearDown();
     }
 
-    // Opens the chat and waits until its messages are shown.
-    void open(std::optional<QString> messageId = std::nullopt)
+    // Builds the page in a window of its own and shows it.
+    void show(ChatScreenArgs args)
     {
         window = std::make_unique<QWidget>();
         window->resize(700, 900);
+        screen = new ChatScreen(std::move(args), window.get());
+        screen->resize(700, 900);
+        window->show();
+    }
+
+    // A direct conversation with user 77 ("peer"), whose chat does not exist yet.
+    void showDirectWithoutChat()
+    {
+        json none = chat->chatJson();
+        none["id"] = 0;
+        backend->reply("POST", QStringLiteral("/chats/direct"), 200, { { "data", none } });
+        ChatScreenArgs args;
+        args.chatId = QStringLiteral("dm-77");
+        args.mode = ChatMode::direct;
+        args.peerUserId = 77;
+        args.peerUsername = QStringLiteral("peer");
+        show(std::move(args));
+    }
+
+    // Opens the chat and waits until its messages are shown.
+    void open(std::optional<QString> messageId = std::nullopt)
+    {
         ChatScreenArgs args;
         args.chatId = QString::number(FakeChat::chatId);
         args.messageId = messageId;
-        screen = new ChatScreen(args, window.get());
-        screen->resize(700, 900);
-        window->show();
+        show(std::move(args));
         ASSERT_TRUE(test::eventually([&] { return screen->chatBloc() != nullptr; }));
     }
 
@@ -227,19 +247,7 @@ TEST_F(ChatScreenTest, BanFramesForTheSignedInUserChangeTheBarAndAnUnbanReloadsT
 
 TEST_F(ChatScreenTest, ADirectChatWithoutHistoryShowsTheEmptyStateAndItsFirstMessageOpensTheChat)
 {
-    json none = chat->chatJson();
-    none["id"] = 0;
-    backend->reply("POST", QStringLiteral("/chats/direct"), 200, { { "data", none } });
-    window = std::make_unique<QWidget>();
-    window->resize(700, 900);
-    ChatScreenArgs args;
-    args.chatId = QStringLiteral("dm-77");
-    args.mode = ChatMode::direct;
-    args.peerUserId = 77;
-    args.peerUsername = QStringLiteral("peer");
-    screen = new ChatScreen(args, window.get());
-    screen->resize(700, 900);
-    window->show();
+    showDirectWithoutChat();
     ASSERT_TRUE(
         test::eventually([&] { return screen->findChild<QWidget *>(QStringLiteral("directEmptyState")) != nullptr; }));
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("directEmptyText"))->text(),
@@ -338,19 +346,7 @@ TEST_F(ChatScreenTest, MessagesThatExistOnlyHereAreDeletedHere)
 // goes out, the chat's conversation starts once, and the swap of the empty state happens once.
 TEST_F(ChatScreenTest, TheFirstDirectMessageIsSentOnceWhateverIsPressedMeanwhile)
 {
-    json none = chat->chatJson();
-    none["id"] = 0;
-    backend->reply("POST", QStringLiteral("/chats/direct"), 200, { { "data", none } });
-    window = std::make_unique<QWidget>();
-    window->resize(700, 900);
-    ChatScreenArgs args;
-    args.chatId = QStringLiteral("dm-77");
-    args.mode = ChatMode::direct;
-    args.peerUserId = 77;
-    args.peerUsername = QStringLiteral("peer");
-    screen = new ChatScreen(args, window.get());
-    screen->resize(700, 900);
-    window->show();
+    showDirectWithoutChat();
     DirectEmptyState *empty = nullptr;
     ASSERT_TRUE(test::eventually([&] { return (empty = screen->findChild<DirectEmptyState *>()) != nullptr; }));
     chat->type = 4;
@@ -431,14 +427,10 @@ TEST_F(ChatScreenTest, TheLoadingPageSpeaksTheLanguageAndOffersOnlyWorkingButton
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         // Looked at before the chat's information can arrive.
-        window = std::make_unique<QWidget>();
-        window->resize(700, 900);
         ChatScreenArgs args;
         args.chatId = QString::number(FakeChat::chatId);
         args.name = c.given;
-        screen = new ChatScreen(args, window.get());
-        screen->resize(700, 900);
-        window->show();
+        show(std::move(args));
         QWidget *progress = screen->findChild<QWidget *>(QStringLiteral("chatProgressPage"));
         ASSERT_TRUE(progress && progress->isVisible());
         auto *bar = progress->findChild<ChatAppBar *>();
