@@ -313,6 +313,20 @@ TEST(Chat, EqualityLeavesOutCountsPinsAndLifetime)
     EXPECT_EQ(hashes.size(), changed.size() + 1);
 }
 
+TEST(Chat, LastActivityCountsTheNewestMessageSeen)
+{
+    Chat chat = Chat::fromJson(with(minimalChat(), "updated_at", 1700000000000));
+    const DateTime message = DateTime::fromMillis(1700000060000, false);
+    chat.lastMessageAt = message;
+    EXPECT_EQ(chat.lastActivityAt(), message);
+    const DateTime draft = DateTime::fromMillis(1700000120000, false);
+    EXPECT_EQ(chat.copyWith(QStringLiteral("x"), draft).lastActivityAt(), draft);
+    EXPECT_EQ(chat.copyWith(QStringLiteral("x"), DateTime::fromMillis(1700000030000, false)).lastActivityAt(), message);
+    Chat other = chat;
+    other.lastMessageAt.reset();
+    EXPECT_NE(other, chat);
+}
+
 TEST(Chat, DraftAndLastActivity)
 {
     Chat chat = Chat::fromJson(with(minimalChat(), "updated_at", 1700000000000));

@@ -133,7 +133,10 @@ void registerServices(ServiceLocator &locator, LocalDatabase &database)
         "ChatInfoBloc");
     // One chat creation holder per chat creation page.
     sl.registerFactory<ChatCreationBloc>(
-        [&sl] { return std::make_shared<ChatCreationBloc>(sl.get<CreateChatUsecase>(), sl.get<WalletRepository>()); },
+        [&sl] {
+            return std::make_shared<ChatCreationBloc>(
+                sl.get<CreateChatUsecase>(), sl.get<WalletRepository>(), sl.get<LocalDatabase>().get());
+        },
         "ChatCreationBloc");
     // One chats list holder per chats list page.
     sl.registerFactory<ChatsListBloc>(

@@ -132,6 +132,46 @@ void insertBatch(SqlConnection &db, const char *table, const QList<Value> &value
     transaction.commit();
 }
 
+// A chat the backend sends again replaces the cached one, except for what only this device knows: the unread
+// count (the backend is never told what was read) unless the backend's chat is newer than the newest message
+// the cache saw, and the last message with its time when the cache saw a newer one (a message that arrived
+// live while the backend's chat kept its own update time).
+std::string chatUpsertSql(const SqlRow &row)
+{
+    std::string columns;
+    std::string values;
+    std::string updates;
+    for (const auto &[name, value] : row.columns) {
+        const std::string column = name;
+        columns += (columns.empty() ? "" : ", ") + column;
+        values += values.empty() ? "?" : ", ?";
+        if (column == "id" || column == "unread_count" || column == "last_message" || column == "last_message_at")
+            continue;
+        updates += (updates.empty() ? "" : ", ") + column + " = excluded." + column;
+    }
+    return "INSERT INTO chats (" + columns + ") VALUES (" + values + ") ON CONFLICT(id) DO UPDATE SET " + updates
+        + ", unread_count = CASE WHEN excluded.last_message_at > COALESCE(chats.last_message_at, 0)"
+          " THEN excluded.unread_count ELSE chats.unread_count END"
+          ", last_message = CASE WHEN COALESCE(chats.last_message_at, 0) > excluded.last_message_at"
+          " THEN chats.last_message ELSE excluded.last_message END"
+          ", last_message_at = MAX(COALESCE(chats.last_message_at, 0), excluded.last_message_at)";
+}
+
+void upsertChatRows(SqlConnection &db, const QList<Chat> &chats, SqlRow (*toRow)(const Chat &))
+{
+    SqlTransaction transaction(db);
+    if (!chats.isEmpty()) {
+        const SqlRow first = toRow(chats.first());
+        auto stmt = db.prepare(chatUpsertSql(first));
+        for (const Chat &chat : chats) {
+            const SqlRow row = toRow(chat); // bound values must live until the statement ran
+            stmt->bindRow(row);
+            stmt->run();
+        }
+    }
+    transaction.commit();
+}
+
 QVariant columnValue(const SqlStatement &row, int i)
 {
     switch (row.type(i)) {
@@ -397,6 +437,32 @@ QCoro::Task<void> LocalDatabase::deleteMessage(QString id, Session session)
     co_await write(session, std::move(job));
 }
 
+QCoro::Task<void> LocalDatabase::updateMessageReactions(QString id, QList<MessageReaction> reactions, Session session)
+{
+    QSet<QString> followed;
+    for (auto it = m_messageChannels.cbegin(); it != m_messageChannels.cend(); ++it)
+        followed.insert(it.key());
+    auto job = [id, reactions, followed](SqlConnection &db, Pushes &p) {
+        SqlTransaction transaction(db);
+        const QByteArray key = utf8(id);
+        std::optional<Message> stored;
+        {
+            auto find = db.prepare("SELECT * FROM messages WHERE id = ? LIMIT 1");
+            find->bind(1, key);
+            if (find->step())
+                stored = _msgFromRow(*find);
+        }
+        if (!stored)
+            return;
+        stored->reactions = reactions;
+        insertRow(db, "messages", _msgToRow(*stored));
+        transaction.commit();
+        if (followed.contains(stored->chatId))
+            p.messages.emplace_back(stored->chatId, readMessages(db, stored->chatId));
+    };
+    co_await write(session, std::move(job));
+}
+
 QCoro::Task<void> LocalDatabase::deleteMessagesByChatId(QString chatId, Session session)
 {
     const bool followed = m_messageChannels.contains(chatId);
@@ -449,7 +515,7 @@ QCoro::Task<std::optional<Chat>> LocalDatabase::getChatById(std::int64_t id)
 QCoro::Task<void> LocalDatabase::upsertChat(Chat chat, Session session)
 {
     auto job = [chat](SqlConnection &db, Pushes &p) {
-        insertRow(db, "chats", _chatToRow(chat));
+        upsertChatRows(db, { chat }, &LocalDatabase::_chatToRow);
         p.chats = readChats(db);
         p.chatInfo.emplace(QString::number(chat.id), chat);
     };
@@ -459,7 +525,7 @@ QCoro::Task<void> LocalDatabase::upsertChat(Chat chat, Session session)
 QCoro::Task<void> LocalDatabase::upsertChats(QList<Chat> chats, Session session)
 {
     auto job = [chats = std::move(chats)](SqlConnection &db, Pushes &p) {
-        insertBatch(db, "chats", chats, &LocalDatabase::_chatToRow);
+        upsertChatRows(db, chats, &LocalDatabase::_chatToRow);
         p.chats = readChats(db);
     };
     co_await write(session, std::move(job));

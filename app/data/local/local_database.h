@@ -91,15 +91,21 @@ public:
     // Stores `message` in place of the row `oldId` (a pending message's local id) in one transaction.
     QCoro::Task<void> replaceMessage(QString oldId, Message message, Session session = {});
     QCoro::Task<void> deleteMessage(QString id, Session session = {});
+    // The reactions of a stored message; a message that is not stored stays so.
+    QCoro::Task<void> updateMessageReactions(QString id, QList<MessageReaction> reactions, Session session = {});
     QCoro::Task<void> deleteMessagesByChatId(QString chatId, Session session = {});
     // Expired messages, unpinned ones without expiry older than 48 hours, and empty ones; no push.
     QCoro::Task<void> cleanupExpiredMessages(Session session = {});
 
     // ---- Chats
-    // Every cached chat with its draft, newest activity first (draft time, last message time, update time).
+    // Every cached chat with its draft, newest activity first (draft time, last message time, update time); a
+    // chat whose newest message is later than its own update time carries that time (Chat::lastMessageAt).
     QCoro::Task<QList<Chat>> getChats();
     // Never carries a draft.
     QCoro::Task<std::optional<Chat>> getChatById(std::int64_t id);
+    // A chat already cached keeps its unread count and its last message with that message's time, unless the
+    // chat given is newer than that message: the backend is never told what was read, and a message that
+    // arrived live does not change the chat the backend sends.
     QCoro::Task<void> upsertChat(Chat chat, Session session = {});
     QCoro::Task<void> upsertChats(QList<Chat> chats, Session session = {});
     // Only the chat row: its messages and draft stay.

@@ -348,6 +348,10 @@ Chat LocalDatabase::_chatFromRow(const SqlStatement &row)
         c.peer.reset();
         chat = std::move(c);
     }
+    // A message that arrived live leaves the stored chat as the backend sent it; its time lives in a column.
+    if (const auto lastMessageAt = optionalInt(row, "last_message_at");
+        lastMessageAt && *lastMessageAt > chat->updatedAt.toMillis())
+        chat->lastMessageAt = localTime(*lastMessageAt);
     // A draft of blanks is not worth showing, though its time still orders the list.
     if (row.hasColumn("draft_text")) {
         const int i = row.columnIndex("draft_text");

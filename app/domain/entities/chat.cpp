@@ -20,7 +20,7 @@ auto equalityFields(const Chat &c)
     return std::tie(c.id, c.name, c.description, c.icon, c.color, c.level, c.type, c.ownerId, c.username, c.address,
                     c.unreadCount, c.lastMessage, c.owner, c.squares, c.polygon, c.holes, c.createdAt, c.updatedAt,
                     c.allowPoints, c.allowMessages, c.pointCreationFee, c.background, c.notificationsEnabled,
-                    c.autobanEnabled, c.peer, c.draftText, c.draftUpdatedAt);
+                    c.autobanEnabled, c.peer, c.draftText, c.draftUpdatedAt, c.lastMessageAt);
 }
 
 QList<Ring> readOutline(const nlohmann::json &json, const char *key)
@@ -111,9 +111,12 @@ Chat Chat::copyWith(std::optional<QString> draftText, std::optional<DateTime> dr
 
 DateTime Chat::lastActivityAt() const
 {
-    if (draftUpdatedAt && draftUpdatedAt->micros() > updatedAt.micros())
-        return *draftUpdatedAt;
-    return updatedAt;
+    DateTime latest = updatedAt;
+    if (lastMessageAt && lastMessageAt->micros() > latest.micros())
+        latest = *lastMessageAt;
+    if (draftUpdatedAt && draftUpdatedAt->micros() > latest.micros())
+        latest = *draftUpdatedAt;
+    return latest;
 }
 
 bool Chat::hasDraft() const

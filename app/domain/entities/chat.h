@@ -59,6 +59,9 @@ struct Chat {
     std::optional<ChatPeer> peer; // the other user of a direct chat
     std::optional<QString> draftText; // local only
     std::optional<DateTime> draftUpdatedAt;
+    // Local only: the newest message the cache saw arrive, when it is later than the chat's own update time
+    // (messages that arrived live do not change the chat the backend sent).
+    std::optional<DateTime> lastMessageAt;
 
     static Chat fromJson(const nlohmann::json &json);
     // 26 keys, "message_ttl_days" last; absent values as null.
@@ -67,7 +70,8 @@ struct Chat {
     // The same chat with the draft set to the given values (an absent value clears it).
     Chat copyWith(std::optional<QString> draftText, std::optional<DateTime> draftUpdatedAt) const;
 
-    // The draft time when it is strictly later than the last update, so a fresh draft lifts the chat in the list.
+    // The latest of the last update, the newest message seen and the draft's time, so a fresh message or draft
+    // lifts the chat in the list.
     DateTime lastActivityAt() const;
     // A draft of blanks and line breaks is no draft.
     bool hasDraft() const;

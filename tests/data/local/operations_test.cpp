@@ -252,6 +252,75 @@ TEST_F(CacheTest, UnreadCountFollowsTextChatIds)
     EXPECT_EQ(awaitTask(cache.getChatById(42))->unreadCount, 0);
 }
 
+// The list shows and orders a chat by the newest message that arrived live, and the backend sending the chat
+// again (a synchronisation after a restart, a refreshed chat) takes back neither that message nor a read count:
+// only a chat newer than anything the cache saw brings its own preview and count.
+TEST_F(CacheTest, ChatsFollowLiveMessagesAndKeepTheReadCountWhenSentAgain)
+{
+    LocalDatabase &cache = open();
+    const std::int64_t base = 1700000000000;
+    Chat harbour = sampleChat(1, base); // 10:00
+    harbour.lastMessage = QStringLiteral("morning");
+    harbour.unreadCount = 4;
+    const Chat market = sampleChat(2, base + 5 * 60000); // 10:05
+    awaitTask(cache.upsertChats({ harbour, market }));
+    awaitTask(cache.updateChatLastMessage(QStringLiteral("1"), QStringLiteral("live"), millis(base + 12 * 60000), 1));
+
+    const auto look = [&](std::int64_t id) {
+        const QList<Chat> chats = awaitTask(cache.getChats());
+        for (const Chat &chat : chats) {
+            if (chat.id == id)
+                return std::make_pair(chatIds(chats), chat);
+        }
+        ADD_FAILURE() << "chat " << id << " is not cached";
+        return std::make_pair(chatIds(chats), Chat());
+    };
+    auto [order, shown] = look(1);
+    EXPECT_EQ(order, (QList<std::int64_t> { 1, 2 }));
+    EXPECT_EQ(shown.lastActivityAt().toMillis(), base + 12 * 60000);
+    EXPECT_EQ(shown.unreadCount, 5);
+
+    // Read, then the backend's copy again (its own time and its count, which never learns of reads).
+    awaitTask(cache.clearUnreadCount(QStringLiteral("1")));
+    awaitTask(cache.upsertChats({ harbour, market }));
+    std::tie(order, shown) = look(1);
+    EXPECT_EQ(order, (QList<std::int64_t> { 1, 2 }));
+    EXPECT_EQ(shown.lastActivityAt().toMillis(), base + 12 * 60000);
+    EXPECT_EQ(shown.lastMessage, QStringLiteral("live"));
+    EXPECT_EQ(shown.unreadCount, 0);
+    awaitTask(cache.upsertChat(harbour)); // one chat at a time alike
+    EXPECT_EQ(look(1).second.unreadCount, 0);
+
+    // A chat the backend changed after that message brings its own preview, time and count.
+    Chat newer = sampleChat(1, base + 20 * 60000);
+    newer.lastMessage = QStringLiteral("while away");
+    newer.unreadCount = 2;
+    awaitTask(cache.upsertChat(newer));
+    std::tie(order, shown) = look(1);
+    EXPECT_EQ(shown.lastActivityAt().toMillis(), base + 20 * 60000);
+    EXPECT_EQ(shown.lastMessage, QStringLiteral("while away"));
+    EXPECT_EQ(shown.unreadCount, 2);
+    EXPECT_EQ(shown, newer) << "nothing newer than the chat itself is left over";
+}
+
+TEST_F(CacheTest, ReactionsOfAStoredMessageChangeInPlace)
+{
+    LocalDatabase &cache = open();
+    Message stored = sampleMessage(QStringLiteral("m1"), QStringLiteral("4"), 1000);
+    stored.content = QStringLiteral("hello");
+    awaitTask(cache.insertMessage(stored));
+    const QList<MessageReaction> reactions = { MessageReaction { QStringLiteral("m1"), QStringLiteral("12"),
+        QStringLiteral("👍"), millis(1700000000500) } };
+    awaitTask(cache.updateMessageReactions(QStringLiteral("m1"), reactions));
+    awaitTask(cache.updateMessageReactions(QStringLiteral("not-stored"), reactions));
+
+    const QList<Message> read = awaitTask(cache.getMessages(QStringLiteral("4")));
+    ASSERT_EQ(ids(read), QStringList { "m1" }) << "a message that is not stored stays so";
+    Message expected = stored;
+    expected.reactions = reactions;
+    EXPECT_EQ(read.first(), expected);
+}
+
 TEST_F(CacheTest, DeleteChatLeavesItsMessagesAndDraft)
 {
     LocalDatabase &cache = open();

@@ -306,6 +306,46 @@ TEST_F(ChatBlocTest, PinsKeepAtMostThreeAndDeletesLeaveListAndCache)
     }));
 }
 
+// Deleting one message pushes the cached window again; the reactions shown a moment before (the user's own
+// among them) must be in it, and in the cache a reopened conversation reads first.
+TEST_F(ChatBlocTest, ReactionsSurviveADeletionOfAnotherMessage)
+{
+    chat->seed(4, 2);
+    makeBloc();
+    loadAndSettle();
+    ASSERT_TRUE(test::settled());
+    const QStringList shown = ids();
+    const QString own = QString::number(userId);
+    const QList<MessageReaction> reactions
+        = { { shown.at(1), own, QStringLiteral("👍"), DateTime::now() }, { shown.at(1), QStringLiteral("2"),
+                                                                              QStringLiteral("🔥"), DateTime::now() } };
+    bloc->add(UpdateMessageReactionsEvent { shown.at(1), reactions });
+    bloc->add(DeleteMessageEvent { shown.at(0) });
+    const qsizetype afterDelete = states.size();
+    ASSERT_TRUE(test::eventually([&] {
+        const QList<Message> cached = wait(database->getMessages(QStringLiteral("42")));
+        return std::none_of(cached.begin(), cached.end(), [&](const Message &m) { return m.id == shown.at(0); });
+    }));
+    // The deletion's push has been applied once a state followed the deletion's own.
+    ASSERT_TRUE(test::eventually([&] { return states.size() > afterDelete; }));
+    ASSERT_TRUE(test::settled());
+
+    const auto emojis = [&](const Message *message) {
+        QStringList result;
+        for (const MessageReaction &r : message ? message->reactions : QList<MessageReaction>())
+            result << r.userId + QLatin1Char(':') + r.emoji;
+        return result;
+    };
+    const QStringList expected = { own + QStringLiteral(":👍"), QStringLiteral("2:🔥") };
+    ASSERT_EQ(loaded().find(shown.at(0)), nullptr);
+    EXPECT_EQ(emojis(loaded().find(shown.at(1))), expected);
+
+    const QList<Message> cached = wait(database->getMessages(QStringLiteral("42")));
+    const auto stored = std::find_if(cached.begin(), cached.end(), [&](const Message &m) { return m.id == shown.at(1); });
+    ASSERT_NE(stored, cached.end());
+    EXPECT_EQ(emojis(&*stored), expected);
+}
+
 TEST_F(ChatBlocTest, ANewMessageAboveAJumpWindowOnlyMovesTheWindow)
 {
     chat->seed(120, 2, 300);

@@ -180,7 +180,7 @@ TEST(SearchRowRules, HitTextsAndTheUncachedChatFallback)
     EXPECT_EQ(searchRowTitle(zeroRep), QStringLiteral("@ann"));
     EXPECT_EQ(searchRowSubtitle(zeroRep), QString());
     EXPECT_EQ(searchRowSubtitle(rep), QStringLiteral("Rep: 42"));
-    EXPECT_EQ(searchRowSubtitle(noUsername), QStringLiteral("@"));
+    EXPECT_EQ(searchRowSubtitle(noUsername), QString()) << "a chat without a username has no bare \"@\" line";
 
     MessageSearchHit uncached;
     uncached.chatId = QStringLiteral("99");

@@ -7,7 +7,9 @@
 #include "data/sync/dm_repository.h"
 #include "data/sync/sync_service.h"
 #include "presentation/bloc/chats/chats_list_bloc.h"
+#include "presentation/bloc/chat_create/chat_creation_bloc.h"
 #include "presentation/bloc/chats/chats_refresh_signals.h"
+#include "presentation/bloc/wallet/wallet_bloc.h"
 
 #include <QSignalSpy>
 
@@ -139,6 +141,50 @@ TEST(ChatsRefreshSignalsTest, ASignalFiredWithNobodyListeningIsNotKeptForALaterL
     EXPECT_EQ(later.count(), 0); // delivered from the event loop, not inside the call
     ASSERT_TRUE(later.wait(2000));
     EXPECT_EQ(later.count(), 1);
+}
+
+// A chat created on the map is in every chats list at once, with no synchronisation to bring it (none runs
+// here), also in a list made afterwards (the narrow layout builds a new one on its way back to the tab); the
+// wallet the badges show drops by the price the backend took.
+TEST_F(ChatsListBlocTest, AChatCreatedOnTheMapIsListedAtOnceAndItsPriceLeavesTheWallet)
+{
+    cacheChats({ chatJson(1, "Older", "2026-01-01T10:00:00Z") });
+    std::int64_t balance = 10;
+    backend->route("GET", QStringLiteral("/wallet"), [&](const RecordedRequest &, const QRegularExpressionMatch &) {
+        return Reply::json(200,
+            { { "data", { { "user_id", 1 }, { "balance", balance }, { "updated_at", "2026-03-04T05:06:07Z" } } } });
+    });
+    backend->route("POST", QStringLiteral("/chats"), [&](const RecordedRequest &, const QRegularExpressionMatch &) {
+        balance -= ChatCreationBloc::price;
+        return Reply::json(201, { { "data", chatJson(77, "Harbour Watch", "2026-01-05T10:00:00Z") } });
+    });
+    auto wallet = sl.get<WalletBloc>();
+    wallet->add(LoadWalletEvent {});
+    const auto shownBalance = [&] {
+        const auto *loaded = std::get_if<WalletLoaded>(&wallet->state());
+        return loaded ? loaded->wallet.balance : -1;
+    };
+    ASSERT_TRUE(eventually([&] { return shownBalance() == 10; }));
+    auto list = makeBloc();
+    list->add(LoadChatsEvent {});
+    ASSERT_TRUE(eventually([&] { return names(*list) == QStringList { "Older" }; }));
+
+    auto creation = sl.get<ChatCreationBloc>();
+    chatcreation::CreateChatEvent event;
+    event.location = { 59.4375, 24.7455 };
+    event.name = QStringLiteral("Harbour Watch");
+    event.color = QStringLiteral("#3366FF");
+    event.icon = QStringLiteral("chat");
+    creation->add(std::move(event));
+    ASSERT_TRUE(eventually([&] { return creation->is<ChatCreationSuccess>(); }));
+
+    EXPECT_TRUE(eventually([&] { return names(*list).contains(QStringLiteral("Harbour Watch")); }));
+    auto later = makeBloc();
+    later->add(LoadChatsEvent {});
+    EXPECT_TRUE(eventually([&] { return names(*later).contains(QStringLiteral("Harbour Watch")); }));
+    EXPECT_TRUE(eventually([&] { return shownBalance() == 9; }));
+    EXPECT_TRUE(backend->requestsTo("GET", QStringLiteral("/sync")).isEmpty());
+    wallet->close();
 }
 
 } // namespace moxil::test

@@ -1,4 +1,5 @@
 #include "core/utils/errors.h"
+#include "presentation/bloc/wallet/wallet_bloc.h"
 #include "presentation/pages/map/checkin_dialog.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "ui/map/map_screen_fixture.h"
@@ -255,6 +256,37 @@ TEST_F(CheckinDialogTest, OtherRefusalStaysWithItsTextAndRetryWorks)
     ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
     EXPECT_TRUE(*result);
     EXPECT_EQ(backend->requestsTo("POST", QStringLiteral("/checkins")).size(), 2);
+}
+
+// A check-in beyond the day's free ones is paid for; the backend pushes no balance for it, so the balance the
+// badges show is loaded again after every check-in.
+TEST_F(CheckinDialogTest, APaidCheckinLeavesTheBadgesBalance)
+{
+    std::int64_t balance = 7;
+    backend->route("GET", QStringLiteral("/wallet"), [&](const test::RecordedRequest &, const QRegularExpressionMatch &) {
+        return test::Reply::json(200,
+            { { "data", { { "user_id", 1 }, { "balance", balance }, { "updated_at", "2026-03-04T05:06:07Z" } } } });
+    });
+    backend->route("POST", QStringLiteral("/checkins"), [&](const test::RecordedRequest &, const QRegularExpressionMatch &) {
+        --balance;
+        return test::Reply::json(200, { { "daily_count", 6 }, { "daily_free_limit", 5 } });
+    });
+    backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 5 } });
+    auto wallet = sl.get<WalletBloc>();
+    wallet->add(LoadWalletEvent {});
+    const auto shownBalance = [&] {
+        const auto *loaded = std::get_if<WalletLoaded>(&wallet->state());
+        return loaded ? loaded->wallet.balance : -1;
+    };
+    ASSERT_TRUE(test::eventually([&] { return shownBalance() == 7; }));
+
+    _CheckinDialog *dialog = open(1);
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(child<QPushButton>(dialog, "checkinSubmit"), Qt::LeftButton);
+    ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    EXPECT_TRUE(test::eventually([&] { return shownBalance() == 6; }));
+    wallet->close();
 }
 
 TEST(CheckinErrorTextTest, ReplyErrorElseOwnText)

@@ -558,6 +558,10 @@ void ChatBloc::_onReactions(const UpdateMessageReactionsEvent &event)
     const ChatLoaded *current = loaded();
     if (!current)
         return;
+    // Into the cache as well: its next push (a deletion, a new message) must not bring the old ones back.
+    if (current->find(event.messageId))
+        startDetached(m_db.updateMessageReactions(event.messageId, event.reactions),
+            QStringLiteral("Storing a message's reactions"));
     QList<Message> messages = current->messages;
     for (Message &m : messages) {
         if (m.id == event.messageId)

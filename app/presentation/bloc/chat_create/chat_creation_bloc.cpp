@@ -1,11 +1,14 @@
 #include "presentation/bloc/chat_create/chat_creation_bloc.h"
 #include "presentation/bloc/overloaded.h"
 
+#include "data/local/local_database.h"
 #include "domain/repositories/wallet_repository.h"
 #include "domain/usecases/create_chat_usecase.h"
 #include "presentation/bloc/chat_admin/failure_text.h"
+#include "presentation/bloc/wallet/wallet_bloc.h"
 #include "presentation/widgets/dialogs/shared_dialogs.h"
 
+#include <QDebug>
 #include <QPointer>
 
 namespace moxil {
@@ -22,11 +25,12 @@ ChatCreationError classifyCreationFailure(const QString &text)
     return { Kind::other, text };
 }
 
-ChatCreationBloc::ChatCreationBloc(
-    std::shared_ptr<CreateChatUsecase> createChat, std::shared_ptr<WalletRepository> wallet, QObject *parent)
+ChatCreationBloc::ChatCreationBloc(std::shared_ptr<CreateChatUsecase> createChat,
+    std::shared_ptr<WalletRepository> wallet, LocalDatabase *cache, QObject *parent)
     : Bloc(ChatCreationInitial {}, parent)
     , m_createChat(std::move(createChat))
     , m_wallet(std::move(wallet))
+    , m_cache(cache)
 {
 }
 
@@ -51,14 +55,26 @@ void ChatCreationBloc::add(Event event)
 QCoro::Task<void> ChatCreationBloc::_onCreateChat(chatcreation::CreateChatEvent event)
 {
     QPointer<ChatCreationBloc> alive(this);
+    QPointer<LocalDatabase> cache = m_cache;
     emitState(ChatCreationLoading {});
     ChatCreationState outcome;
+    std::optional<Chat> created;
     try {
-        Chat chat = co_await m_createChat->execute(
+        created = co_await m_createChat->execute(
             event.name, event.color, event.icon, event.location.latitude, event.location.longitude);
-        outcome = ChatCreationSuccess { std::move(chat) };
     } catch (const std::exception &error) {
         outcome = classifyCreationFailure(failureText(error));
+    }
+    if (created) {
+        WalletBloc::reloadShared();
+        // Nothing else tells the cache about the new chat until the next synchronisation.
+        try {
+            if (cache)
+                co_await cache->upsertChat(*created);
+        } catch (const std::exception &error) {
+            qWarning() << "ChatCreationBloc: caching the created chat failed:" << error.what();
+        }
+        outcome = ChatCreationSuccess { std::move(*created) };
     }
     if (!alive)
         co_return;

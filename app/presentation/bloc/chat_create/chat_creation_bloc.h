@@ -9,6 +9,7 @@
 #include "domain/entities/geo_point.h"
 #include "presentation/bloc/bloc.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 namespace moxil {
 
 class CreateChatUsecase;
+class LocalDatabase;
 class WalletRepository;
 
 namespace chatcreation {
@@ -68,8 +70,10 @@ public:
     using Event = ChatCreationEvent;
     static constexpr std::int64_t price = 1; // Tolvens
 
+    // A created chat goes into `cache` (when given) before success is reported, so every chats list shows it
+    // at once; the app-wide wallet is loaded again for the price paid.
     ChatCreationBloc(std::shared_ptr<CreateChatUsecase> createChat, std::shared_ptr<WalletRepository> wallet,
-        QObject *parent = nullptr);
+        LocalDatabase *cache = nullptr, QObject *parent = nullptr);
 
     void add(Event event);
 
@@ -81,6 +85,7 @@ private:
 
     std::shared_ptr<CreateChatUsecase> m_createChat;
     std::shared_ptr<WalletRepository> m_wallet;
+    QPointer<LocalDatabase> m_cache;
     bool m_creating = false;
 };
 

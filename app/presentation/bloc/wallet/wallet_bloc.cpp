@@ -2,6 +2,7 @@
 #include "core/utils/log_categories.h"
 #include "presentation/bloc/overloaded.h"
 
+#include "core/di/service_locator.h"
 #include "data/local/local_database.h"
 #include "domain/usecases/wallet_usecase.h"
 
@@ -40,6 +41,12 @@ void WalletBloc::add(Event event)
                    [this](const ResetWalletEvent &) { _onReset(); },
                },
         event);
+}
+
+void WalletBloc::reloadShared()
+{
+    if (sl.isRegistered<WalletBloc>())
+        sl.get<WalletBloc>()->add(LoadWalletEvent {});
 }
 
 void WalletBloc::close()

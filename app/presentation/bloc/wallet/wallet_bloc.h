@@ -40,6 +40,10 @@ public:
     // Drops the balance subscription, then stops emitting.
     void close() override;
 
+    // The registry's holder (the one the badges show) loads the wallet again: the backend pushes no balance
+    // after a payment the user made (a paid check-in, a chat's creation). Nothing without a registered holder.
+    static void reloadShared();
+
     // For tests: whether the holder follows the cache's balance stream.
     bool isFollowingBalance() const { return bool(m_balanceSubscription); }
 

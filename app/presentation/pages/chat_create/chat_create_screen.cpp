@@ -6,6 +6,7 @@
 #include "core/utils/color_utils.h"
 #include "core/utils/errors.h"
 #include "data/datasources/remote/api_data_source.h"
+#include "data/local/local_database.h"
 #include "domain/repositories/wallet_repository.h"
 #include "domain/usecases/create_chat_usecase.h"
 #include "generated/l10n/app_localizations.h"
@@ -131,7 +132,8 @@ void ChatCreateScreen::init(qint64 nowMillis)
     if (sl.isRegistered<ChatCreationBloc>()) {
         m_bloc = sl.get<ChatCreationBloc>();
     } else if (sl.isRegistered<CreateChatUsecase>() && sl.isRegistered<WalletRepository>()) {
-        m_bloc = std::make_shared<ChatCreationBloc>(sl.get<CreateChatUsecase>(), sl.get<WalletRepository>());
+        m_bloc = std::make_shared<ChatCreationBloc>(sl.get<CreateChatUsecase>(), sl.get<WalletRepository>(),
+            sl.isRegistered<LocalDatabase>() ? sl.get<LocalDatabase>().get() : nullptr);
     } else {
         qCWarning(chatCreateLog) << "no chat creation use case in the registry";
     }

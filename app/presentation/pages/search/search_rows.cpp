@@ -42,8 +42,8 @@ QString searchRowTitle(const SearchRow &row)
 
 QString searchRowSubtitle(const SearchRow &row)
 {
-    if (const auto *chat = std::get_if<ChatHit>(&row))
-        return QStringLiteral("@") + chat->username;
+    if (const auto *chat = std::get_if<ChatHit>(&row)) // a chat without a username has no second line
+        return chat->username.isEmpty() ? QString() : QStringLiteral("@") + chat->username;
     if (const auto *user = std::get_if<UserHit>(&row))
         return user->reputationScore >= 1 ? strings().searchReputation(user->reputationScore) : QString();
     if (const auto *point = std::get_if<PointHit>(&row))
