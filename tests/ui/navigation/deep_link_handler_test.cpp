@@ -5,6 +5,7 @@
 
 #include "core/navigation/deep_link_handler.h"
 
+#include <QApplication>
 #include <QUrl>
 
 namespace moxil::test {
@@ -187,10 +188,27 @@ TEST_F(DeepLinkTest, RouterGoneWhileResolving)
     DeepLinkHandler handler(*router);
     QCoro::Task<void> resolving = handler.handle(QStringLiteral("https://moxil.app/alice"));
     router.reset();
+    // Whatever a link opened would be a widget that did not exist before.
+    const QWidgetList before = QApplication::allWidgets();
+    const auto opened = [&before] {
+        QStringList names;
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (!before.contains(widget))
+                names << QString::fromLatin1(widget->metaObject()->className());
+        }
+        return names;
+    };
     wait(std::move(resolving));
     EXPECT_EQ(backend->requestsTo("GET", QStringLiteral("/routing/resolve/alice")).size(), 1);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(opened().isEmpty()) << opened().join(u',').toStdString();
     // Links for a router that is gone do nothing.
     wait(handler.handle(QStringLiteral("moxil://bob")));
+    wait(handler.handle(QStringLiteral("https://moxil.app/alice")));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(opened().isEmpty()) << opened().join(u',').toStdString();
+    EXPECT_EQ(backend->requestsTo("GET", QStringLiteral("/routing/resolve/alice")).size(), 1)
+        << "a link for a router that is gone is not even resolved";
 }
 
 TEST_F(DeepLinkTest, EmailVerifiedRefreshesTheSignedInUser)

@@ -50,7 +50,9 @@ TEST(AppThemeTest, LightIsWhiteAndDarkIsItsSchemeSurface)
 
 TEST(AppThemeTest, SchemesFollowTheSeedBlue)
 {
-    const QColor seed = QColor::fromRgb(AppTheme::seedColor);
+    // The standard Material blue, as the design names it; not read from the theme.
+    const QColor seed(0x21, 0x96, 0xF3);
+    EXPECT_EQ(QColor::fromRgb(AppTheme::seedColor), seed);
     for (const ColorScheme *scheme : { &AppTheme::lightScheme(), &AppTheme::darkScheme() }) {
         SCOPED_TRACE(scheme->dark ? "dark" : "light");
         // The primary colour keeps the seed's hue (blue), within a few degrees.
@@ -64,8 +66,34 @@ TEST(AppThemeTest, SchemesFollowTheSeedBlue)
         EXPECT_GT(scheme->error.red(), scheme->error.blue());
     }
     EXPECT_LT(AppTheme::lightScheme().primary.lightnessF(), AppTheme::darkScheme().primary.lightnessF());
-    // Computed once: the same object each time.
-    EXPECT_EQ(&AppTheme::lightScheme(), &AppTheme::lightScheme());
+
+    // The Material 3 seed rule's roles for this seed (tone 40 and 100 of the primary palette in light, 80 and 20
+    // in dark, containers 90/10 and 30/90), as Material's own theme tools give them. The tone curve here is a
+    // close approximation of Material's colour space, so a channel may differ by a few steps; another seed or
+    // tone lands tens of steps away.
+    struct Role {
+        const char *name;
+        QColor actual;
+        QColor expected;
+    };
+    const ColorScheme &light = AppTheme::lightScheme();
+    const ColorScheme &dark = AppTheme::darkScheme();
+    const Role roles[] = {
+        { "light primary", light.primary, QColor(0x00, 0x61, 0xA4) },
+        { "light onPrimary", light.onPrimary, QColor(0xFF, 0xFF, 0xFF) },
+        { "light primaryContainer", light.primaryContainer, QColor(0xD1, 0xE4, 0xFF) },
+        { "light onPrimaryContainer", light.onPrimaryContainer, QColor(0x00, 0x1D, 0x36) },
+        { "dark primary", dark.primary, QColor(0x9E, 0xCA, 0xFF) },
+        { "dark onPrimary", dark.onPrimary, QColor(0x00, 0x32, 0x58) },
+        { "dark primaryContainer", dark.primaryContainer, QColor(0x00, 0x49, 0x7D) },
+        { "dark onPrimaryContainer", dark.onPrimaryContainer, QColor(0xD1, 0xE4, 0xFF) },
+    };
+    for (const Role &role : roles) {
+        SCOPED_TRACE(role.name);
+        EXPECT_NEAR(role.actual.red(), role.expected.red(), 8) << role.actual.name().toStdString();
+        EXPECT_NEAR(role.actual.green(), role.expected.green(), 8) << role.actual.name().toStdString();
+        EXPECT_NEAR(role.actual.blue(), role.expected.blue(), 8) << role.actual.name().toStdString();
+    }
 }
 
 TEST(AppThemeTest, ApplySetsPaletteStyleAndSheet)
