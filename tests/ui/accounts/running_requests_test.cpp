@@ -1,5 +1,5 @@
 // A request that runs cannot be sent a second time nor its dialog dismissed: the username change in the
-// profile editor (Escape and a click beside the card while it runs; its answer still reaches the editor), a
+// profile editor (each way of closing a dialog from outside, while it runs; its answer still reaches the editor), a
 // username restore pressed twice, and a report's approval chip pressed twice. Each answer is held by the fake
 // backend until the second press or dismissal has been tried.
 
@@ -10,6 +10,7 @@
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "ui/accounts/accounts_fixture.h"
 #include "ui/accounts/test_router.h"
+#include "ui/support/dismiss_gestures.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -17,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <iterator>
+#include <vector>
 
 namespace moxil::test {
 namespace {
@@ -124,16 +127,12 @@ TEST_F(RunningRequestsTest, ARunningRequestIsNotRepeatedNorItsDialogDismissed)
         };
     };
     const auto usernameArrived = [&] { return editor && editorUsername(editor) == QLatin1String("alice_new"); };
-    const Case cases[] = {
-        { "username change, Escape", "PUT", "/users/me/username",
-            changeUsername([](ModalOverlay *dialog) {
-                QWidget *focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
-                QTest::keyClick(focus, Qt::Key_Escape);
-            }),
-            usernameArrived },
-        { "username change, a click beside the card", "PUT", "/users/me/username",
-            changeUsername([](ModalOverlay *dialog) { QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3)); }),
-            usernameArrived },
+    std::vector<Case> cases;
+    for (const DismissGesture &gesture : dismissGestures()) {
+        cases.push_back({ gesture.name, "PUT", QStringLiteral("/users/me/username"), changeUsername(gesture.apply),
+            usernameArrived });
+    }
+    const Case others[] = {
         { "username restore pressed twice", "POST", "/users/me/username/restore",
             [&]() -> std::function<void()> {
                 editor = openEditor();
@@ -164,6 +163,7 @@ TEST_F(RunningRequestsTest, ARunningRequestIsNotRepeatedNorItsDialogDismissed)
             },
             [&] { return notificationsPage && notificationsPage->model()->rowCount() == 0; } },
     };
+    cases.insert(cases.end(), std::begin(others), std::end(others));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         backend->clearRequests();
@@ -174,7 +174,7 @@ TEST_F(RunningRequestsTest, ARunningRequestIsNotRepeatedNorItsDialogDismissed)
         again();
         QTest::qWait(100); // time for a second request to arrive, had one been sent
         EXPECT_EQ(backend->requestsTo(c.method, c.path).size(), 1);
-        if (QString::fromLatin1(c.name).startsWith(QLatin1String("username change"))) {
+        if (c.path == QLatin1String("/users/me/username")) {
             EXPECT_NE(usernameDialog(), nullptr) << "the dialog stays while its change runs";
         }
         backend->releaseHeld();
@@ -194,7 +194,7 @@ TEST_F(RunningRequestsTest, ARunningRequestIsNotRepeatedNorItsDialogDismissed)
     backend->holdNext("PUT", "/users/me/username");
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("usernameDialogConfirm")), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return backend->heldCount() == 1; }));
-    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+    dismissGestures().front().apply(dialog);
     backend->releaseHeld();
     ASSERT_TRUE(eventually([&] {
         return bloc->loadedUser() && bloc->loadedUser()->username == QStringLiteral("alice_final");

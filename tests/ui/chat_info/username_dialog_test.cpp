@@ -4,12 +4,11 @@
 #include "presentation/pages/chat_info/username_dialog.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "ui/chat_info/chat_info_fixture.h"
+#include "ui/support/dismiss_gestures.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-
-#include <functional>
 
 namespace moxil::test {
 namespace {
@@ -18,22 +17,10 @@ using ChatUsernameDialogTest = ChatInfoTest;
 
 TEST_F(ChatUsernameDialogTest, ARunningChangeCannotBeDismissed)
 {
-    struct Case {
-        const char *name;
-        std::function<void(ModalOverlay *)> dismiss;
-    };
-    const Case cases[] = {
-        { "Escape",
-            [](ModalOverlay *overlay) {
-                QTest::keyClick(overlay->focusWidget() ? overlay->focusWidget() : overlay, Qt::Key_Escape);
-            } },
-        { "a click beside the card",
-            [](ModalOverlay *overlay) { QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3)); } },
-    };
     json renamed = infoChatJson(7);
     renamed["username"] = "harbour";
     backend->reply("PUT", QStringLiteral("/chats/7/username"), 200, { { "data", renamed } });
-    for (const Case &c : cases) {
+    for (const DismissGesture &c : dismissGestures()) {
         SCOPED_TRACE(c.name);
         backend->clearRequests();
         QWidget window;
@@ -48,7 +35,7 @@ TEST_F(ChatUsernameDialogTest, ARunningChangeCannotBeDismissed)
         backend->holdNext("PUT", QStringLiteral("/chats/7/username"));
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("changeUsernameConfirm")), Qt::LeftButton);
         ASSERT_TRUE(eventually([&] { return backend->heldCount() == 1; }));
-        c.dismiss(overlay);
+        c.apply(overlay);
         QTest::qWait(30);
         ASSERT_TRUE(overlay) << "the dialog stays while its change runs";
         EXPECT_FALSE(overlay->isDismissed());

@@ -3,6 +3,7 @@
 #include "presentation/pages/map/checkin_dialog.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "ui/map/map_screen_fixture.h"
+#include "ui/support/dismiss_gestures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,8 +13,6 @@
 #include <QTest>
 
 namespace moxil {
-#include <functional>
-
 namespace {
 
 QCoro::Task<void> keep(QCoro::Task<bool> task, std::optional<bool> *out)
@@ -138,7 +137,6 @@ TEST_F(CheckinDialogTest, OneChatIsNamedSeveralAreOffered)
     EXPECT_FALSE(sent.body.contains("point_id"));
 }
 
-TEST_F(CheckinDialogTest, AWindowClosedUnderTheOpenDialogAnswersNo)
 // In the smallest window (360 px wide) the dialog keeps a margin from both sides, with one chat or a choice.
 TEST_F(CheckinDialogTest, KeepsClearOfTheSidesOfTheSmallestWindow)
 {
@@ -162,21 +160,9 @@ TEST_F(CheckinDialogTest, KeepsClearOfTheSidesOfTheSmallestWindow)
 
 TEST_F(CheckinDialogTest, ARunningCheckinCannotBeDismissedNorSentAgain)
 {
-    struct Case {
-        const char *name;
-        std::function<void(ModalOverlay *)> dismiss;
-    };
-    const Case cases[] = {
-        { "Escape",
-            [](ModalOverlay *overlay) {
-                QTest::keyClick(overlay->focusWidget() ? overlay->focusWidget() : overlay, Qt::Key_Escape);
-            } },
-        { "a click beside the card",
-            [](ModalOverlay *overlay) { QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3)); } },
-    };
     backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 5 } });
     backend->reply("POST", QStringLiteral("/checkins"), 200, test::json { { "daily_count", 6 } });
-    for (const Case &c : cases) {
+    for (const test::DismissGesture &c : test::dismissGestures()) {
         SCOPED_TRACE(c.name);
         backend->clearRequests();
         result.reset();
@@ -187,7 +173,7 @@ TEST_F(CheckinDialogTest, ARunningCheckinCannotBeDismissedNorSentAgain)
         auto *submit = child<QPushButton>(dialog, "checkinSubmit");
         QTest::mouseClick(submit, Qt::LeftButton);
         ASSERT_TRUE(test::eventually([&] { return backend->heldCount() == 1; }));
-        c.dismiss(overlay);
+        c.apply(overlay);
         QTest::mouseClick(submit, Qt::LeftButton);
         ASSERT_TRUE(test::drainQueued());
         ASSERT_TRUE(overlay) << "the dialog stays while its check-in runs";
@@ -205,11 +191,12 @@ TEST_F(CheckinDialogTest, ARunningCheckinCannotBeDismissedNorSentAgain)
     // Outside a check-in the same gestures close the dialog.
     result.reset();
     ASSERT_NE(open(1), nullptr);
-    cases[0].dismiss(ModalOverlay::openOverlays(window.get()).first());
+    test::dismissGestures().front().apply(ModalOverlay::openOverlays(window.get()).first());
     ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
 }
 
+TEST_F(CheckinDialogTest, AWindowClosedUnderTheOpenDialogAnswersNo)
 {
     backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 0 } });
     ASSERT_NE(open(1), nullptr);
