@@ -4,6 +4,7 @@
 #include "core/layout/right_panel_stack.h"
 #include "core/navigation/app_router.h"
 #include "core/theme/material_icons.h"
+#include "presentation/widgets/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +40,11 @@ PageAppBar::PageAppBar(const QString &title, const QString &name, QWidget *paren
     });
     m_layout->addWidget(m_back);
 
-    m_title = new QLabel(title, this);
+    // A long title is cut with an ellipsis rather than widening the page; one that almost fits (a long German
+    // word beside the desktop column's actions) is set smaller first.
+    auto *titleLabel = new ElidedLabel(title, this);
+    titleLabel->setMinimumPixelSize(15);
+    m_title = titleLabel;
     m_title->setObjectName(name + QStringLiteral("Title"));
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(20);

@@ -112,7 +112,20 @@ private:
         const int width = qMin(qMin(maxWidth, available), textWidth + m.left() + m.right() + 2);
         const int height
             = qMax(48, layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height());
-        setGeometry((m_window->width() - width) / 2, m_window->height() - height - bottomMargin, width, height);
+        setGeometry((m_window->width() - width) / 2, m_window->height() - height - bottomMargin - navigationHeight(),
+            width, height);
+    }
+
+    // The narrow layout's bottom navigation stays usable: the bar stands above it when it shows.
+    int navigationHeight() const
+    {
+        for (const QWidget *bar : m_window->findChildren<QWidget *>(QStringLiteral("bottomNavBar"))) {
+            if (bar->isVisible()) {
+                const int top = bar->mapTo(m_window, QPoint(0, 0)).y();
+                return qMax(0, m_window->height() - top);
+            }
+        }
+        return 0;
     }
 
     void fadeOut()

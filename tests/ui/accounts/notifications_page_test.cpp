@@ -132,6 +132,27 @@ TEST_F(NotificationsPageTest, QuickActionsReadAndDelete)
     EXPECT_EQ(page->model()->at(0)->id, 1);
 }
 
+// The quick actions appear under the mouse beside the text, never over it: in both directions, read or not.
+TEST_F(NotificationsPageTest, QuickActionsLeaveTheTextUncovered)
+{
+    showWith({ notificationJson(1, "square_lost", false, { { "chat_id", 11 } }),
+        notificationJson(2, "square_lost", true, { { "chat_id", 11 } }) });
+    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+        for (int row = 0; row < 2; ++row) {
+            SCOPED_TRACE(std::to_string(int(direction)) + " row " + std::to_string(row));
+            const NotificationTileLayout l
+                = page->delegate()->layoutFor(*page->model()->at(row), page->tileRect(row), direction);
+            ASSERT_FALSE(l.deleteButton.isNull());
+            for (const QRect &button : { l.readButton, l.deleteButton }) {
+                if (button.isNull())
+                    continue;
+                for (const QRect &text : { l.title, l.body, l.date, l.pill, l.dot })
+                    EXPECT_FALSE(!text.isNull() && text.intersects(button));
+            }
+        }
+    }
+}
+
 TEST_F(NotificationsPageTest, HoverButtonsActOnlyWhereTheyAreDrawn)
 {
     showWith({ notificationJson(1, "square_lost", true, { { "chat_id", 11 } }),

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,22 @@ TEST(ColorPickerWidgetTest, ATapReportsTheCircleTextAndKeepsNoSelection)
     // The circle's corner lies outside the circle.
     QTest::mouseClick(picker.circleAt(3), Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(reported.size(), 1);
+}
+
+// A window that holds the picker in a vertical layout keeps the smallest window size: the picker's minimum
+// does not ask for one colour a row (twelve rows, 568 px).
+TEST(ColorPickerWidgetTest, LeavesTheSmallestWindowItsSize)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new ColorPickerWidget(chatColors));
+    layout->addStretch(1);
+    window.resize(360, 560);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(360, 560));
+    EXPECT_LE(window.minimumSize().height(), 560);
 }
 
 } // namespace

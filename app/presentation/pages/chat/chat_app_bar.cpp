@@ -6,6 +6,7 @@
 #include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/chat_flag_avatar.h"
+#include "presentation/widgets/elided_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -61,11 +62,9 @@ ChatAppBar::ChatAppBar(QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addStretch(1);
-    m_title = new QLabel(m_titleButton);
+    m_title = new ElidedLabel(m_titleButton);
     m_title->setObjectName(QStringLiteral("chatTitle"));
-    m_title->setTextFormat(Qt::PlainText);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_title->setMinimumWidth(30);
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(17);
     titleFont.setWeight(QFont::Medium);

@@ -4,6 +4,7 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/text_cut.h"
 #include "core/theme/theme_changes.h"
+#include "presentation/widgets/elided_label.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chat/chat_text.h"
 #include "presentation/bloc/chat/message_split.h"
@@ -55,13 +56,10 @@ ChatComposer::ChatComposer(QWidget *parent)
     replyLayout->addWidget(m_replyAccent);
     auto *replyTexts = new QVBoxLayout;
     replyTexts->setSpacing(0);
-    m_replyName = new QLabel(m_replyBar);
+    m_replyName = new ElidedLabel(m_replyBar);
     m_replyName->setObjectName(QStringLiteral("replyBarName"));
-    m_replyName->setTextFormat(Qt::PlainText);
-    m_replyText = new QLabel(m_replyBar);
+    m_replyText = new ElidedLabel(m_replyBar);
     m_replyText->setObjectName(QStringLiteral("replyBarText"));
-    m_replyText->setTextFormat(Qt::PlainText);
-    m_replyText->setMinimumWidth(40);
     m_replyText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     replyTexts->addWidget(m_replyName);
     replyTexts->addWidget(m_replyText);

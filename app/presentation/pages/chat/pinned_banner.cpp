@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_changes.h"
+#include "presentation/widgets/elided_label.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/chat/message_list/reply_format.h"
 
@@ -32,9 +33,8 @@ PinnedBanner::PinnedBanner(QWidget *parent)
     bar->setFixedSize(2, 28);
     bar->setAttribute(Qt::WA_StyledBackground, true);
     layout->addWidget(bar);
-    m_text = new QLabel(this);
+    m_text = new ElidedLabel(this);
     m_text->setObjectName(QStringLiteral("pinnedBannerText"));
-    m_text->setTextFormat(Qt::PlainText);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(m_text, 1);
     m_next = new QToolButton(this);

@@ -3,6 +3,7 @@
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chat_admin/chat_members_bloc.h"
+#include "presentation/widgets/button_row.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "presentation/widgets/progress_indicator.h"
 #include "presentation/widgets/transient_bar.h"
@@ -107,8 +108,10 @@ MemberEditSheet::MemberEditSheet(ChatMember member, ChatMembersBloc *bloc, QWidg
 
     m_roleHeading = heading(this);
     layout->addWidget(m_roleHeading);
-    auto *segments = new QHBoxLayout();
-    segments->setSpacing(0);
+    // Side by side while every role's name fits its share, one above the other when not (German at 420 px).
+    m_segments = new ButtonRow(0, this);
+    m_segments->setObjectName(QStringLiteral("roleSegments"));
+    connect(m_segments, &ButtonRow::arrangementChanged, this, [this] { styleSegments(); });
     m_roles = new QButtonGroup(this);
     m_roles->setExclusive(true);
     const QStringList &roles = chatroles::offered();
@@ -118,17 +121,15 @@ MemberEditSheet::MemberEditSheet(ChatMember member, ChatMembersBloc *bloc, QWidg
         segment->setCheckable(true);
         segment->setChecked(roles[i] == m_form.role);
         segment->setCursor(Qt::PointingHandCursor);
-        segment->setMinimumWidth(0);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_roles->addButton(segment, i);
-        segments->addWidget(segment);
+        m_segments->addButton(segment);
     }
     styleSegments();
     connect(m_roles, &QButtonGroup::idClicked, this, [this](int id) {
         m_form.role = chatroles::offered().value(id, m_form.role);
         m_currentRole->hide();
     });
-    layout->addLayout(segments);
+    layout->addWidget(m_segments);
     m_currentRole = new QLabel(this);
     m_currentRole->setObjectName(QStringLiteral("currentRoleHint"));
     m_currentRole->setWordWrap(true);
@@ -240,22 +241,32 @@ void MemberEditSheet::paintEvent(QPaintEvent *)
 
 void MemberEditSheet::styleSegments()
 {
-    // The outer ends are rounded; which end is first follows the reading direction.
+    // The outer ends are rounded: left and right side by side (which is first follows the reading direction),
+    // top and bottom when stacked.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool row = m_segments->isSideBySide();
     const int count = int(chatroles::offered().size());
     for (int i = 0; i < count; ++i) {
         QAbstractButton *segment = m_roles->button(i);
-        const bool leftEnd = rtl ? i == count - 1 : i == 0;
-        const bool rightEnd = rtl ? i == 0 : i == count - 1;
+        const bool first = i == 0;
+        const bool last = i == count - 1;
+        // Corners: top-left, top-right, bottom-right, bottom-left.
+        const bool topLeft = row ? (rtl ? last : first) : first;
+        const bool topRight = row ? (rtl ? first : last) : first;
+        const bool bottomRight = row ? (rtl ? first : last) : last;
+        const bool bottomLeft = row ? (rtl ? last : first) : last;
+        const auto radius = [](bool round) { return round ? 16 : 0; };
         segment->setStyleSheet(
             QStringLiteral("QPushButton { background: transparent; color: palette(text); border: 1px solid #9E9E9E;"
-                           " padding: 6px 2px; font-size: 11px; font-weight: 500; min-height: 18px;"
-                           " border-top-left-radius: %1px; border-bottom-left-radius: %1px;"
-                           " border-top-right-radius: %2px; border-bottom-right-radius: %2px; }"
+                           " padding: 6px 8px; font-size: 11px; font-weight: 500; min-height: 18px;"
+                           " border-top-left-radius: %1px; border-top-right-radius: %2px;"
+                           " border-bottom-right-radius: %3px; border-bottom-left-radius: %4px; }"
                            " QPushButton:checked { background: palette(highlight); color: palette(highlighted-text);"
                            " border-color: palette(highlight); }")
-                .arg(leftEnd ? 16 : 0)
-                .arg(rightEnd ? 16 : 0));
+                .arg(radius(topLeft))
+                .arg(radius(topRight))
+                .arg(radius(bottomRight))
+                .arg(radius(bottomLeft)));
     }
 }
 

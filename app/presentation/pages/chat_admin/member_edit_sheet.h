@@ -24,6 +24,7 @@ class QPushButton;
 
 namespace moxil {
 
+class ButtonRow;
 class ChatMembersBloc;
 class ModalOverlay;
 class ProgressIndicator;
@@ -61,6 +62,7 @@ private:
     QLabel *m_roleHeading;
     QLabel *m_currentRole;
     QButtonGroup *m_roles;
+    ButtonRow *m_segments = nullptr;
     QLabel *m_permissionsHeading;
     QList<QPair<QLabel *, QCheckBox *>> m_permissions;
     QPushButton *m_saveButton;

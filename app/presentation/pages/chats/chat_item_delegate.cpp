@@ -30,9 +30,11 @@ QFont sized(QFont font, int pixels, int weight)
 
 } // namespace
 
-QSize ChatItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize ChatItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return { option.rect.width() > 0 ? option.rect.width() : 360, kRowHeight };
+    // No width of its own: a list's rows span its viewport, and a fixed width wider than a narrow window's
+    // viewport made the list scroll sideways.
+    return { 0, kRowHeight };
 }
 
 void ChatItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

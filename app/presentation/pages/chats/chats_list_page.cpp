@@ -16,9 +16,11 @@
 #include "presentation/pages/chats/chats_tab.h"
 #include "presentation/pages/chats/points_tab.h"
 #include "presentation/pages/map/map_navigation.h"
+#include "presentation/widgets/list_end_space.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/wallet_balance_badge.h"
 
+#include <QAbstractItemView>
 #include <QDebug>
 #include <QEvent>
 #include <QLabel>
@@ -151,10 +153,14 @@ void ChatsListPage::placeFab()
     // Only the narrow layout offers it; there it sits above the layout's own create button.
     const bool narrow = !isWideWindow(this);
     m_fab->setVisible(narrow);
-    if (!narrow)
-        return;
     const QSize size = m_fab->sizeHint();
     const int bottom = height() - kFabMargin - FloatingActionButton::kDiameter - kFabMargin - size.height();
+    // The lists end above both buttons, so their last rows can be scrolled clear of them.
+    const int endSpace = narrow ? height() - bottom + kFabMargin : 0;
+    for (QAbstractItemView *list : m_tabs->findChildren<QAbstractItemView *>())
+        ListEndSpace::of(list)->setSpace(endSpace);
+    if (!narrow)
+        return;
     const int x = layoutDirection() == Qt::RightToLeft ? kFabMargin : width() - kFabMargin - size.width();
     m_fab->setGeometry(x, bottom, size.width(), size.height());
     m_fab->raise();

@@ -71,7 +71,8 @@ _CheckinDialog::_CheckinDialog(QWidget *pageContext, QList<Chat> chats, double l
     , m_usecase(std::move(usecase))
 {
     setObjectName(QStringLiteral("checkinDialog"));
-    setMinimumWidth(320);
+    // The overlay keeps 40 px from the window's sides: at the window's smallest width (360) that leaves 280.
+    setMinimumWidth(280);
     const AppLocalizations l10n = strings();
 
     auto *layout = new QVBoxLayout(this);

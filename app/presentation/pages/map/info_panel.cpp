@@ -1,6 +1,7 @@
 #include "presentation/pages/map/info_panel.h"
 
 #include "core/theme/app_theme.h"
+#include "presentation/widgets/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,11 +16,11 @@ namespace {
 
 constexpr int kCornerRadius = 20;
 
-QLabel *textLine(const QString &text, const QString &objectName, QWidget *parent)
+// A name or description of any length: cut with an ellipsis, the whole text as tooltip.
+ElidedLabel *textLine(const QString &text, const QString &objectName, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new ElidedLabel(text, parent);
     label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -50,25 +51,25 @@ _InfoPanel::_InfoPanel(QWidget *leading, const QString &title, const std::option
 
     auto *texts = new QVBoxLayout();
     texts->setSpacing(2);
-    QLabel *titleLabel = textLine(title, QStringLiteral("mapInfoPanelTitle"), this);
+    ElidedLabel *titleLabel = textLine(title, QStringLiteral("mapInfoPanelTitle"), this);
     QFont titleFont = titleLabel->font();
     titleFont.setBold(true);
     titleFont.setPixelSize(16);
     titleLabel->setFont(titleFont);
-    titleLabel->setMinimumWidth(40);
-    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // one line, cut by the layout
+    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(titleLabel);
     const QString muted = QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name());
     if (subtitle) {
-        QLabel *label = textLine(*subtitle, QStringLiteral("mapInfoPanelSubtitle"), this);
-        label->setWordWrap(true);
+        ElidedLabel *label = textLine(*subtitle, QStringLiteral("mapInfoPanelSubtitle"), this);
         label->setStyleSheet(muted);
-        label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setMaximumLines(2);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        label->setSizePolicy(policy);
         texts->addWidget(label);
     }
     if (extra) {
-        QLabel *label = textLine(*extra, QStringLiteral("mapInfoPanelExtra"), this);
+        ElidedLabel *label = textLine(*extra, QStringLiteral("mapInfoPanelExtra"), this);
         label->setStyleSheet(muted);
         texts->addWidget(label);
     }

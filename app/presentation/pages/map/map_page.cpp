@@ -49,7 +49,6 @@ Q_LOGGING_CATEGORY(mapPageLog, "moxil.map.page", QtInfoMsg)
 
 constexpr int kButtonSize = 48;
 constexpr int kButtonMargin = 16;
-constexpr int kButtonLift = 80; // how far the buttons rise while the panel is shown
 constexpr int kPanelAnimationMs = 250;
 constexpr double kInitialCenterZoom = 16;
 constexpr double kLocationZoom = 15;
@@ -290,21 +289,21 @@ void MapPage::layoutOverlays()
     m_map->setGeometry(0, 0, w, h);
     m_search->setGeometry(12, 12, std::max(0, w - 24), m_search->height());
 
-    const int lift = int(std::lround(kButtonLift * m_panelProgress));
+    // The buttons rise with the panel by as much of it as shows, so they stay above it whatever its height.
+    int lift = 0;
+    if (m_panel) {
+        const int panelHeight
+            = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(w) : m_panel->sizeHint().height();
+        lift = int(std::lround(panelHeight * m_panelProgress));
+        m_panel->setGeometry(0, h - lift, w, panelHeight);
+        m_panel->setVisible(m_panelProgress > 0);
+        m_panel->raise();
+    }
     // The round buttons sit on the trailing side, mirrored in right-to-left languages like the rest.
     const int x = isRightToLeft() ? kButtonMargin : w - kButtonMargin - kButtonSize;
     const int locationY = h - 24 - kButtonSize - lift;
     m_locationButton->move(x, locationY);
     m_checkinButton->move(x, locationY - 12 - kButtonSize);
-
-    if (m_panel) {
-        const int panelHeight
-            = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(w) : m_panel->sizeHint().height();
-        const int y = h - int(std::lround(panelHeight * m_panelProgress));
-        m_panel->setGeometry(0, y, w, panelHeight);
-        m_panel->setVisible(m_panelProgress > 0);
-        m_panel->raise();
-    }
     m_locationButton->raise();
     m_checkinButton->raise();
 }

@@ -89,7 +89,9 @@ NotificationTileLayout NotificationTileDelegate::layoutFor(
     const int top = rect.top() + kPadV;
     l.iconCircle = QRect(left, top, kIconRadius * 2, kIconRadius * 2);
     const int textLeft = left + kIconRadius * 2 + kGap;
-    int textRight = rect.right() - kPadH;
+    // The quick actions shown under the mouse keep a column of their own, so they never cover the text.
+    const int quickCount = n.isRead ? 1 : 2;
+    int textRight = rect.right() - kPadH - quickCount * kQuickButton - (quickCount - 1) * 4 - kGap;
     if (!n.isRead) {
         l.dot = QRect(textRight - kDot + 1, top + 4, kDot, kDot);
         textRight -= kDot + 6;

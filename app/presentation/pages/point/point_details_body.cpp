@@ -12,6 +12,7 @@
 #include "presentation/pages/point/point_events_section.h"
 #include "presentation/pages/point/point_map_preview.h"
 #include "presentation/pages/point/point_navigation.h"
+#include "presentation/widgets/button_row.h"
 #include "presentation/widgets/chat_flag_avatar.h"
 #include "presentation/widgets/progress_indicator.h"
 
@@ -252,20 +253,18 @@ void PointDetailsScreen::rebuildBody(const PointDetailsState &state)
         column->addWidget(contactRow(contact, content));
 
     // Actions: directions, check-in, share.
-    auto *actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    auto *actions = new ButtonRow(8, content);
+    actions->setObjectName(QStringLiteral("pointActionRow"));
     QPushButton *route
         = button(QStringLiteral("pointRouteButton"), QString(), l10n.buildRoute(), QStringLiteral("outlined"), content);
     route->setIcon(materialIcon(QStringLiteral("directions"), scheme.primary, 18));
-    route->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(route, &QPushButton::clicked, this, &PointDetailsScreen::buildRoute);
-    actions->addWidget(route, 1);
+    actions->addButton(route);
     const QColor pinColour = pointrules::pointColor(point.color);
     const QColor onPin = pointrules::contrastColor(pinColour);
     m_checkinButton
         = button(QStringLiteral("pointCheckinButton"), QString(), l10n.checkinAtPoint(), QString(), content);
     m_checkinButton->setIcon(materialIcon(QStringLiteral("where_to_vote"), onPin, 18));
-    m_checkinButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_checkinButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }"
                                                   " QPushButton:disabled { background: %3; color: %2; }")
                                        .arg(pinColour.name(), onPin.name(), pinColour.darker(115).name()));
@@ -273,16 +272,15 @@ void PointDetailsScreen::rebuildBody(const PointDetailsState &state)
     m_checkinProgress = new ProgressIndicator(m_checkinButton, 18, 2.5);
     m_checkinProgress->setColor(Qt::white);
     m_checkinProgress->hide();
-    actions->addWidget(m_checkinButton, 1);
+    actions->addButton(m_checkinButton);
     if (point.username && !point.username->isEmpty()) {
         QPushButton *share
             = button(QStringLiteral("pointShareButton"), QString(), l10n.share(), QStringLiteral("outlined"), content);
         share->setIcon(materialIcon(QStringLiteral("share"), scheme.primary, 18));
-        share->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         connect(share, &QPushButton::clicked, this, [this] { copyLink(true); });
-        actions->addWidget(share, 1);
+        actions->addButton(share);
     }
-    column->addLayout(actions);
+    column->addWidget(actions);
 
     // Dates.
     auto *dates = new QHBoxLayout;

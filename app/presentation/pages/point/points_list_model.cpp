@@ -87,7 +87,8 @@ QSize PointCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     if (!point.description.isEmpty())
         height += body.height();
     height += 4 + std::max(body.height(), 16) + 4 + std::max(body.height(), 16) + kPadding;
-    return { option.rect.width(), std::max(height, kLeading + 2 * kPadding) + 2 * kOuterV };
+    // No width of its own: the cards span the list's viewport (a fixed one made a narrow list scroll sideways).
+    return { 0, std::max(height, kLeading + 2 * kPadding) + 2 * kOuterV };
 }
 
 void PointCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

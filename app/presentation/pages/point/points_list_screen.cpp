@@ -10,6 +10,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/point/points_list_model.h"
 #include "presentation/widgets/dialogs/help_dialog.h"
+#include "presentation/widgets/list_end_space.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/progress_indicator.h"
 
@@ -195,6 +196,8 @@ void PointsListScreen::placeAddButton()
     const int x = layoutDirection() == Qt::RightToLeft ? 16 : width() - size.width() - 16;
     m_add->setGeometry(x, height() - size.height() - 16, size.width(), size.height());
     m_add->raise();
+    // The list ends above the button, so its last card can be scrolled clear of it.
+    ListEndSpace::of(m_list)->setSpace(size.height() + 2 * 16);
 }
 
 void PointsListScreen::render()

@@ -18,6 +18,7 @@
 #include "presentation/pages/user_profile/user_reputation_section.h"
 #include "presentation/widgets/avatar_circle.h"
 #include "presentation/widgets/chat_flag_avatar.h"
+#include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/point_marker_widget.h"
 
@@ -224,14 +225,12 @@ void UserProfilePage::rebuildLists()
             line->setSpacing(12);
             line->addWidget(new ChatFlagAvatar(chat.color, chat.icon, 36, false, row));
             auto *texts = new QVBoxLayout;
-            auto *title = new QLabel(chat.name, row);
-            title->setTextFormat(Qt::PlainText);
+            auto *title = new ElidedLabel(chat.name, row);
             setFontPx(title, 15, QFont::DemiBold);
             texts->addWidget(title);
             if (chat.description && !chat.description->isEmpty()) {
-                auto *description = new QLabel(row);
-                description->setTextFormat(Qt::PlainText);
-                description->setText(description->fontMetrics().elidedText(*chat.description, Qt::ElideRight, 420));
+                // Cut to the width the row gives it, whatever the window's.
+                auto *description = new ElidedLabel(*chat.description, row);
                 description->setStyleSheet(QStringLiteral("color: #757575;"));
                 texts->addWidget(description);
             }
@@ -288,14 +287,12 @@ void UserProfilePage::rebuildLists()
             line->setSpacing(12);
             line->addWidget(new PointMarkerWidget(point.emoji, point.color, 36, row));
             auto *texts = new QVBoxLayout;
-            auto *title = new QLabel(point.name, row);
-            title->setTextFormat(Qt::PlainText);
+            auto *title = new ElidedLabel(point.name, row);
             setFontPx(title, 15, QFont::DemiBold);
             texts->addWidget(title);
             if (!point.description.isEmpty()) {
-                auto *description = new QLabel(row);
-                description->setTextFormat(Qt::PlainText);
-                description->setText(description->fontMetrics().elidedText(point.description, Qt::ElideRight, 420));
+                // Cut to the width the row gives it, whatever the window's.
+                auto *description = new ElidedLabel(point.description, row);
                 description->setStyleSheet(QStringLiteral("color: #757575;"));
                 texts->addWidget(description);
             }
