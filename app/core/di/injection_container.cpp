@@ -33,6 +33,7 @@
 #include "presentation/bloc/chat_info/chat_info_bloc.h"
 #include "presentation/bloc/chats/chats_list_bloc.h"
 #include "presentation/bloc/map/map_bloc.h"
+#include "presentation/bloc/map/map_camera_memory.h"
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "presentation/bloc/profile/profile_bloc.h"
 #include "presentation/bloc/wallet/wallet_bloc.h"
@@ -142,6 +143,8 @@ void registerServices(ServiceLocator &locator, LocalDatabase &database)
     sl.registerFactory<ChatsListBloc>(
         [&sl] { return std::make_shared<ChatsListBloc>(*sl.get<LocalDatabase>(), *sl.get<SyncService>()); },
         "ChatsListBloc");
+    // Where the map was left, for the map pages built while the process runs.
+    sl.registerSingleton<MapCameraMemory>(std::make_shared<MapCameraMemory>(), "MapCameraMemory");
 }
 
 QCoro::Task<void> initServiceLocator()

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 Q_LOGGING_CATEGORY(routerLog, "moxil.router", QtInfoMsg)
 
@@ -25,6 +26,7 @@ namespace moxil {
 namespace {
 
 constexpr int maxRedirects = 10;
+constexpr int maxBackSteps = 50; // remembered locations to go back to; older ones are forgotten
 const QString loginLocation = QStringLiteral("/login");
 
 QString encodeComponent(const QString &text)
@@ -177,6 +179,34 @@ struct AppRouter::Private {
     QPointer<QStackedWidget> navigator;
     QList<Entry> entries;
 
+    // Where back steps lead once nothing can be popped: the locations that gos replaced, newest last. A go to a
+    // tab or to the sign-in screen starts afresh; a go that a back step makes records nothing.
+    struct Visit {
+        QString location;
+        QVariant extra;
+    };
+    QList<Visit> backSteps;
+    bool goingBack = false;
+
+    void rememberVisit(const QList<NewPage> &pages, qsizetype kept)
+    {
+        if (goingBack || pages.isEmpty())
+            return;
+        const NewPage &target = pages.last();
+        if (target.route && (target.route->inShell || target.match.path == loginLocation)) {
+            backSteps.clear();
+            return;
+        }
+        // A stack that keeps its lower pages leads back through them; only a stack replaced whole is remembered.
+        if (kept > 0 || entries.isEmpty() || entries.last().match.path == loginLocation)
+            return;
+        if (entries.last().route && !entries.last().route->backStep)
+            return; // a finished form is not gone back to
+        backSteps.append({ entries.last().location, entries.last().match.extra });
+        if (backSteps.size() > maxBackSteps)
+            backSteps.removeFirst();
+    }
+
     Resolution resolve(QString location, const QVariant &extra) const
     {
         Resolution resolution;
@@ -328,6 +358,7 @@ struct AppRouter::Private {
 
         QList<Entry> removed;
         if (mode == Mode::Go) {
+            rememberVisit(pages, kept);
             for (qsizetype i = kept; i < entries.size(); ++i)
                 removed.append(entries.at(i));
         }
@@ -486,11 +517,23 @@ bool AppRouter::canGoBack() const
 
 void AppRouter::goBack()
 {
-    if (canPop())
+    if (canPop()) {
         pop();
-    else if (canGoBack())
+        return;
+    }
+    if (!canGoBack())
+        return;
+    if (d->backSteps.isEmpty()) {
         go(QString::fromLatin1(defaultInitialLocation));
+        return;
+    }
+    // Back to where the user came from (a tab, or the page that opened this one with a go).
+    const Private::Visit visit = d->backSteps.takeLast();
+    const bool wasGoingBack = std::exchange(d->goingBack, true);
+    go(visit.location, visit.extra);
+    d->goingBack = wasGoingBack;
 }
+
 
 QString AppRouter::location() const
 {

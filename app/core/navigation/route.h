@@ -31,6 +31,9 @@ struct Route {
     StateHolder stateHolder;
     bool inShell = false; // shown inside the main layout
     bool guarded = false; // wrapped in AuthGuard, redirecting to "/login"
+    // A page a go replaces is where a back step returns, except a page whose work is done once it leaves (a
+    // creation form that opens what it created).
+    bool backStep = true;
     QList<Route> routes;  // nested routes
 };
 

@@ -135,9 +135,12 @@ QList<Route> routeTable()
     Route chatCreate = page(QStringLiteral("/chats/create"), QStringLiteral("chat-create"),
                             chatCreateRoutePage, true);
     chatCreate.stateHolder = nullptr; // ChatCreationBloc from sl, no first event.
+    chatCreate.backStep = false;
     routes << chatCreate;
-    routes << page(QStringLiteral("/chats/new-direct"), QStringLiteral("chat-new-direct"), buildStartDirectChatPage,
-                   true);
+    Route newDirect = page(QStringLiteral("/chats/new-direct"), QStringLiteral("chat-new-direct"),
+                           buildStartDirectChatPage, true);
+    newDirect.backStep = false;
+    routes << newDirect;
     Route profileEdit = page(QStringLiteral("/profile/edit"), QStringLiteral("profile-edit"), editProfileRoutePage, true);
     profileEdit.stateHolder = provideProfileHolder;
     routes << profileEdit;
@@ -194,8 +197,10 @@ QList<Route> routeTable()
                    });
 
     // 30-33
-    routes << page(QStringLiteral("/points/create-map"), QStringLiteral("point-create-map"), pointCreateMapRoutePage,
-                   true);
+    Route pointCreate = page(QStringLiteral("/points/create-map"), QStringLiteral("point-create-map"),
+                             pointCreateMapRoutePage, true);
+    pointCreate.backStep = false;
+    routes << pointCreate;
     routes << page(QStringLiteral("/points"), QStringLiteral("points-list"), pointsListRoutePage, true);
     routes << page(QStringLiteral("/point/:pointId"), QStringLiteral("point-details"), pointDetailsScreen, true);
     routes << page(QStringLiteral("/checkin"), QStringLiteral("checkin"), checkinScreen, true);

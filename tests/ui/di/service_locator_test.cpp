@@ -11,6 +11,7 @@
 #include "presentation/bloc/chat_info/chat_info_bloc.h"
 #include "presentation/bloc/chats/chats_list_bloc.h"
 #include "presentation/bloc/map/map_bloc.h"
+#include "presentation/bloc/map/map_camera_memory.h"
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "presentation/bloc/profile/profile_bloc.h"
 #include "support/wait.h"
@@ -73,7 +74,7 @@ TEST_F(RegistryTest, RegistersEveryServiceInDependencyOrderWithItsKind)
         "GetChatMessagesUsecase", "SendMessageUsecase", "CreateChatUsecase", "GetChatInfoUsecase",
         "GetChatByUsernameUsecase", "GetProfileUsecase", "GetMapDataUsecase", "PointsUsecase", "CheckinUsecase",
         "WalletUsecase", "ManageTerritoryUsecase", "AuthUsecase", "NotificationUsecase", "NotificationBloc",
-        "WalletBloc", "ProfileBloc", "MapBloc", "ChatInfoBloc", "ChatCreationBloc", "ChatsListBloc"};
+        "WalletBloc", "ProfileBloc", "MapBloc", "ChatInfoBloc", "ChatCreationBloc", "ChatsListBloc", "MapCameraMemory"};
     EXPECT_EQ(locator.registrationOrder(), expected);
 
     using Kind = ServiceLocator::Kind;
@@ -87,6 +88,7 @@ TEST_F(RegistryTest, RegistersEveryServiceInDependencyOrderWithItsKind)
     EXPECT_EQ(locator.kindOf<ChatInfoBloc>(), Kind::Factory);
     EXPECT_EQ(locator.kindOf<ChatCreationBloc>(), Kind::Factory);
     EXPECT_EQ(locator.kindOf<ChatsListBloc>(), Kind::Factory);
+    EXPECT_EQ(locator.kindOf<MapCameraMemory>(), Kind::EagerSingleton); // kept while the process runs
     EXPECT_EQ(locator.get<LocalDatabase>().get(), &database);
 }
 

@@ -1,5 +1,6 @@
 #include "core/layout/right_panel_controller.h"
 #include "presentation/bloc/map/map_bloc.h"
+#include "presentation/bloc/map/map_camera_memory.h"
 #include "presentation/pages/map/info_panel.h"
 #include "presentation/pages/map/map_page.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
@@ -97,6 +98,7 @@ TEST_F(MapPageTest, UserLocationOnlyWithPermission)
         location->permissionAfterRequest = c.afterRequest;
         location->position = DevicePosition { 48.8566, 2.3522 };
         location->permissionChecks = 0;
+        *sl.get<MapCameraMemory>() = MapCameraMemory(); // each case is the map's first visit
         MapPage *page = show();
         ASSERT_TRUE(test::eventually([&] { return location->permissionChecks > 0; }));
         ASSERT_TRUE(test::settled());
@@ -109,6 +111,31 @@ TEST_F(MapPageTest, UserLocationOnlyWithPermission)
         }
         window.reset();
     }
+}
+
+// The map tab's page is built anew on every visit; it opens where the user left it, not at the start area or
+// the user's position, and a map opened at a place (a search hit) still opens there.
+TEST_F(MapPageTest, AnotherVisitOpensWhereTheMapWasLeft)
+{
+    location->permission = LocationService::Permission::granted;
+    location->position = DevicePosition { 48.8566, 2.3522 };
+    MapPage *first = show();
+    ASSERT_TRUE(test::eventually([&] { return std::abs(first->mapView()->centre().latitude - 48.8566) < 1e-6; }));
+    first->mapView()->moveTo({ 59.437, 24.745 }, 13, map::CameraChangeCause::drag);
+    window.reset();
+
+    location->positionRequests = 0;
+    MapPage *again = show();
+    ASSERT_TRUE(test::settled());
+    EXPECT_NEAR(again->mapView()->centre().latitude, 59.437, 1e-6);
+    EXPECT_NEAR(again->mapView()->centre().longitude, 24.745, 1e-6);
+    EXPECT_DOUBLE_EQ(again->mapView()->zoom(), 13);
+    EXPECT_EQ(location->positionRequests, 0) << "the visit does not jump to the user's position";
+    window.reset();
+
+    MapPage *atPlace = show(GeoPoint { 55.75, 37.61 });
+    EXPECT_NEAR(atPlace->mapView()->centre().latitude, 55.75, 1e-6);
+    EXPECT_DOUBLE_EQ(atPlace->mapView()->zoom(), 16);
 }
 
 TEST_F(MapPageTest, WheelZoomLoadsTheNewAreaAfterItSettles)

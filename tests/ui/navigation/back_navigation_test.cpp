@@ -76,8 +76,10 @@ TEST_F(BackNavigationTest, TheBackKeysTakeTheRoutersBackStep)
         router->push(QStringLiteral("/point/5"));
         send(input);
         EXPECT_EQ(router->location(), QStringLiteral("/chats/7"));
-        // A placeholder page that a go left alone goes back to the chats tab.
+        // A page a go put in place of another goes back to that one, and from there to the chats tab it came from.
         router->goNamed(QStringLiteral("chat-create"));
+        send(input);
+        EXPECT_EQ(router->location(), QStringLiteral("/chats/7"));
         send(input);
         EXPECT_EQ(router->location(), QStringLiteral("/chats"));
         // A tab has no back step.

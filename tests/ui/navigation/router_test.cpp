@@ -464,6 +464,7 @@ TEST_F(RouterTest, BackStepOfTheTopPage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.go.toStdString() + " " + c.push.toStdString());
+        router->go(QStringLiteral("/chats")); // each case is opened from the chats tab
         router->go(c.go);
         if (!c.push.isEmpty())
             router->push(c.push);
@@ -471,6 +472,45 @@ TEST_F(RouterTest, BackStepOfTheTopPage)
         router->goBack();
         EXPECT_EQ(router->location(), c.afterBack);
     }
+}
+
+// A page that a go put in place of the opener's (the narrow layout's map pins, the wallet from the profile, a
+// point's chat link) goes back to that opener, one step at a time, not to the chats tab; a tab forgets them.
+TEST_F(RouterTest, BackReturnsToWhereTheUserCameFrom)
+{
+    struct Case {
+        const char *name;
+        QStringList gos; // from a fresh chats tab, in order
+        QStringList backs; // the location after each back step
+    };
+    const std::vector<Case> cases = {
+        { "a point from the map tab", { "/map", "/point/5" }, { "/map" } },
+        { "the wallet from the profile", { "/profile", "/wallet" }, { "/profile" } },
+        { "a chain of pages", { "/map", "/point/5", "/chats/7" }, { "/point/5", "/map" } },
+        { "nested pages first", { "/notifications", "/chats/7/info" }, { "/chats/7", "/notifications" } },
+        { "a tab starts afresh", { "/map", "/point/5", "/profile", "/wallet" }, { "/profile" } },
+        { "not to a finished creation form", { "/map", "/chats/create", "/chats/7" }, { "/map" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        router->go(QStringLiteral("/chats"));
+        for (const QString &location : c.gos)
+            router->go(location);
+        for (const QString &expected : c.backs) {
+            ASSERT_TRUE(router->canGoBack());
+            router->goBack();
+            EXPECT_EQ(router->location(), expected);
+        }
+        EXPECT_FALSE(router->canGoBack()) << "a tab is where back steps end";
+    }
+    // The wallet's own back arrow takes the same step.
+    router->go(QStringLiteral("/profile"));
+    router->goNamed(QStringLiteral("wallet"));
+    auto *back = router->topPage()->findChild<QToolButton *>(QStringLiteral("backButton"));
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(router->location(), QStringLiteral("/profile"));
 }
 
 TEST_F(RouterTest, NamedRoutes)

@@ -9,6 +9,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "platform/location_service.h"
 #include "presentation/bloc/map/map_bloc.h"
+#include "presentation/bloc/map/map_camera_memory.h"
 #include "presentation/pages/map/checkin_dialog.h"
 #include "presentation/pages/map/info_panel.h"
 #include "presentation/pages/map/map_bloc_host.h"
@@ -111,6 +112,8 @@ MapPage::MapPage(std::optional<GeoPoint> initialCenter, std::optional<QString> i
 
     m_bloc = lookup<MapBloc>(this);
     ownBlocIfNeeded();
+    if (sl.isRegistered<MapCameraMemory>())
+        m_cameraMemory = sl.get<MapCameraMemory>();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -321,6 +324,12 @@ void MapPage::_onMapReady()
         _loadMapData();
         return;
     }
+    if (const std::optional<MapCamera> kept = m_cameraMemory ? m_cameraMemory->camera() : std::nullopt) {
+        // Back where the user left the map on an earlier visit.
+        m_map->moveTo({ kept->latitude, kept->longitude }, kept->zoom);
+        _loadMapData();
+        return;
+    }
     _loadMapData();
     startDetached(_goToCurrentLocation(), QStringLiteral("Map location"));
 }
@@ -336,6 +345,11 @@ void MapPage::_loadMapData()
 
 void MapPage::_onMapEvent(map::CameraChangeCause)
 {
+    // Before the map is ready the camera is still the start area, which is nothing to come back to.
+    if (m_mapReady && m_cameraMemory) {
+        const map::LatLng centre = m_map->centre();
+        m_cameraMemory->remember({ centre.latitude, centre.longitude, m_map->zoom() });
+    }
     if (std::abs(m_map->zoom() - m_zoom) > kZoomJitter) {
         m_zoom = m_map->zoom();
         updateMarkers();

@@ -34,6 +34,7 @@ class QVariantAnimation;
 namespace moxil {
 
 class MapBloc;
+class MapCameraMemory;
 class PageAppBar;
 class ProgressIndicator;
 class _InfoPanel;
@@ -117,6 +118,7 @@ private:
     std::optional<QString> m_initialTag;
 
     QPointer<MapBloc> m_bloc;
+    std::shared_ptr<MapCameraMemory> m_cameraMemory; // none without a registry (tests of the page alone)
     QPointer<QWidget> m_window;
 
     PageAppBar *m_appBar = nullptr;

@@ -170,8 +170,9 @@ void PointDetailsScreen::goBack()
         return;
     AppRouter *router = lookup<AppRouter>(this);
     AppRouter &target = router ? *router : appRouter();
-    if (target.canPop())
-        target.pop();
+    // Back to the opener: the page below, or the page a go replaced (the map tab for a pin).
+    if (target.canGoBack())
+        target.goBack();
     else
         target.go(QStringLiteral("/chats"));
 }
