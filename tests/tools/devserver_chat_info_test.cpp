@@ -38,9 +38,9 @@ TEST_F(DevServerChatInfoTest, TheOwnerEditsTheChatAndMeetsBothRefusals)
                   .find("insufficient funds"),
         std::string::npos);
     // Not the owner: refused.
-    EXPECT_NE(refusal(api->updateChatProfile(QStringLiteral("12"), QStringLiteral("Mine"), QString(),
+    EXPECT_EQ(refusal(api->updateChatProfile(QStringLiteral("12"), QStringLiteral("Mine"), QString(),
                   QStringLiteral("#E53935"), std::nullopt, 0, true, true, 0, false)),
-        "accepted");
+        "Only the owner can edit the chat");
 }
 
 TEST_F(DevServerChatInfoTest, UsernameChangesAreReservedAndRestorable)
@@ -67,14 +67,15 @@ TEST_F(DevServerChatInfoTest, LifetimeLeaveAndClear)
 {
     awaitTask(api->updateChatTTL(11, 7));
     EXPECT_EQ(awaitTask(api->getChatById(QStringLiteral("11"))).chat.messageTtlDays, 7);
-    EXPECT_NE(refusal(api->updateChatTTL(11, 14)), "accepted");
-    EXPECT_NE(refusal(api->updateChatTTL(12, 7)), "accepted"); // a plain member of a group chat
+    EXPECT_EQ(refusal(api->updateChatTTL(11, 14)), "days must be one of 0, 1, 7, 30, 90");
+    EXPECT_EQ(refusal(api->updateChatTTL(12, 7)), // a plain member of a group chat
+        "Only the owner or an admin can change the message lifetime");
 
-    EXPECT_NE(refusal(api->leaveChat(QStringLiteral("11"))), "accepted"); // the owner stays
+    EXPECT_EQ(refusal(api->leaveChat(QStringLiteral("11"))), "The owner cannot leave the chat");
     awaitTask(api->leaveChat(QStringLiteral("12")));
     EXPECT_EQ(awaitTask(api->getChatById(QStringLiteral("12"))).actions.role, QStringLiteral("guest"));
 
-    EXPECT_NE(refusal(api->clearChatMessages(QStringLiteral("13"))), "accepted");
+    EXPECT_EQ(refusal(api->clearChatMessages(QStringLiteral("13"))), "Only the owner can clear the history");
     awaitTask(api->clearChatMessages(QStringLiteral("11")));
     EXPECT_TRUE(awaitTask(api->getMessagesForChat(QStringLiteral("11"), 50, 0)).isEmpty());
 }
