@@ -144,9 +144,6 @@ TEST_F(ChatAdminPagesTest, TheBanDialogKeepsItsInputWhenTheLookupFails)
         EXPECT_NE(request.method, QByteArray("POST"));
 }
 
-TEST_F(ChatAdminPagesTest, ABannedMemberStaysBannedAfterOpeningAndSaving)
-{
-    backend->reply("GET", QStringLiteral("/chats/11/members"), 200,
 TEST_F(ChatAdminPagesTest, ABanDialogHearsOnlyTheAnswerToItsOwnBan)
 {
     backend->reply("GET", QStringLiteral("/chats/11/bans"), 200, { { "data", json::array() } });
@@ -193,6 +190,9 @@ TEST_F(ChatAdminPagesTest, ABanDialogHearsOnlyTheAnswerToItsOwnBan)
     EXPECT_EQ(backend->requestsTo("POST", QStringLiteral("/chats/11/members/3/ban")).size(), 1);
 }
 
+TEST_F(ChatAdminPagesTest, ABannedMemberStaysBannedAfterOpeningAndSaving)
+{
+    backend->reply("GET", QStringLiteral("/chats/11/members"), 200,
         { { "data",
             json::array({ { { "id", 1 }, { "chat_id", 11 }, { "user_id", 2 }, { "role", "owner" },
                               { "user", test::userJson(2, "demo", "Demo") } },
@@ -493,16 +493,6 @@ TEST_F(ChatCreateScreenTest, AnOccupiedSquareChoosesNothingAndTheNameIsChecked)
         EXPECT_EQ(!ChatCreateForm::nameError(c.name).has_value(), c.passes) << c.name.size();
 }
 
-TEST_F(ChatCreateScreenTest, TheFirstIconFollowsTheClock)
-{
-    const QStringList &emojis = EmojiList::all();
-    ASSERT_EQ(emojis.size(), 1082);
-    for (qint64 t : { qint64(0), qint64(1081), qint64(1082), qint64(1734222222222), qint64(-1) })
-        EXPECT_EQ(ChatCreateScreen::firstIconAt(t), emojis.at(int(((t % 1082) + 1082) % 1082))) << t;
-}
-
-} // namespace
-} // namespace moxil
 TEST_F(ChatCreateScreenTest, TheNearbyChatsFollowThePagesOwnJumpToTheDevice)
 {
     // The device stands far from the start camera (New York at zoom 3): the squares taken around it are
@@ -521,4 +511,15 @@ TEST_F(ChatCreateScreenTest, TheNearbyChatsFollowThePagesOwnJumpToTheDevice)
         << "the first load belongs to the start camera";
     EXPECT_NEAR(screen->mapView()->centre().latitude, 59.437, 1e-6);
 }
+
+TEST_F(ChatCreateScreenTest, TheFirstIconFollowsTheClock)
+{
+    const QStringList &emojis = EmojiList::all();
+    ASSERT_EQ(emojis.size(), 1082);
+    for (qint64 t : { qint64(0), qint64(1081), qint64(1082), qint64(1734222222222), qint64(-1) })
+        EXPECT_EQ(ChatCreateScreen::firstIconAt(t), emojis.at(int(((t % 1082) + 1082) % 1082))) << t;
+}
+
+} // namespace
+} // namespace moxil
 

@@ -133,9 +133,6 @@ TEST_F(ChatMapPageTest, LoadedMapSelectsByMarkerAndClearsOnEmptyMap)
     EXPECT_FALSE(find("squareInfoPanel"));
 }
 
-TEST_F(ChatMapPageTest, ActionsFollowTheRoleLookup)
-{
-    struct Case {
 TEST_F(ChatMapPageTest, ATapInsideASquaresAreaSelectsIt)
 {
     backend->reply("GET", territoryPath, 200, territoryReply());
@@ -177,6 +174,9 @@ TEST_F(ChatMapPageTest, ATapInsideASquaresAreaSelectsIt)
     ASSERT_TRUE(test::eventually([&] { return find("squarePanelHint") != nullptr; }));
 }
 
+TEST_F(ChatMapPageTest, ActionsFollowTheRoleLookup)
+{
+    struct Case {
         const char *name;
         int status;
         json reply;

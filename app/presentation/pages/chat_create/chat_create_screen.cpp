@@ -249,10 +249,10 @@ void ChatCreateScreen::retranslate()
 void ChatCreateScreen::moveCamera(const GeoPoint &to, double zoom)
 {
     m_map->moveTo({ to.latitude, to.longitude }, zoom, map::CameraChangeCause::code);
-}
-
     // The nearby chats of the new place: without them taken squares look free until the user pans.
     m_reloadTimer->start();
+}
+
 void ChatCreateScreen::_goToDefaultLocation()
 {
     moveCamera(kDefaultLocation, kLocationZoom);

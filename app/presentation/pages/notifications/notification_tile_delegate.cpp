@@ -313,14 +313,14 @@ void NotificationTileDelegate::paint(
     }
 
     // Quick actions under the mouse.
-    if (hovered) {
-        auto quick = [&](const QRect &r, const QString &iconName, const QColor &color) {
-            if (r.isNull())
-                return;
     if (hovered)
         m_quickActionsDrawnFor = n->id;
     else if (m_quickActionsDrawnFor == n->id)
         m_quickActionsDrawnFor.reset();
+    if (hovered) {
+        auto quick = [&](const QRect &r, const QString &iconName, const QColor &color) {
+            if (r.isNull())
+                return;
             painter->setPen(Qt::NoPen);
             painter->setBrush(color);
             painter->drawEllipse(r);

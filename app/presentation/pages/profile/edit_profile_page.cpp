@@ -424,7 +424,6 @@ QCoro::Task<void> EditProfilePage::_changeUsername(QPointer<ModalOverlay> dialog
     auto *error = dialog ? dialog->findChild<QLabel *>(QStringLiteral("usernameDialogError")) : nullptr;
     auto *confirm = dialog ? dialog->findChild<QPushButton *>(QStringLiteral("usernameDialogConfirm")) : nullptr;
     auto *cancel = dialog ? dialog->findChild<QPushButton *>(QStringLiteral("usernameDialogCancel")) : nullptr;
-    if (error)
     // The change costs Tolvens and its answer updates the editor: the dialog stays until the answer came.
     const auto setBusy = [&](bool busy) {
         for (QPushButton *b : { confirm, cancel })
@@ -433,6 +432,7 @@ QCoro::Task<void> EditProfilePage::_changeUsername(QPointer<ModalOverlay> dialog
         if (dialog)
             dialog->setDismissible(!busy);
     };
+    if (error)
         error->hide();
     setBusy(true);
     try {
