@@ -470,18 +470,18 @@ QCoro::Task<void> EditProfilePage::_changeUsername(QPointer<ModalOverlay> dialog
 QCoro::Task<void> EditProfilePage::_restoreUsername(QString username)
 {
     QPointer<EditProfilePage> alive(this);
-    try {
     const auto setRestoring = [this](bool restoring) {
         m_restoring = restoring;
         for (QPushButton *button : m_historyLayout->parentWidget()->findChildren<QPushButton *>())
             button->setEnabled(!restoring);
     };
     setRestoring(true);
+    try {
         const User user = co_await sl.get<ApiDataSource>()->restoreMyUsername(username);
         if (!alive)
             co_return;
-        usernameChanged(user.username.value_or(QString()));
         setRestoring(false);
+        usernameChanged(user.username.value_or(QString()));
         showTransientBar(this, currentTexts().pointUsernameRestored(), { TransientBarKind::Success });
     } catch (const std::exception &e) {
         if (!alive)
