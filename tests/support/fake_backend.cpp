@@ -276,7 +276,7 @@ QString FakeBackend::renewToken(const QString &token, qint64 lifetimeSeconds)
     Session session = old->second;
     old->second.renewed = true;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    // The issue time goes into the token too, so a renewal within the same second still differs from the old.
+    // A running count goes into the token too, so a renewal within the same second still differs from the old.
     const QString renewed = makeJwt({{"sub", session.userId}, {"sid", session.id}, {"iat", now},
                                      {"exp", now + lifetimeSeconds}, {"n", qint64(m_sessions.size())}});
     session.expiresAt = now + lifetimeSeconds;
