@@ -62,26 +62,22 @@ TEST(MapSearchFilterTest, Table)
 
 TEST(MapClustersTest, SameCellMergesAtItsMean)
 {
-    const double zoom = 13.9;
-    const double cell = clusterCellSize(zoom);
-    EXPECT_NEAR(cell, 50.0 / (std::pow(2.0, 13.9) * 256 / 360), 1e-12);
-    // Two points well inside one cell.
-    const double baseLng = (std::floor(-74.0 / cell) + 0.3) * cell;
-    const double baseLat = (std::floor(40.7 / cell) + 0.3) * cell;
-    const QList<Point> points = { point(1, QStringLiteral("a"), {}, baseLat, baseLng),
-        point(2, QStringLiteral("b"), {}, baseLat + 0.2 * cell, baseLng + 0.4 * cell) };
+    // A cell is 50 pixels: at zoom 13 the world is 256 * 2^13 pixels wide, so 50 * 360 / 2097152 degrees.
+    const double zoom = 13;
+    EXPECT_DOUBLE_EQ(clusterCellSize(zoom), 0.00858306884765625);
+    // Two points in Tallinn inside one cell (columns 2884, rows 6924 of that size): one cluster at their mean.
+    const QList<Point> points = { point(1, QStringLiteral("a"), {}, 59.4310, 24.7560),
+        point(2, QStringLiteral("b"), {}, 59.4320, 24.7580) };
     const QList<_PointCluster> clusters = _computeClusters(points, zoom);
     ASSERT_EQ(clusters.size(), 1);
     EXPECT_TRUE(clusters.first().isCluster());
     EXPECT_EQ(clusterLabel(clusters.first().count()), QStringLiteral("2"));
-    EXPECT_DOUBLE_EQ(clusters.first().latitude, baseLat + 0.1 * cell);
-    EXPECT_DOUBLE_EQ(clusters.first().longitude, baseLng + 0.2 * cell);
+    EXPECT_NEAR(clusters.first().latitude, 59.4315, 1e-9);
+    EXPECT_NEAR(clusters.first().longitude, 24.7570, 1e-9);
 
-    // A few pixels apart, but on either side of a cell border: two pins.
-    const double border = std::floor(-74.0 / cell) * cell;
-    const double pixel = cell / 50;
-    const QList<Point> across = { point(3, QStringLiteral("c"), {}, baseLat, border - 2 * pixel),
-        point(4, QStringLiteral("d"), {}, baseLat, border + 2 * pixel) };
+    // Three pixels apart, but on either side of the border at 24.753570556640625 (2884 cells): two pins.
+    const QList<Point> across = { point(3, QStringLiteral("c"), {}, 59.4310, 24.7533),
+        point(4, QStringLiteral("d"), {}, 59.4310, 24.7538) };
     const QList<_PointCluster> split = _computeClusters(across, zoom);
     ASSERT_EQ(split.size(), 2);
     EXPECT_FALSE(split.at(0).isCluster());

@@ -6,17 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 namespace moxil {
 namespace {
 
 using namespace pointrules;
 
-// Metres along a meridian as degrees of latitude on the check-in sphere.
-double metresAsLatitude(double metres)
+// Metres along the equator as degrees of longitude: a degree there is 111 319.490793 m on the WGS-84 equator
+// (40 075 016.686 m around), a figure from geodesy, not from the code under test.
+double metresAsEquatorLongitude(double metres)
 {
-    return metres / kEarthRadiusMeters * 180.0 / std::numbers::pi;
+    return metres / 111319.490793;
 }
 
 TEST(PointRules, CheckinRadiusHoldsUpToAndIncluding300Metres)
@@ -27,13 +27,14 @@ TEST(PointRules, CheckinRadiusHoldsUpToAndIncluding300Metres)
     };
     for (const Case &c :
         { Case { 0, true }, Case { 299.9, true }, Case { 300.0, true }, Case { 300.5, false }, Case { 5000, false } }) {
-        const double distance = haversineMeters(59.0, 24.0, 59.0 + metresAsLatitude(c.metres), 24.0);
-        EXPECT_NEAR(distance, c.metres, 1e-6) << c.metres;
+        const double distance = haversineMeters(0.0, 10.0, 0.0, 10.0 + metresAsEquatorLongitude(c.metres));
+        EXPECT_NEAR(distance, c.metres, 1e-3) << c.metres;
         EXPECT_EQ(isWithinCheckinRadius(distance), c.accepted) << c.metres;
     }
     EXPECT_FALSE(isWithinCheckinRadius(std::nan("")));
-    // A quarter of the equator on the WGS-84 equatorial sphere.
-    EXPECT_NEAR(haversineMeters(0, 0, 0, 90), kEarthRadiusMeters * std::numbers::pi / 2, 1e-3);
+    // A quarter of the WGS-84 equator, and one arc-minute of a meridian on its sphere (a nautical mile of it).
+    EXPECT_NEAR(haversineMeters(0, 0, 0, 90), 10018754.1715, 1e-3);
+    EXPECT_NEAR(haversineMeters(59.0, 24.0, 59.0 + 1.0 / 60, 24.0), 1855.3248, 1e-3);
 }
 
 TEST(PointRules, OnlyAsciiDigitKeysAreIds)
