@@ -94,6 +94,77 @@ TEST(ScreenshotsTool, PerformsTheShotsActionsBeforeTheGrab)
     EXPECT_GT(differing, sampled / 2) << differing << " of " << sampled;
 }
 
+// Share of sampled pixels that differ between two pictures of the same size.
+double differingShare(const QImage &a, const QImage &b)
+{
+    qsizetype differing = 0;
+    qsizetype sampled = 0;
+    for (int y = 0; y < a.height(); y += 7) {
+        for (int x = 0; x < a.width(); x += 7, ++sampled)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return sampled ? double(differing) / double(sampled) : 0;
+}
+
+// Shots of one run start afresh: a page the previous shot's actions pushed is gone (its route's own buttons are
+// there to click again), a smaller window follows a desktop-sized one at exactly the size asked, and the keys
+// named PageUp, PageDown and Minus are pressed like any other.
+TEST(ScreenshotsTool, EveryShotStartsFromItsRouteAtItsSize)
+{
+    QTemporaryDir folder;
+    const QString wide = folder.filePath(QStringLiteral("wide.png"));
+    const QString pushed = folder.filePath(QStringLiteral("pushed.png"));
+    const QString again = folder.filePath(QStringLiteral("again.png"));
+    const QString small = folder.filePath(QStringLiteral("small.png"));
+    QString output;
+    const int code = runTool({ QStringLiteral("--shot"),
+                                 QStringLiteral("route=/profile,width=1280,height=800,wait-ms=300,out=") + wide,
+                                 QStringLiteral("--shot"),
+                                 QStringLiteral("route=/chats,width=420,height=860,wait-ms=300,do=click:"
+                                                "newDirectMessageFab,out=")
+                                     + pushed,
+                                 QStringLiteral("--shot"),
+                                 QStringLiteral("route=/chats,width=420,height=860,wait-ms=300,do=click:"
+                                                "newDirectMessageFab,out=")
+                                     + again,
+                                 QStringLiteral("--shot"),
+                                 QStringLiteral("route=/chats,width=360,height=560,wait-ms=300,do=key:chatsListView:"
+                                                "PageDown;key:chatsListView:PageUp;key:chatsListView:Minus,out=")
+                                     + small },
+        output);
+    ASSERT_EQ(code, 0) << output.toStdString();
+    for (const auto &[file, size] : { std::pair { wide, QSize(1280, 800) }, std::pair { pushed, QSize(420, 860) },
+             std::pair { again, QSize(420, 860) }, std::pair { small, QSize(360, 560) } }) {
+        QImage image;
+        ASSERT_TRUE(image.load(file, "PNG")) << file.toStdString();
+        EXPECT_EQ(image.size(), size) << file.toStdString();
+    }
+}
+
+// Right-click and long-press reach a message as the mouse does: the message's options open over the chat.
+TEST(ScreenshotsTool, RightClickAndLongPressOpenAMessagesOptions)
+{
+    QTemporaryDir folder;
+    const QString plain = folder.filePath(QStringLiteral("plain.png"));
+    const QString right = folder.filePath(QStringLiteral("right.png"));
+    const QString held = folder.filePath(QStringLiteral("held.png"));
+    const QString shot = QStringLiteral("route=/chats/11,width=420,height=860,wait-ms=500,out=");
+    QString output;
+    const int code = runTool({ QStringLiteral("--shot"), shot + plain, QStringLiteral("--shot"),
+                                 shot + right + QStringLiteral(",do=rightclick:messageListView"),
+                                 QStringLiteral("--shot"), shot + held + QStringLiteral(",do=longpress:messageListView") },
+        output);
+    ASSERT_EQ(code, 0) << output.toStdString();
+    QImage before;
+    QImage afterRight;
+    QImage afterHold;
+    ASSERT_TRUE(before.load(plain, "PNG") && afterRight.load(right, "PNG") && afterHold.load(held, "PNG"))
+        << output.toStdString();
+    // The options sheet dims the conversation behind it.
+    EXPECT_GT(differingShare(before, afterRight), 0.5);
+    EXPECT_GT(differingShare(before, afterHold), 0.5);
+}
+
 TEST(ScreenshotsTool, RefusesUnusableOptionsWithoutStarting)
 {
     for (const QStringList &arguments : { QStringList { QStringLiteral("--theme"), QStringLiteral("sepia") },
@@ -103,7 +174,10 @@ TEST(ScreenshotsTool, RefusesUnusableOptionsWithoutStarting)
              QStringList { QStringLiteral("--shot"), QStringLiteral("route=map") },
              QStringList { QStringLiteral("--do"), QStringLiteral("tap:10") },
              QStringList { QStringLiteral("--shot"), QStringLiteral("route=/map,do=jump:mapView") },
-             QStringList { QStringLiteral("--shot"), QStringLiteral("route=/map,lat=59.4") } }) {
+             QStringList { QStringLiteral("--shot"), QStringLiteral("route=/map,lat=59.4") },
+             QStringList { QStringLiteral("--do"), QStringLiteral("key:chatsListView:PageUpp") },
+             QStringList { QStringLiteral("--do"), QStringLiteral("rightclick:") },
+             QStringList { QStringLiteral("--do"), QStringLiteral("longpress:10:") } }) {
         QString output;
         EXPECT_EQ(runTool(arguments, output), 2) << arguments.join(QLatin1Char(' ')).toStdString();
     }

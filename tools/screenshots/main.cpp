@@ -1,7 +1,8 @@
 // moxil-screenshots: renders screens of the signed-in application to PNG, offscreen, for looking at them as a
 // user would. It starts the dev server (demo world and tiles) in this process, points MOXIL_API_BASE_URL and
 // MOXIL_TILE_URL at it, starts the application as the desktop host does, signs the demo account in through
-// the sign-in screen and then, for every shot, resizes the window, goes to the shot's router location, waits
+// the sign-in screen and then, for every shot, clears what the previous shot left (overlays, dialogs, pushed
+// pages, the right-hand panel) on a blank page, resizes the window, goes to the shot's router location, waits
 // (the settle time, then until the network is idle), performs the shot's actions (clicks, taps, typing, map
 // markers; each followed by a short settle) and grabs the window (device pixel ratio 1), with any top-level
 // dialog drawn centred on it.
@@ -18,7 +19,8 @@
 // The token goes to the desktop keyring: run it inside a D-Bus session with an unlocked keyring and a
 // throw-away HOME, as scripts/screenshots does. The language is stored as the "app_locale" preference before
 // the start, the theme is chosen through MOXIL_THEME, the device position through MOXIL_FAKE_POSITION. Exit
-// code 0 when every shot was written, 1 when a step failed, 2 on a usage error, 3 when the run hung.
+// code 0 when every shot was written at its size, 1 when a step failed or a page kept the window larger than
+// asked (its picture is written all the same), 2 on a usage error, 3 when the run hung.
 
 #include "demo_world.h"
 #include "dev_server.h"

@@ -2,11 +2,14 @@
 
 #include "map/map_view.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QKeySequence>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 namespace moxil::screenshots {
@@ -86,7 +89,97 @@ std::function<void()> clickAt(QWidget *widget, QPoint position)
     };
 }
 
+// A right-click as the window system delivers it: the button, then the context menu event, which Qt sends
+// only for a real click (QTest's clicks go to the widget straight).
+std::function<void()> rightClickAt(QWidget *widget, QPoint position)
+{
+    return [target = QPointer<QWidget>(widget), position] {
+        if (!target)
+            return;
+        QTest::mouseClick(target, Qt::RightButton, {}, position);
+        if (!target)
+            return;
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, position, target->mapToGlobal(position));
+        QApplication::sendEvent(target, &menu);
+    };
+}
+
+// Presses now and lets go after `holdMs`, while the shot settles.
+std::function<void()> longPressAt(QWidget *widget, QPoint position, int holdMs)
+{
+    return [target = QPointer<QWidget>(widget), position, holdMs] {
+        if (!target)
+            return;
+        QTest::mousePress(target, Qt::LeftButton, {}, position);
+        QTimer::singleShot(holdMs, target, [target, position] {
+            if (target)
+                QTest::mouseRelease(target, Qt::LeftButton, {}, position);
+        });
+    };
+}
+
+// The widget an action aims at and the position in it: by name (its centre) or at a window position.
+bool aim(QWidget &window, const ShotAction &action, QWidget *&widget, QPoint &position, QString &error)
+{
+    if (!action.atPoint) {
+        widget = findVisible(window, action.target);
+        if (!widget) {
+            error = QStringLiteral("no visible widget named ") + action.target;
+            return false;
+        }
+        // A list takes its clicks on its viewport, as under a real mouse.
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(widget))
+            widget = area->viewport();
+        position = widget->rect().center();
+        return true;
+    }
+    QWidget *root = searchRoots(window).first();
+    if (!root->rect().contains(action.point)) {
+        error = QStringLiteral("the point lies outside the window");
+        return false;
+    }
+    widget = root->childAt(action.point);
+    if (!widget)
+        widget = root;
+    position = widget->mapFrom(root, action.point);
+    return true;
+}
+
+// "<x>:<y>" with both numbers at least 0.
+bool readPoint(const QStringList &fields, QPoint &into)
+{
+    bool okX = false;
+    bool okY = false;
+    if (fields.size() == 2)
+        into = QPoint(fields[0].trimmed().toInt(&okX), fields[1].trimmed().toInt(&okY));
+    return okX && okY && into.x() >= 0 && into.y() >= 0;
+}
+
 } // namespace
+
+std::optional<QKeyCombination> parseKey(const QString &name)
+{
+    // Spelled-out names QKeySequence does not know; it knows "PgUp", "PgDown", "-", "+" and "Space".
+    static const QList<QPair<QString, QString>> spelled = {
+        { QStringLiteral("PageUp"), QStringLiteral("PgUp") },
+        { QStringLiteral("PageDown"), QStringLiteral("PgDown") },
+        { QStringLiteral("Minus"), QStringLiteral("-") },
+        { QStringLiteral("Plus"), QStringLiteral("+") },
+    };
+    QString text = name.trimmed();
+    // The key is the last part; anything before it are modifiers ("Ctrl+Minus", but "Ctrl++" for plus).
+    const qsizetype split = text.size() > 1 ? text.lastIndexOf(QLatin1Char('+'), text.size() - 2) : -1;
+    QString key = text.mid(split + 1);
+    for (const auto &[long_, short_] : spelled) {
+        if (key.compare(long_, Qt::CaseInsensitive) == 0)
+            key = short_;
+    }
+    text = text.left(split + 1) + key;
+    const QKeySequence sequence = QKeySequence::fromString(text);
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown || sequence[0].key() == 0)
+        return std::nullopt;
+    return sequence[0];
+}
 
 QString ShotAction::describe() const
 {
@@ -105,6 +198,11 @@ QString ShotAction::describe() const
         return QStringLiteral("mapat:%1:%2").arg(latitude).arg(longitude);
     case Kind::wait:
         return QStringLiteral("wait:%1").arg(waitMs);
+    case Kind::rightClick:
+    case Kind::longPress: {
+        const QString verb = kind == Kind::rightClick ? QStringLiteral("rightclick:") : QStringLiteral("longpress:");
+        return atPoint ? verb + QStringLiteral("%1:%2").arg(point.x()).arg(point.y()) : verb + target;
+    }
     }
     return {};
 }
@@ -127,11 +225,19 @@ std::optional<QList<ShotAction>> parseActions(const QString &text, QString &erro
             ok = !action.target.isEmpty();
         } else if (verb == QLatin1String("tap")) {
             action.kind = ShotAction::Kind::tap;
-            bool okX = false;
-            bool okY = false;
-            if (fields.size() == 2)
-                action.point = QPoint(fields[0].trimmed().toInt(&okX), fields[1].trimmed().toInt(&okY));
-            ok = okX && okY && action.point.x() >= 0 && action.point.y() >= 0;
+            action.atPoint = true;
+            ok = readPoint(fields, action.point);
+        } else if (verb == QLatin1String("rightclick") || verb == QLatin1String("longpress")) {
+            const bool longPress = verb == QLatin1String("longpress");
+            action.kind = longPress ? ShotAction::Kind::longPress : ShotAction::Kind::rightClick;
+            action.waitMs = longPress ? longPressHoldMs : 0;
+            action.atPoint = fields.size() == 2;
+            if (action.atPoint) {
+                ok = readPoint(fields, action.point);
+            } else {
+                action.target = rest.trimmed();
+                ok = !action.target.isEmpty();
+            }
         } else if (verb == QLatin1String("type") || verb == QLatin1String("key")) {
             action.kind = verb == QLatin1String("type") ? ShotAction::Kind::type : ShotAction::Kind::key;
             const qsizetype split = rest.indexOf(QLatin1Char(':'));
@@ -140,7 +246,7 @@ std::optional<QList<ShotAction>> parseActions(const QString &text, QString &erro
             if (action.kind == ShotAction::Kind::type)
                 ok = split > 0 && !action.target.isEmpty();
             else
-                ok = split >= 0 && !QKeySequence::fromString(action.text.trimmed()).isEmpty();
+                ok = split >= 0 && parseKey(action.text).has_value();
         } else if (verb == QLatin1String("marker")) {
             action.kind = ShotAction::Kind::marker;
             const qsizetype slash = rest.indexOf(QLatin1Char('/'));
@@ -160,7 +266,8 @@ std::optional<QList<ShotAction>> parseActions(const QString &text, QString &erro
         }
         if (!ok) {
             error = QStringLiteral("unusable action \"%1\" (click:<name>, tap:<x>:<y>, type:<name>:<text>, "
-                                   "key:<name>:<key>, marker:<layer>/<key>, mapat:<lat>:<lng>, wait:<ms>)")
+                                   "key:<name>:<key>, rightclick:<name>, rightclick:<x>:<y>, longpress:<name>, longpress:<x>:<y>, "
+                                   "marker:<layer>/<key>, mapat:<lat>:<lng>, wait:<ms>)")
                         .arg(part);
             return std::nullopt;
         }
@@ -175,6 +282,16 @@ bool prepareAction(QWidget &window, const ShotAction &action, std::function<void
     switch (action.kind) {
     case ShotAction::Kind::wait:
         return true;
+    case ShotAction::Kind::rightClick:
+    case ShotAction::Kind::longPress: {
+        QWidget *widget = nullptr;
+        QPoint position;
+        if (!aim(window, action, widget, position, error))
+            return false;
+        deliver = action.kind == ShotAction::Kind::rightClick ? rightClickAt(widget, position)
+                                                               : longPressAt(widget, position, action.waitMs);
+        return true;
+    }
     case ShotAction::Kind::click: {
         QWidget *widget = findVisible(window, action.target);
         if (!widget) {
@@ -185,15 +302,11 @@ bool prepareAction(QWidget &window, const ShotAction &action, std::function<void
         return true;
     }
     case ShotAction::Kind::tap: {
-        QWidget *root = searchRoots(window).first();
-        if (!root->rect().contains(action.point)) {
-            error = QStringLiteral("the point lies outside the window");
+        QWidget *widget = nullptr;
+        QPoint position;
+        if (!aim(window, action, widget, position, error))
             return false;
-        }
-        QWidget *widget = root->childAt(action.point);
-        if (!widget)
-            widget = root;
-        deliver = clickAt(widget, widget->mapFrom(root, action.point));
+        deliver = clickAt(widget, position);
         return true;
     }
     case ShotAction::Kind::type:
@@ -214,8 +327,9 @@ bool prepareAction(QWidget &window, const ShotAction &action, std::function<void
                 QTest::keyClicks(target, text);
                 return;
             }
-            const QKeyCombination key = QKeySequence::fromString(text.trimmed())[0];
-            QTest::keyClick(target, key.key(), key.keyboardModifiers());
+            // Checked when the action was read.
+            if (const std::optional<QKeyCombination> key = parseKey(text))
+                QTest::keyClick(target, key->key(), key->keyboardModifiers());
         };
         return true;
     }

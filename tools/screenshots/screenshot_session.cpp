@@ -3,6 +3,7 @@
 #include "demo_world.h"
 #include "dev_server.h"
 
+#include "core/layout/right_panel_controller.h"
 #include "core/navigation/app_router.h"
 #include "presentation/app/app_entry.h"
 #include "presentation/app/my_app.h"
@@ -36,6 +37,8 @@ constexpr int quietMs = 600; // no request for this long: the app's network is i
 constexpr int settleCapMs = 15000; // beyond the minimum settle time
 constexpr int signInTimeoutMs = 30000;
 constexpr int actionSettleMs = 400; // after each action, before waiting for the network to go quiet
+// A location no route matches: its page is the plain not-found page, shown between two shots.
+constexpr const char *blankLocation = "/screenshot-blank";
 
 QCoro::Task<void> runAppMain(QWidget &window, bool &finished, bool &started, QString &failure)
 {
@@ -177,9 +180,13 @@ bool ScreenshotSession::take(const Shot &shot, QString &error)
 
 QCoro::Task<bool> ScreenshotSession::takeShot(Shot shot, QString &error)
 {
-    // Overlays left open by the previous shot's actions would cover this one.
-    for (ModalOverlay *overlay : ModalOverlay::openOverlays(m_window.get()))
-        overlay->dismiss();
+    // Nothing of the previous shot stays: its overlays and dialogs go, and its pages (also those its actions
+    // pushed, in the router or in the right-hand panel) give way to a blank page before the route is built
+    // afresh at the shot's size.
+    closeDialogs();
+    RightPanelController::instance()->clearPanel();
+    appRouter().go(QString::fromLatin1(blankLocation));
+    co_await settle(0);
     m_window->resize(shot.width, shot.height);
     // Posted, so that a page which opens a modal loop while it is built cannot hold the shot up.
     QTimer::singleShot(0, m_window.get(), [route = shot.route, extra = shot.extra()] { appRouter().go(route, extra); });
@@ -198,7 +205,8 @@ QCoro::Task<bool> ScreenshotSession::takeShot(Shot shot, QString &error)
             break;
         }
         QTimer::singleShot(0, m_window.get(), deliver);
-        co_await settle(actionSettleMs);
+        // A long press holds the button that long before it lets go.
+        co_await settle(actionSettleMs + (action.kind == ShotAction::Kind::longPress ? action.waitMs : 0));
     }
 
     QImage image;
@@ -207,11 +215,19 @@ QCoro::Task<bool> ScreenshotSession::takeShot(Shot shot, QString &error)
         if (image.isNull())
             error = QStringLiteral("the window could not be grabbed");
     }
-    // Dialogs opened by the actions go, so their event loops end and the next shot starts clean.
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
-            dialog->reject();
+    // A page that keeps the window larger than asked is a fault of the page: its picture is written, but the
+    // shot fails.
+    const QSize asked(shot.width, shot.height);
+    const bool sized = image.isNull() || image.size() == asked;
+    if (!sized) {
+        error = QStringLiteral("the window is %1x%2, not %3x%4: the page asks for more room")
+                    .arg(image.width())
+                    .arg(image.height())
+                    .arg(asked.width())
+                    .arg(asked.height());
     }
+    // Dialogs opened by the actions go, so their event loops end and the next shot starts clean.
+    closeDialogs();
     if (image.isNull())
         co_return false;
 
@@ -220,7 +236,17 @@ QCoro::Task<bool> ScreenshotSession::takeShot(Shot shot, QString &error)
         error = QStringLiteral("cannot write ") + target.absoluteFilePath();
         co_return false;
     }
-    co_return true;
+    co_return sized;
+}
+
+void ScreenshotSession::closeDialogs()
+{
+    for (ModalOverlay *overlay : ModalOverlay::openOverlays(m_window.get()))
+        overlay->dismiss();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
+            dialog->reject();
+    }
 }
 
 QImage ScreenshotSession::grabWithDialogs() const

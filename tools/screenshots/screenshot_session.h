@@ -36,6 +36,8 @@ public:
 
 private:
     QCoro::Task<bool> takeShot(Shot shot, QString &error);
+    // Closes the overlays in the window and the top-level dialogs.
+    void closeDialogs();
     // The window with every visible top-level dialog drawn centred on it.
     QImage grabWithDialogs() const;
     // Runs the event loop until `done` holds or `timeoutMs` passed; answers whether it held.

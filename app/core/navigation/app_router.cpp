@@ -164,6 +164,7 @@ struct AppRouter::Private {
         RouteMatch match;
         QString location; // the page's own location
         int group = 0;    // pages of one push leave together
+        bool plain = false; // pushed as a built page (pushPage), not by a route
     };
 
     struct NewPage {
@@ -274,9 +275,8 @@ struct AppRouter::Private {
         return navigator;
     }
 
-    // The page of one route, inside a host that sits on the navigator before anything is built, so the
-    // page's constructor already finds what the tree provides.
-    QWidget *buildPage(const NewPage &page)
+    // An empty page of the stack, already on the navigator.
+    QWidget *newHost()
     {
         auto *host = new QWidget;
         host->setObjectName(QStringLiteral("routePage"));
@@ -288,6 +288,15 @@ struct AppRouter::Private {
         QWidget *content = nullptr;
         if (!page.route) {
             content = new NotFoundPage(page.match.error, host);
+        return host;
+    }
+
+    // The page of one route, inside a host that sits on the navigator before anything is built, so the
+    // page's constructor already finds what the tree provides.
+    QWidget *buildPage(const NewPage &page)
+    {
+        QWidget *host = newHost();
+        auto *layout = static_cast<QVBoxLayout *>(host->layout());
         } else {
             const Route &route = *page.route;
             // Page builder and state-holder hook are copied: a guard builds its page later.
@@ -322,7 +331,7 @@ struct AppRouter::Private {
 
     static bool samePage(const Entry &entry, const NewPage &page)
     {
-        return entry.widget && entry.route == page.route && entry.location == page.location
+        return entry.widget && !entry.plain && entry.route == page.route && entry.location == page.location
             && entry.match.extra == page.match.extra && entry.match.error == page.match.error;
     }
 
@@ -376,6 +385,26 @@ struct AppRouter::Private {
             navigator->setCurrentWidget(entries.last().widget);
     }
 
+    void pushPlain(QWidget *page)
+    {
+        ensureNavigator();
+        QWidget *host = newHost();
+        host->layout()->addWidget(page);
+
+        Entry entry;
+        if (!entries.isEmpty()) {
+            entry.match = entries.last().match;
+            entry.location = entries.last().location;
+            entry.group = entries.last().group + 1;
+        }
+        entry.match.extra = QVariant();
+        entry.plain = true;
+        entry.widget = host;
+        entries.append(entry);
+        show();
+        emit q->locationChanged(q->location());
+    }
+
     void discard(const QList<Entry> &removed)
     {
         // Later: a removed page may be the sender of the navigation (a button on it).
@@ -418,8 +447,11 @@ void AppRouter::refresh()
 {
     if (!d->navigator)
         return;
-    const QList<Private::Entry> old = d->entries;
-    for (Private::Entry &entry : d->entries)
+    QList<Private::Entry> old;
+    for (Private::Entry &entry : d->entries) {
+        if (entry.plain)
+            continue; // its own page follows the language itself
+        old.append(entry);
         entry.widget = d->buildPage({entry.route, entry.match, entry.location});
     d->show();
     d->discard(old);
@@ -444,10 +476,17 @@ QString AppRouter::namedLocation(const QString &name, const Parameters &pathPara
     QStringList segments;
     for (const QString &segment : patternSegments(*pattern)) {
         if (!segment.startsWith(QLatin1Char(':'))) {
+    }
             segments << segment;
             continue;
         }
         const auto value = pathParameters.constFind(segment.mid(1));
+void AppRouter::pushPage(QWidget *page)
+{
+    if (page)
+        d->pushPlain(page);
+}
+
         if (value == pathParameters.constEnd() || value->isEmpty())
             return {};
         segments << encodeComponent(*value);
