@@ -11,6 +11,7 @@
 #include "support/backend_test.h"
 
 #include <QDateTime>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,17 @@ using nlohmann::ordered_json;
 
 namespace {
 
-const char *expectedOs()
+// The name of the system the tests run on, read from the running kernel rather than from build switches.
+std::string expectedOs()
 {
-#if defined(Q_OS_WIN)
-    return "Windows";
-#else
-    return "Linux";
-#endif
+    const QString kernel = QSysInfo::kernelType();
+    if (kernel == QLatin1String("winnt"))
+        return "Windows";
+    if (kernel == QLatin1String("darwin"))
+        return "macOS";
+    if (kernel == QLatin1String("linux"))
+        return "Linux";
+    return QSysInfo::productType().toStdString();
 }
 
 class AuthOperationsTest : public moxil::test::BackendTest {

@@ -324,11 +324,15 @@ TEST(TerritorySquareTest, CanAddOnlyAFreeAdjacentUnprotectedSquare)
     }
 
     // Computed on every call: the same value turns addable once its immunity ends, with no reload.
-    TerritorySquare ending = make([](TerritorySquare &s) {
-        s.attackImmunityUntil = DateTime::fromMicros(DateTime::now().micros() + 300'000, true);
-    });
-    EXPECT_FALSE(ending.canAdd());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ending.canAdd(); }, 5000));
+    const DateTime until = DateTime::fromMicros(DateTime::now().micros() + 300'000, true);
+    TerritorySquare ending = make([&](TerritorySquare &s) { s.attackImmunityUntil = until; });
+    const bool addableAtFirst = ending.canAdd();
+    // Only a first look taken before the end says anything (a loaded machine may take longer than the 300 ms);
+    // the clock is read after the look, so a look that counts surely came before the end.
+    if (DateTime::now().micros() < until.micros())
+        EXPECT_FALSE(addableAtFirst);
+    EXPECT_TRUE(test::eventually([&] { return ending.canAdd(); }));
+    EXPECT_GE(DateTime::now().micros(), until.micros()) << "addable only once the immunity has ended";
     EXPECT_FALSE(ending.hasActiveImmunity());
 
     EXPECT_TRUE(TerritorySquare::placeholder().isPlaceholder());
