@@ -3,10 +3,12 @@
 #include "core/layout/main_layout.h"
 #include "core/layout/right_panel_controller.h"
 #include "core/layout/right_panel_pages.h"
+#include "core/layout/right_panel_stack.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/routes_chat_admin.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/direct/start_direct_chat_page.h"
 #include "presentation/pages/point/point_create_map_page.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
@@ -106,8 +108,8 @@ void showCreateBottomSheet(QWidget *context)
 {
     if (!context)
         return;
-    // Decided once: an entry tapped after the window changed width still follows the width at opening.
-    const bool wide = context->window()->width() >= MainLayout::kDesktopMinWidth;
+    // Decided once: an entry tapped after the window changed width still follows the layout at opening.
+    const bool wide = panelOnScreen(context);
     const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
 
     auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::Bottom);
@@ -159,8 +161,14 @@ void showCreateBottomSheet(QWidget *context)
             if (!guard || guard->isDismissed())
                 return;
             guard->dismiss();
+            // Over what the panel shows, with the way back to it; alone when it shows only its empty page.
             auto *page = new StartDirectChatPage();
-            RightPanelController::instance()->replaceWith(page);
+            RightPanelStack *panel = RightPanelController::instance()->panelStack();
+            QWidget *top = panel ? panel->topPage() : nullptr;
+            if (top && !qobject_cast<RightPanelPlaceholder *>(top) && !qobject_cast<RightPanelEmpty *>(top))
+                pushOnPanel(page);
+            else
+                RightPanelController::instance()->replaceWith(page);
         });
     }
 

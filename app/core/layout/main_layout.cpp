@@ -150,9 +150,9 @@ void MainLayout::applyLayout(bool desktop)
     if (m_fab)
         m_fab->setVisible(!desktop);
 
+    // The panel comes before and goes before the column changes its width: the column's pages resize at once
+    // and ask then whether the panel is on screen.
     if (desktop) {
-        m_leftColumn->setFixedWidth(kLeftColumnWidth);
-        m_row->setStretchFactor(m_leftColumn, 0);
         // There is one panel: a layout that replaces another takes its panel over with the pages in it.
         RightPanelStack *panel = RightPanelController::instance()->panelStack();
         if (!panel)
@@ -160,10 +160,9 @@ void MainLayout::applyLayout(bool desktop)
         m_panel = panel;
         m_row->addWidget(panel, 1);
         panel->show();
+        m_leftColumn->setFixedWidth(kLeftColumnWidth);
+        m_row->setStretchFactor(m_leftColumn, 0);
     } else {
-        m_leftColumn->setMinimumWidth(0);
-        m_leftColumn->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_row->setStretchFactor(m_leftColumn, 1);
         if (ownsPanel()) {
             // Discarded with its pages; it stops being the controller's stack at once.
             RightPanelStack *panel = m_panel;
@@ -174,6 +173,9 @@ void MainLayout::applyLayout(bool desktop)
             panel->deleteLater();
         }
         m_panel = nullptr;
+        m_leftColumn->setMinimumWidth(0);
+        m_leftColumn->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_row->setStretchFactor(m_leftColumn, 1);
     }
     placeFloatingButton();
 }

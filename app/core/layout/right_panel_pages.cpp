@@ -90,11 +90,4 @@ PanelMapPage::PanelMapPage(std::optional<QString> initialTag, QWidget *parent)
     layout->addWidget(m_page);
 }
 
-PanelPendingPage::PanelPendingPage(const QString &iconName, const QString &title, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("panelPendingPage"));
-    buildNotice(this, iconName, title);
-}
-
 } // namespace moxil

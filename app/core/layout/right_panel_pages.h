@@ -1,8 +1,8 @@
 #pragma once
 
 // The pages the right-hand panel shows on its own: the placeholder it starts with, the empty page it is
-// cleared to (both the same picture: a large chat-bubble outline and the hint to pick a chat or section), the
-// map with its own state holder, and the interim pages of creation, which stand in until those screens exist.
+// cleared to (both the same picture: a large chat-bubble outline and the hint to pick a chat or section) and the
+// map with its own state holder.
 
 #include <QWidget>
 
@@ -38,13 +38,6 @@ public:
 private:
     std::optional<QString> m_initialTag;
     MapPage *m_page = nullptr;
-};
-
-// Interim page of a creation screen in the panel (a new chat, a new point): its title and icon.
-class PanelPendingPage : public QWidget {
-    Q_OBJECT
-public:
-    PanelPendingPage(const QString &iconName, const QString &title, QWidget *parent = nullptr);
 };
 
 } // namespace moxil

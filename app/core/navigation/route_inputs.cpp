@@ -1,5 +1,6 @@
 #include "core/navigation/route_inputs.h"
 
+#include <QRegularExpression>
 #include <QVariantHash>
 #include <QVariantMap>
 
@@ -37,9 +38,19 @@ std::optional<double> number(const QVariant &value)
     }
 }
 
+// An integer, or a text that writes one in decimal digits (an extra can come from a link or a notification).
 std::optional<std::int64_t> integer(const QVariant &value)
 {
     switch (value.metaType().id()) {
+    case QMetaType::QString: {
+        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+$"));
+        const QString text = value.toString();
+        if (!decimal.match(text).hasMatch())
+            return std::nullopt;
+        bool ok = false;
+        const qlonglong number = text.toLongLong(&ok, 10);
+        return ok ? std::optional<std::int64_t>(number) : std::nullopt;
+    }
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
@@ -158,6 +169,24 @@ UserProfileInputs UserProfileInputs::from(const RouteMatch &match)
     inputs.fromChatId = text(map->value(QStringLiteral("fromChatId")));
     inputs.fromChatName = text(map->value(QStringLiteral("fromChatName")));
     return inputs;
+}
+
+QVariantMap UserProfileInputs::toExtra() const
+{
+    QVariantMap extra;
+    const auto put = [&extra](const char *key, const std::optional<QString> &value) {
+        if (value)
+            extra.insert(QString::fromLatin1(key), *value);
+    };
+    put("name", name);
+    put("avatarEmoji", avatarEmoji);
+    put("avatarColor", avatarColor);
+    put("bio", bio);
+    if (userId)
+        extra.insert(QStringLiteral("userId"), QVariant::fromValue<qlonglong>(*userId));
+    put("fromChatId", fromChatId);
+    put("fromChatName", fromChatName);
+    return extra;
 }
 
 RegisterInputs RegisterInputs::from(const RouteMatch &match)

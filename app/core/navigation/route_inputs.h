@@ -8,6 +8,7 @@
 #include "core/navigation/route_match.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <optional>
@@ -69,7 +70,8 @@ struct PointsListInputs {
     static PointsListInputs from(const RouteMatch &match);
 };
 
-// "/users/:username": the name from the path, the rest from an extra map of text keys.
+// "/users/:username": the name from the path, the rest from an extra map of text keys ("userId" an integer, or
+// decimal text).
 struct UserProfileInputs {
     QString username;
     std::optional<QString> name;
@@ -80,6 +82,8 @@ struct UserProfileInputs {
     std::optional<QString> fromChatId;
     std::optional<QString> fromChatName;
     static UserProfileInputs from(const RouteMatch &match);
+    // The extra map the route reads back into these inputs (the username travels in the path).
+    QVariantMap toExtra() const;
 };
 
 // "/auth/register": the query "referralToken", absent when missing.

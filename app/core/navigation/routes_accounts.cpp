@@ -3,7 +3,6 @@
 #include "core/navigation/route_inputs.h"
 #include "presentation/bloc/profile/profile_bloc.h"
 #include "presentation/pages/notifications/notifications_page.h"
-#include "presentation/pages/pending/pending_page.h"
 #include "presentation/pages/profile/coming_soon_page.h"
 #include "presentation/pages/profile/edit_profile_page.h"
 #include "presentation/pages/profile/profile_page.h"

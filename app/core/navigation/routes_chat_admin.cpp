@@ -5,33 +5,15 @@
 #include "core/navigation/app_router.h"
 #include "core/navigation/route_inputs.h"
 #include "core/utils/background_task.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/chat_admin/chat_bans_page.h"
 #include "presentation/pages/chat_admin/chat_moderation_page.h"
 #include "presentation/pages/chat_admin/chat_roles_page.h"
 #include "presentation/pages/chat_create/chat_create_screen.h"
-#include "presentation/pages/map/map_navigation.h"
 
 namespace moxil {
 
 namespace {
-
-AppRouter &routerOf(QWidget *context)
-{
-    AppRouter *router = context ? lookup<AppRouter>(context) : nullptr;
-    return router ? *router : appRouter();
-}
-
-bool panelAvailable(QWidget *context)
-{
-    return isWideWindow(context) && RightPanelController::instance()->panelStack();
-}
-
-void pushOnPanel(QWidget *page)
-{
-    startDetached(
-        [](QWidget *p) -> QCoro::Task<void> { co_await RightPanelController::instance()->pushOnTop(p); }(page),
-        QStringLiteral("administration page in the panel"));
-}
 
 } // namespace
 
@@ -58,20 +40,20 @@ QWidget *chatModerationRoutePage(const RouteMatch &match, QWidget *parent)
 
 void openChatBans(QWidget *context, const QString &chatId)
 {
-    if (panelAvailable(context)) {
+    if (panelOnScreen(context)) {
         pushOnPanel(new ChatBansPage(chatId));
         return;
     }
-    routerOf(context).pushNamed(QStringLiteral("chat-bans"), { { QStringLiteral("chatId"), chatId } });
+    routerFor(context).pushNamed(QStringLiteral("chat-bans"), { { QStringLiteral("chatId"), chatId } });
 }
 
 void openChatRoles(QWidget *context, const QString &chatId)
 {
-    if (panelAvailable(context)) {
+    if (panelOnScreen(context)) {
         pushOnPanel(new ChatRolesPage(chatId));
         return;
     }
-    routerOf(context).pushNamed(QStringLiteral("chat-roles"), { { QStringLiteral("chatId"), chatId } });
+    routerFor(context).pushNamed(QStringLiteral("chat-roles"), { { QStringLiteral("chatId"), chatId } });
 }
 
 void openChatCreate(QWidget *context, bool wide)
@@ -81,7 +63,7 @@ void openChatCreate(QWidget *context, bool wide)
         RightPanelController::instance()->replaceWith(page);
         return;
     }
-    routerOf(context).goNamed(QStringLiteral("chat-create"));
+    routerFor(context).goNamed(QStringLiteral("chat-create"));
 }
 
 } // namespace moxil

@@ -49,7 +49,7 @@ UserHit UserHit::fromJson(const nlohmann::json &json)
     UserHit hit;
     hit.username = text(json, "username", QString());
     hit.reputationScore = truncated(json, "reputation_score", 0);
-    truncated(json, "id");
+    hit.id = truncated(json, "id");
     optionalText(json, "avatar_url");
     return hit;
 }

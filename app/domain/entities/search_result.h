@@ -23,6 +23,7 @@ struct ChatHit {
 struct UserHit {
     QString username;
     std::int64_t reputationScore = 0;
+    std::int64_t id = 0;
 
     static UserHit fromJson(const nlohmann::json &json);
 };

@@ -8,6 +8,7 @@
 #include "core/utils/background_task.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/wallet/wallet_bloc.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/wallet/wallet_screen.h"
 
 #include <QEvent>
@@ -20,7 +21,6 @@ namespace moxil {
 
 namespace {
 const QString kMoon = QStringLiteral("🌕");
-constexpr int kWideWindowWidth = 800;
 constexpr int kPaddingH = 10;
 constexpr int kGap = 4;
 
@@ -59,15 +59,11 @@ WalletBalanceBadge::WalletBalanceBadge(QWidget *parent)
 
 void WalletBalanceBadge::openWallet()
 {
-    if (window()->width() >= kWideWindowWidth) {
-        startDetached(
-            [](QCoro::Task<QVariant> pushed) -> QCoro::Task<void> { co_await std::move(pushed); }(
-                                                 RightPanelController::instance()->pushOnTop(new WalletScreen)),
-            QStringLiteral("Wallet in the panel"));
+    if (panelOnScreen(this)) {
+        pushOnPanel(new WalletScreen);
         return;
     }
-    AppRouter *router = lookup<AppRouter>(this);
-    (router ? *router : appRouter()).goNamed(QStringLiteral("wallet"));
+    routerFor(this).goNamed(QStringLiteral("wallet"));
 }
 
 void WalletBalanceBadge::showEvent(QShowEvent *event)

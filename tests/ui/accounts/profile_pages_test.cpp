@@ -6,6 +6,7 @@
 #include "domain/usecases/auth_usecase.h"
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/bloc/profile/profile_bloc.h"
+#include "presentation/pages/chat/chat_screen.h"
 #include "presentation/pages/profile/edit_profile_page.h"
 #include "presentation/pages/profile/profile_editor_rules.h"
 #include "presentation/pages/profile/profile_page.h"
@@ -322,8 +323,17 @@ TEST_F(ProfilePagesTest, AnotherUsersProfile)
         auto *dm = page->findChild<QPushButton *>(QStringLiteral("dm_button"));
         EXPECT_EQ(dm && dm->isVisibleTo(page), c.button);
         if (c.button) {
+            // The direct conversation with this user, pushed as a plain page (no route builds it with its peer).
+            const QString before = router->location();
             QTest::mouseClick(dm, Qt::LeftButton);
-            EXPECT_EQ(router->location(), QStringLiteral("/chats/dm-7"));
+            auto *chat = router->topPage() ? router->topPage()->findChild<ChatScreen *>() : nullptr;
+            ASSERT_NE(chat, nullptr);
+            EXPECT_EQ(chat->args().mode, ChatMode::direct);
+            EXPECT_EQ(chat->args().chatId, QStringLiteral("dm-7"));
+            EXPECT_EQ(chat->args().peerUserId, std::optional<std::int64_t>(7));
+            EXPECT_EQ(chat->args().peerUsername, std::optional<QString>(QStringLiteral("maria")));
+            EXPECT_EQ(router->location(), before);
+            EXPECT_TRUE(router->canPop());
         }
         host.reset();
         if (auth)

@@ -4,6 +4,7 @@
 #include "chats_fixture.h"
 
 #include "core/layout/floating_action_button.h"
+#include "core/layout/main_layout.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/socket/socket_data_source.h"
 #include "data/sync/dm_repository.h"
@@ -34,7 +35,8 @@ class ChatsListPageTest : public ChatsScreenTest {
 protected:
     void TearDown() override
     {
-        page.reset();
+        shell.reset();
+        page = nullptr;
         bloc.reset();
         ChatsScreenTest::TearDown();
     }
@@ -43,9 +45,11 @@ protected:
     {
         bloc = std::make_unique<ChatsListBloc>(*database, *sl.get<SyncService>());
         bloc->add(LoadChatsEvent {});
-        page = std::make_unique<ChatsListPage>(nullptr, bloc.get());
-        page->resize(width, 800);
-        page->show();
+        // In the main layout as the shell places it: the wide layout shows the right-hand panel beside it.
+        page = new ChatsListPage(nullptr, bloc.get());
+        shell = std::make_unique<MainLayout>(page, 0, nullptr);
+        shell->resize(width, 800);
+        shell->show();
         clock = std::make_shared<ManualClock>();
         page->chatsTab()->searchBar()->setClock(clock);
     }
@@ -63,7 +67,8 @@ protected:
     }
 
     std::unique_ptr<ChatsListBloc> bloc;
-    std::unique_ptr<ChatsListPage> page;
+    std::unique_ptr<MainLayout> shell;
+    ChatsListPage *page = nullptr;
     std::shared_ptr<ManualClock> clock;
 };
 
@@ -102,13 +107,11 @@ TEST_F(ChatsListPageTest, ClickingARowOpensTheChatByIdAndHighlightsItOnWideWindo
     EXPECT_EQ(RightPanelController::instance()->chatId(), QStringLiteral("11")); // the id, not the username
     EXPECT_EQ(tab->delegate()->selectedKey(), QStringLiteral("11"));
 
-    // A narrow window never highlights (the delegate paints by the window's width) and has the DM button.
-    page->resize(600, 800);
-    QTest::qWait(20);
-    EXPECT_TRUE(page->newDirectButton()->isVisible());
-    page->resize(1200, 800);
-    QTest::qWait(20);
-    EXPECT_FALSE(page->newDirectButton()->isVisible());
+    // A narrow window never highlights (no panel beside the list) and has the DM button.
+    shell->resize(600, 800);
+    EXPECT_TRUE(eventually([&] { return page->newDirectButton()->isVisible(); }));
+    shell->resize(1200, 800);
+    EXPECT_TRUE(eventually([&] { return !page->newDirectButton()->isVisible(); }));
 }
 
 TEST_F(ChatsListPageTest, PointsAddTheTabBarListOwnPointsOnceAndReloadOnTheSignal)

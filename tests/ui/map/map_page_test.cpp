@@ -1,3 +1,4 @@
+#include "core/layout/main_layout.h"
 #include "core/layout/right_panel_controller.h"
 #include "presentation/bloc/map/map_bloc.h"
 #include "presentation/bloc/map/map_camera_memory.h"
@@ -40,15 +41,20 @@ protected:
         MapScreenTest::TearDown();
     }
 
-    MapPage *show(
-        std::optional<GeoPoint> centre = std::nullopt, std::optional<QString> tag = std::nullopt, int width = 1000)
+    // The page alone in a window, or (inShell) as the map tab inside the main layout, which shows the right-hand
+    // panel beside it on a wide window.
+    MapPage *show(std::optional<GeoPoint> centre = std::nullopt, std::optional<QString> tag = std::nullopt,
+        int width = 1000, bool inShell = false)
     {
         window = std::make_unique<QWidget>();
         window->resize(width, 700);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         auto *page = new MapPage(centre, tag, window.get());
-        layout->addWidget(page);
+        if (inShell)
+            layout->addWidget(new MainLayout(page, 1, nullptr, window.get()));
+        else
+            layout->addWidget(page);
         window->show();
         EXPECT_TRUE(test::eventually([&] { return page->isMapReady(); }));
         return page;
@@ -249,7 +255,7 @@ TEST_F(MapPageTest, CheckinInANonMemberChatOffersToJoinAndOpensIt)
                 7, "Harbour", json::array({ test::squareJson(1, 40.715, -74.005) }), "harbour") }) } });
     backend->reply("GET", QStringLiteral("/chats"), 200, json { { "data", json::array() } });
     location->permission = LocationService::Permission::deniedForever;
-    MapPage *page = show();
+    MapPage *page = show(std::nullopt, std::nullopt, 1000, true);
     ASSERT_TRUE(test::eventually([&] { return page->chats().size() == 1; }));
     location->permission = LocationService::Permission::granted;
     RightPanelController::instance()->clearSelection();
@@ -272,7 +278,7 @@ TEST_F(MapPageTest, CheckinInANonMemberChatOffersToJoinAndOpensIt)
 TEST_F(MapPageTest, AppBarOnlyOnNarrowWindows)
 {
     location->permission = LocationService::Permission::deniedForever;
-    MapPage *narrow = show(std::nullopt, std::nullopt, 600);
+    MapPage *narrow = show(std::nullopt, std::nullopt, 600, true);
     EXPECT_TRUE(narrow->findChild<QWidget *>(QStringLiteral("mapAppBar"))->isVisible());
     EXPECT_NE(narrow->findChild<QWidget *>(QStringLiteral("walletBalanceBadge")), nullptr);
     window->resize(1000, 700);

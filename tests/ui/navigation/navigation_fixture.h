@@ -12,7 +12,6 @@
 #include "domain/usecases/auth_usecase.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/auth/auth_bloc.h"
-#include "presentation/pages/pending/pending_page.h"
 #include "support/backend_test.h"
 #include "ui/support/auth_services.h"
 #include "ui/bloc/log_capture.h" // QString printing
@@ -75,14 +74,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return bloc->is<Authenticated>(); }, 10000));
     }
 
-    // The page a stack entry shows: a pending page's name, else the class of the widget under guard and
-    // shell.
+    // The page a stack entry shows: the class of the widget under guard and shell.
     static QString pageName(QWidget *page)
     {
         if (!page)
             return QStringLiteral("<none>");
-        if (auto *pending = page->findChild<PendingPage *>())
-            return pending->pageName();
         const QStringList known = {QStringLiteral("NotFoundPage"), QStringLiteral("LoginScreen"),
                                    QStringLiteral("RegisterScreen"), QStringLiteral("ForgotPasswordScreen"),
                                    QStringLiteral("ChatMapPage"), QStringLiteral("MapPage"),

@@ -41,7 +41,6 @@ protected:
     }
 
     RouteMatch top() const { return router->matches().last(); }
-    PendingPage *topPending() const { return router->topPage()->findChild<PendingPage *>(); }
 };
 
 TEST_F(RouterTest, StartsAtTheChatsTab)
@@ -123,8 +122,7 @@ TEST_F(RouterTest, RouteTable)
         for (qsizetype i = c.push ? below : 0; i < matches.size(); ++i)
             added << matches.at(i).routePath;
         EXPECT_EQ(added, c.routePaths);
-        PendingPage *pending = topPending();
-        if (auto *chat = router->topPage()->findChild<ChatScreen *>(); chat && !pending) {
+        if (auto *chat = router->topPage()->findChild<ChatScreen *>()) {
             // The conversation page holds what its route computed.
             const ChatScreenArgs &a = chat->args();
             const QMap<QString, QString> got {{"chatId", a.chatId},
@@ -136,11 +134,7 @@ TEST_F(RouterTest, RouteTable)
             EXPECT_EQ(qobject_cast<QStackedWidget *>(router->existingRootNavigator())->currentWidget(), router->topPage());
             continue;
         }
-        for (const auto &[key, value] : c.arguments) {
-            ASSERT_TRUE(pending);
-            EXPECT_TRUE(pending->hasArgument(key)) << key.toStdString();
-            EXPECT_EQ(pending->argument(key), value) << key.toStdString();
-        }
+        EXPECT_TRUE(c.arguments.isEmpty()) << "arguments are read from the conversation page only";
         // Only the top page is on screen.
         auto *navigator = qobject_cast<QStackedWidget *>(router->existingRootNavigator());
         EXPECT_EQ(navigator->currentWidget(), router->topPage());
@@ -275,14 +269,38 @@ TEST_F(RouterTest, MapAndProfileExtras)
     EXPECT_EQ(profilePage->inputs().userId, 42);
     EXPECT_EQ(profilePage->inputs().fromChatName, QStringLiteral("Team"));
 
+    // An id written as decimal text (a link's or a notification's extra) is read as the integer; any other text,
+    // or a name that is no text, is none.
     router->push(QStringLiteral("/users/bob"), QVariantMap{{"userId", "42"}, {"name", 1}});
     in = UserProfileInputs::from(top());
-    EXPECT_EQ(in.userId, std::nullopt);
+    EXPECT_EQ(in.userId, 42);
     EXPECT_EQ(in.name, std::nullopt);
     profilePage = router->topPage()->findChild<UserProfilePage *>();
     ASSERT_TRUE(profilePage);
-    EXPECT_EQ(profilePage->inputs().userId, std::nullopt);
+    EXPECT_EQ(profilePage->inputs().userId, 42);
     EXPECT_EQ(profilePage->inputs().name, std::nullopt);
+    for (const QString &text : {QStringLiteral("4x2"), QStringLiteral(" 42"), QStringLiteral("42.0"), QString(),
+                                QStringLiteral("99999999999999999999")}) {
+        router->push(QStringLiteral("/users/bob"), QVariantMap{{"userId", text}});
+        EXPECT_EQ(UserProfileInputs::from(top()).userId, std::nullopt) << text.toStdString();
+    }
+
+    // What an opener holds travels through the extra and is read back unchanged.
+    UserProfileInputs held;
+    held.username = QStringLiteral("bob");
+    held.name = QStringLiteral("Bob");
+    held.avatarColor = QStringLiteral("#00FF00");
+    held.userId = 7'000'000'000;
+    held.fromChatName = QStringLiteral("Team");
+    router->push(QStringLiteral("/users/bob"), held.toExtra());
+    in = UserProfileInputs::from(top());
+    EXPECT_EQ(in.name, held.name);
+    EXPECT_EQ(in.avatarColor, held.avatarColor);
+    EXPECT_EQ(in.userId, held.userId);
+    EXPECT_EQ(in.fromChatName, held.fromChatName);
+    EXPECT_EQ(in.avatarEmoji, std::nullopt);
+    EXPECT_EQ(in.bio, std::nullopt);
+    EXPECT_EQ(in.fromChatId, std::nullopt);
 }
 
 TEST_F(RouterTest, EditChatNeedsTheChat)

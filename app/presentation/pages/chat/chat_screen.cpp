@@ -356,6 +356,7 @@ void ChatScreen::applyChatInfo(const Chat &chat, const ChatActions &actions)
     m_isDirect = direct;
     m_peerUserId = peerId;
     m_peerUsername = peerUsername;
+    m_peer = direct ? chat.peer : std::nullopt;
     m_actions = actions;
 
     if (m_chatId != m_loadedChatId)

@@ -189,6 +189,7 @@ private:
     bool m_isDirect = false;
     std::optional<std::int64_t> m_peerUserId;
     std::optional<QString> m_peerUsername;
+    std::optional<ChatPeer> m_peer; // as the direct chat's reply describes the peer
     QList<Message> m_pinnedMessages;
     int m_pinnedIndex = 0;
     QSet<QString> m_deletingIds;

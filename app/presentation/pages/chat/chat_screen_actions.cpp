@@ -18,6 +18,7 @@
 #include "presentation/bloc/chat/chat_frames.h"
 #include "presentation/bloc/chat/chat_text.h"
 #include "presentation/bloc/chat_info/chat_info_bloc.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/chat/chat_bottom_bar.h"
 #include "presentation/pages/chat/chat_composer.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"
@@ -25,8 +26,8 @@
 #include "presentation/pages/chat/message_options_sheet.h"
 #include "presentation/pages/chat_admin/chat_moderation_page.h"
 #include "presentation/pages/chat_info/chat_info_screen.h"
-#include "presentation/pages/map/map_navigation.h"
-#include "presentation/pages/pending/pending_page.h"
+#include "presentation/pages/chat_info/chat_leaderboard_page.h"
+#include "presentation/pages/user_profile/user_profile_page.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/dialogs/help_dialog.h"
 #include "presentation/widgets/dialogs/report_reason_dialog.h"
@@ -56,19 +57,6 @@ QString errorText(const std::exception &error)
     if (text.startsWith(QStringLiteral("Exception: ")))
         text = text.mid(11);
     return text;
-}
-
-AppRouter &routerFor(QWidget *context)
-{
-    AppRouter *router = lookup<AppRouter>(context);
-    return router ? *router : appRouter();
-}
-
-void pushOnPanel(QWidget *page)
-{
-    startDetached(
-        [](QWidget *p) -> QCoro::Task<void> { co_await RightPanelController::instance()->pushOnTop(p); }(page),
-        QStringLiteral("Opening a page in the panel"));
 }
 
 QString encode(const QString &text)
@@ -198,7 +186,7 @@ QCoro::Task<void> ChatScreen::_moderate(std::optional<QString> targetUsername)
 {
     QPointer<ChatScreen> alive(this);
     const QString key = navigationKey();
-    if (isWideWindow(this)) {
+    if (panelOnScreen(this)) {
         const QVariant result = co_await RightPanelController::instance()->pushOnTop(
             new ChatModerationPage(key, m_actions, targetUsername));
         if (alive && m_chatBloc && result.toBool())
@@ -419,7 +407,7 @@ QCoro::Task<void> ChatScreen::_blockPeer(std::int64_t peerId, QString peerName)
     if (!alive)
         co_return;
     showTransientBar(this, texts().peerBlocked(peerName), { TransientBarKind::Success });
-    if (isWideWindow(this))
+    if (panelOnScreen(this))
         RightPanelController::instance()->clearSelection();
     else
         goBack();
@@ -428,21 +416,17 @@ QCoro::Task<void> ChatScreen::_blockPeer(std::int64_t peerId, QString peerName)
 void ChatScreen::openChatInfo()
 {
     const QString key = m_chatId.value_or(m_args.chatId);
-    if (isWideWindow(this)) {
-        pushOnPanel(new ChatInfoScreen(key));
-        return;
-    }
-    routerFor(this).goNamed(QStringLiteral("chat-info"), { { QStringLiteral("chatId"), key } });
+    openSecondaryPage(
+        this, [key] { return new ChatInfoScreen(key); },
+        routerFor(this).namedLocation(QStringLiteral("chat-info"), { { QStringLiteral("chatId"), key } }));
 }
 
 void ChatScreen::openLeaderboard()
 {
     const QString key = navigationKey();
-    if (isWideWindow(this)) {
-        pushOnPanel(new PendingPage(QStringLiteral("ChatLeaderboardPage"), { { QStringLiteral("chatId"), key } }));
-        return;
-    }
-    routerFor(this).pushNamed(QStringLiteral("chat-leaderboard"), { { QStringLiteral("chatId"), key } });
+    openSecondaryPage(
+        this, [key] { return new ChatLeaderboardPage(key); },
+        routerFor(this).namedLocation(QStringLiteral("chat-leaderboard"), { { QStringLiteral("chatId"), key } }));
 }
 
 void ChatScreen::openModeration()
@@ -456,37 +440,35 @@ void ChatScreen::openPeerProfile()
         openChatInfo();
         return;
     }
-    if (!isWideWindow(this)) {
-        routerFor(this).push(QStringLiteral("/users/") + encode(*m_peerUsername));
-        return;
+    UserProfileInputs inputs;
+    inputs.username = *m_peerUsername;
+    inputs.userId = m_peerUserId;
+    if (m_peer) {
+        inputs.name = m_peer->name;
+        inputs.avatarEmoji = m_peer->avatarEmoji;
+        inputs.avatarColor = m_peer->avatarColor;
+        inputs.bio = m_peer->bio;
     }
-    pushOnPanel(new PendingPage(QStringLiteral("UserProfilePage"),
-        { { QStringLiteral("username"), *m_peerUsername },
-            { QStringLiteral("userId"), m_peerUserId ? QString::number(*m_peerUserId) : QString() },
-            { QStringLiteral("fromChatId"), m_chatId.value_or(m_args.chatId) },
-            { QStringLiteral("fromChatName"), m_args.name } }));
+    inputs.fromChatId = m_chatId.value_or(m_args.chatId);
+    inputs.fromChatName = m_chatName.isEmpty() ? m_args.name : m_chatName;
+    openUserProfilePage(this, inputs);
 }
 
 void ChatScreen::navigateToUserProfile(const MessageSender &sender)
 {
     if (!sender.username || sender.username->isEmpty())
         return;
-    const QString fromChatId = m_chatId.value_or(m_args.chatId);
-    if (isWideWindow(this)) {
-        pushOnPanel(new PendingPage(QStringLiteral("UserProfilePage"),
-            { { QStringLiteral("username"), *sender.username },
-                { QStringLiteral("name"), sender.name.value_or(QString()) },
-                { QStringLiteral("userId"), QString::number(sender.id) }, { QStringLiteral("fromChatId"), fromChatId },
-                { QStringLiteral("fromChatName"), m_args.name } }));
-        return;
-    }
-    QVariantMap extra { { QStringLiteral("name"), sender.name.value_or(QString()) },
-        { QStringLiteral("avatarEmoji"), sender.avatarEmoji.value_or(QString()) },
-        { QStringLiteral("avatarColor"), sender.avatarColor.value_or(QString()) },
-        { QStringLiteral("bio"), sender.bio.value_or(QString()) },
-        { QStringLiteral("userId"), QString::number(sender.id) }, { QStringLiteral("fromChatId"), fromChatId },
-        { QStringLiteral("fromChatName"), m_args.name } };
-    routerFor(this).push(QStringLiteral("/users/") + encode(*sender.username), extra);
+    UserProfileInputs inputs;
+    inputs.username = *sender.username;
+    inputs.name = sender.name;
+    inputs.avatarEmoji = sender.avatarEmoji;
+    inputs.avatarColor = sender.avatarColor;
+    inputs.bio = sender.bio;
+    if (sender.id != 0)
+        inputs.userId = sender.id;
+    inputs.fromChatId = m_chatId.value_or(m_args.chatId);
+    inputs.fromChatName = m_chatName.isEmpty() ? m_args.name : m_chatName;
+    openUserProfilePage(this, inputs);
 }
 
 } // namespace moxil

@@ -10,7 +10,7 @@
 #include "presentation/pages/chat_admin/admin_dialog.h"
 #include "presentation/pages/chat_admin/admin_page_parts.h"
 #include "presentation/pages/chat_admin/moderation_action_tile.h"
-#include "presentation/pages/map/map_navigation.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "presentation/widgets/keep_translated.h"
@@ -314,7 +314,7 @@ void ChatModerationPage::retranslate()
 QCoro::Task<bool> openChatModeration(
     QWidget *context, QString chatId, ChatActions actions, std::optional<QString> targetUsername)
 {
-    if (isWideWindow(context) && RightPanelController::instance()->panelStack()) {
+    if (panelOnScreen(context)) {
         auto *page = new ChatModerationPage(chatId, actions, targetUsername);
         const QVariant result = co_await RightPanelController::instance()->pushOnTop(page);
         co_return result.toBool();
@@ -323,9 +323,7 @@ QCoro::Task<bool> openChatModeration(
     extra.insert(QStringLiteral("actions"), QVariant::fromValue(actions));
     if (targetUsername)
         extra.insert(QStringLiteral("targetUsername"), *targetUsername);
-    AppRouter *router = context ? lookup<AppRouter>(context) : nullptr;
-    (router ? *router : appRouter())
-        .pushNamed(QStringLiteral("chat-moderation"), { { QStringLiteral("chatId"), chatId } }, {}, extra);
+    routerFor(context).pushNamed(QStringLiteral("chat-moderation"), { { QStringLiteral("chatId"), chatId } }, {}, extra);
     while (true) {
         const auto closed = co_await qCoro(ModerationResults::instance(), &ModerationResults::pageClosed);
         if (std::get<0>(closed) == chatId)

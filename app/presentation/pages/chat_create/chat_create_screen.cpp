@@ -507,17 +507,14 @@ void ChatCreateScreen::onCreated(const Chat &chat)
 {
     ChatsListBloc::triggerRefresh();
     QWidget *window = this->window();
-    const bool wide = isWideWindow(this);
     // Navigating replaces this page: leave the state holder's signal first.
-    QTimer::singleShot(
-        0, window, [window = QPointer<QWidget>(window), context = QPointer<ChatCreateScreen>(this), chat, wide] {
-            if (!window)
-                return;
-            if (context)
-                openChatFromMap(context, chat);
-            showTransientBar(window, texts().chatCreatedSuccessfully(), { TransientBarKind::Success });
-            Q_UNUSED(wide);
-        });
+    QTimer::singleShot(0, window, [window = QPointer<QWidget>(window), context = QPointer<ChatCreateScreen>(this), chat] {
+        if (!window)
+            return;
+        if (context)
+            openChatFromMap(context, chat);
+        showTransientBar(window, texts().chatCreatedSuccessfully(), { TransientBarKind::Success });
+    });
 }
 
 } // namespace moxil

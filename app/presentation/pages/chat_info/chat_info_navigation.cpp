@@ -1,13 +1,10 @@
 #include "presentation/pages/chat_info/chat_info_navigation.h"
 
-#include "core/di/provider.h"
-#include "core/layout/right_panel_controller.h"
 #include "core/layout/right_panel_stack.h"
 #include "core/navigation/app_router.h"
 #include "core/navigation/route.h"
 #include "core/navigation/route_table.h"
-#include "core/utils/background_task.h"
-#include "presentation/pages/map/map_navigation.h"
+#include "presentation/navigation/page_navigation.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -15,12 +12,6 @@
 namespace moxil {
 
 namespace {
-
-AppRouter &routerOf(QWidget *context)
-{
-    AppRouter *router = context ? lookup<AppRouter>(context) : nullptr;
-    return router ? *router : appRouter();
-}
 
 const Route *findRoute(const QList<Route> &routes, const QString &name)
 {
@@ -41,21 +32,9 @@ ChatInfoNotifier *ChatInfoNotifier::instance()
     return notifier;
 }
 
-bool chatInfoUsesPanel(const QWidget *context)
-{
-    return isWideWindow(context) && RightPanelController::instance()->panelStack();
-}
-
 QString chatPathSegment(const QString &key)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(key));
-}
-
-void pushPanelPage(QWidget *page)
-{
-    startDetached(
-        [](QWidget *p) -> QCoro::Task<void> { co_await RightPanelController::instance()->pushOnTop(p); }(page),
-        QStringLiteral("Chat info page on the right panel"));
 }
 
 QWidget *pageFromRoute(const QString &routeName, const QMap<QString, QString> &pathParameters, const QVariant &extra)
@@ -74,30 +53,30 @@ QWidget *pageFromRoute(const QString &routeName, const QMap<QString, QString> &p
 void openRoutePage(
     QWidget *context, const QString &routeName, const QMap<QString, QString> &pathParameters, const QVariant &extra)
 {
-    if (chatInfoUsesPanel(context)) {
+    if (panelOnScreen(context)) {
         if (QWidget *page = pageFromRoute(routeName, pathParameters, extra)) {
-            pushPanelPage(page);
+            pushOnPanel(page);
             return;
         }
     }
-    routerOf(context).pushNamed(routeName, pathParameters, {}, extra);
+    routerFor(context).pushNamed(routeName, pathParameters, {}, extra);
 }
 
 void pushLocation(QWidget *context, const QString &location, const QVariant &extra)
 {
-    routerOf(context).push(location, extra);
+    routerFor(context).push(location, extra);
 }
 
 void goLocation(QWidget *context, const QString &location)
 {
-    routerOf(context).go(location);
+    routerFor(context).go(location);
 }
 
 void closeChatInfoPage(QWidget *page, const QVariant &result)
 {
     if (closeRightPanelPage(page, result))
         return;
-    AppRouter &router = routerOf(page);
+    AppRouter &router = routerFor(page);
     if (router.canGoBack())
         router.goBack();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Where the chat information pages send the user. On a wide window (the right-hand panel is there) a page is
-// pushed on top of the panel; otherwise its route is pushed. Pages that other screens own (invite, roles,
+// Where the chat information pages send the user. While the right-hand panel is on screen beside the opener a
+// page is pushed on top of the panel; otherwise its route is pushed. Pages that other screens own (invite, roles,
 // bans, profile) are built through their routes' own builders, so the panel shows whatever page the route
 // shows.
 //
@@ -33,17 +33,13 @@ private:
     ChatInfoNotifier() = default;
 };
 
-bool chatInfoUsesPanel(const QWidget *context);
-
 // URL segment form of a key, percent-encoded.
 QString chatPathSegment(const QString &key);
 
-// Pushes `page` onto the panel (wide) and forgets it; deletes it when there is no panel.
-void pushPanelPage(QWidget *page);
 // The page the named route builds for these inputs, or nullptr when there is no such route.
 QWidget *pageFromRoute(
     const QString &routeName, const QMap<QString, QString> &pathParameters, const QVariant &extra = {});
-// The route's page on the panel (wide) or the route pushed (narrow).
+// The route's page on the panel while it is on screen, else the route pushed.
 void openRoutePage(QWidget *context, const QString &routeName, const QMap<QString, QString> &pathParameters,
     const QVariant &extra = {});
 // Pushes a location on the router that shows `context`.

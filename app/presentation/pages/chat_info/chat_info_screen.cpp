@@ -11,6 +11,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chat_info/chat_info_bloc.h"
 #include "presentation/pages/chat_info/chat_info_content.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/chat_info/chat_info_navigation.h"
 #include "presentation/pages/chat_info/chat_info_rules.h"
 #include "presentation/pages/chat_info/chat_ttl_settings_page.h"
@@ -237,7 +238,7 @@ QCoro::Task<void> ChatInfoScreen::_leaveChat()
     }
     if (!alive)
         co_return;
-    const bool wide = chatInfoUsesPanel(this);
+    const bool wide = panelOnScreen(this);
     if (localFailure && window)
         showTransientBar(window, texts().leaveChatLocalRemovalFailed(*localFailure), { TransientBarKind::Error });
     if (wide) {
@@ -307,8 +308,8 @@ void ChatInfoScreen::openEdit()
     const ChatInfoLoaded *loaded = m_bloc ? m_bloc->loaded() : nullptr;
     if (!loaded || !m_content->gates().edit)
         return;
-    if (chatInfoUsesPanel(this)) {
-        pushPanelPage(new EditChatPage(loaded->chat));
+    if (panelOnScreen(this)) {
+        pushOnPanel(new EditChatPage(loaded->chat));
         return;
     }
     pushLocation(
@@ -320,7 +321,7 @@ void ChatInfoScreen::openInvite()
     const ChatInfoLoaded *loaded = m_bloc ? m_bloc->loaded() : nullptr;
     if (!loaded)
         return;
-    const QString key = chatInfoUsesPanel(this) ? m_chatId : idText(loaded->chat);
+    const QString key = panelOnScreen(this) ? m_chatId : idText(loaded->chat);
     openRoutePage(this, QStringLiteral("chat-invite"), { { QStringLiteral("chatId"), key } }, loaded->chat.name);
 }
 
@@ -329,7 +330,7 @@ void ChatInfoScreen::openTerritory()
     const ChatInfoLoaded *loaded = m_bloc ? m_bloc->loaded() : nullptr;
     if (!loaded)
         return;
-    const QString key = chatInfoUsesPanel(this) ? m_chatId : idText(loaded->chat);
+    const QString key = panelOnScreen(this) ? m_chatId : idText(loaded->chat);
     openRoutePage(this, QStringLiteral("chat-map"), { { QStringLiteral("chatId"), key } });
 }
 
@@ -338,7 +339,7 @@ void ChatInfoScreen::openRoles()
     const ChatInfoLoaded *loaded = m_bloc ? m_bloc->loaded() : nullptr;
     if (!loaded)
         return;
-    const QString key = chatInfoUsesPanel(this) ? m_chatId : idText(loaded->chat);
+    const QString key = panelOnScreen(this) ? m_chatId : idText(loaded->chat);
     openRoutePage(this, QStringLiteral("chat-roles"), { { QStringLiteral("chatId"), key } });
 }
 
@@ -347,7 +348,7 @@ void ChatInfoScreen::openBans()
     const ChatInfoLoaded *loaded = m_bloc ? m_bloc->loaded() : nullptr;
     if (!loaded)
         return;
-    const QString key = chatInfoUsesPanel(this) ? m_chatId : idText(loaded->chat);
+    const QString key = panelOnScreen(this) ? m_chatId : idText(loaded->chat);
     openRoutePage(this, QStringLiteral("chat-bans"), { { QStringLiteral("chatId"), key } });
 }
 

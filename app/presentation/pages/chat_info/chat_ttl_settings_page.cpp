@@ -7,6 +7,7 @@
 #include "data/datasources/remote/api_data_source.h"
 #include "domain/usecases/get_chat_info_usecase.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/chat_info/chat_info_navigation.h"
 #include "presentation/pages/chat_info/chat_info_rules.h"
 #include "presentation/widgets/page_app_bar.h"
@@ -263,8 +264,8 @@ void ChatTtlSettingsPage::retranslate()
 
 void showChatTtlPicker(QWidget *context, std::int64_t chatId, std::int64_t currentDays)
 {
-    if (chatInfoUsesPanel(context)) {
-        pushPanelPage(new ChatTtlSettingsPage(chatId, currentDays));
+    if (panelOnScreen(context)) {
+        pushOnPanel(new ChatTtlSettingsPage(chatId, currentDays));
         return;
     }
     pushLocation(

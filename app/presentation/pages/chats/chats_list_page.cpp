@@ -15,6 +15,7 @@
 #include "presentation/pages/chats/chat_item.h"
 #include "presentation/pages/chats/chats_tab.h"
 #include "presentation/pages/chats/points_tab.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/map/map_navigation.h"
 #include "presentation/widgets/list_end_space.h"
 #include "presentation/widgets/page_app_bar.h"
@@ -151,7 +152,7 @@ void ChatsListPage::resizeEvent(QResizeEvent *event)
 void ChatsListPage::placeFab()
 {
     // Only the narrow layout offers it; there it sits above the layout's own create button.
-    const bool narrow = !isWideWindow(this);
+    const bool narrow = !panelOnScreen(this);
     m_fab->setVisible(narrow);
     const QSize size = m_fab->sizeHint();
     const int bottom = height() - kFabMargin - FloatingActionButton::kDiameter - kFabMargin - size.height();

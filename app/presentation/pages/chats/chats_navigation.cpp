@@ -1,29 +1,15 @@
 #include "presentation/pages/chats/chats_navigation.h"
 
-#include "core/di/provider.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/navigation/app_router.h"
-#include "core/utils/background_task.h"
 #include "domain/entities/chat.h"
 #include "domain/entities/point.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/map/map_navigation.h"
-#include "presentation/pages/pending/pending_page.h"
+#include "presentation/pages/user_profile/user_profile_page.h"
 
-#include <QUrl>
 #include <QVariantMap>
 #include <QWidget>
 
 namespace moxil {
-
-namespace {
-
-AppRouter &routerOf(QWidget *context)
-{
-    AppRouter *router = context ? lookup<AppRouter>(context) : nullptr;
-    return router ? *router : appRouter();
-}
-
-} // namespace
 
 void openChatById(QWidget *context, std::int64_t chatId, const QString &name)
 {
@@ -45,24 +31,21 @@ void openPointById(QWidget *context, std::int64_t pointId)
 
 void openPointHit(QWidget *context, std::int64_t pointId, double latitude, double longitude)
 {
-    if (isWideWindow(context)) {
+    if (panelOnScreen(context)) {
         openPointById(context, pointId);
         return;
     }
-    routerOf(context).go(QStringLiteral("/map"),
+    routerFor(context).go(QStringLiteral("/map"),
         QVariantMap { { QStringLiteral("lat"), latitude }, { QStringLiteral("lng"), longitude } });
 }
 
-void openUserProfile(QWidget *context, const QString &username)
+void openUserProfile(QWidget *context, const QString &username, std::int64_t userId)
 {
-    if (isWideWindow(context)) {
-        auto *page = new PendingPage(QStringLiteral("UserProfilePage"), { { QStringLiteral("username"), username } });
-        startDetached(
-            [](QWidget *p) -> QCoro::Task<void> { co_await RightPanelController::instance()->pushOnTop(p); }(page),
-            QStringLiteral("Opening a profile in the panel failed"));
-        return;
-    }
-    routerOf(context).push(QStringLiteral("/users/") + QString::fromLatin1(QUrl::toPercentEncoding(username)));
+    UserProfileInputs inputs;
+    inputs.username = username;
+    if (userId != 0)
+        inputs.userId = userId;
+    openUserProfilePage(context, inputs);
 }
 
 } // namespace moxil

@@ -9,6 +9,7 @@
 #include "presentation/pages/chats/chats_navigation.h"
 #include "presentation/pages/chats/points_tab_model.h"
 #include "presentation/pages/map/map_navigation.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/widgets/point_marker_widget.h"
 
 #include <QEvent>
@@ -74,7 +75,7 @@ public:
         const Point &point = entry.point;
         const QString id = QString::number(point.id);
         const auto &selectedId = RightPanelController::instance()->pointId();
-        const bool selected = selectedId && *selectedId == id && isWideWindow(option.widget);
+        const bool selected = selectedId && *selectedId == id && panelOnScreen(option.widget);
         if (selected) {
             QColor fill = scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
             fill.setAlphaF(0.35f);

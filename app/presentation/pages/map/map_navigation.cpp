@@ -1,10 +1,9 @@
 #include "presentation/pages/map/map_navigation.h"
 
-#include "core/di/provider.h"
 #include "core/layout/right_panel_controller.h"
-#include "core/navigation/app_router.h"
+#include "core/layout/right_panel_stack.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/chat/chat_screen.h"
-#include "presentation/pages/pending/pending_page.h"
 #include "presentation/pages/point/point_details_screen.h"
 
 #include <QUrl>
@@ -14,18 +13,11 @@ namespace moxil {
 
 namespace {
 
-AppRouter &routerOf(QWidget *context)
-{
-    AppRouter *router = context ? lookup<AppRouter>(context) : nullptr;
-    return router ? *router : appRouter();
-}
-
 QString encodeSegment(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-// The conversation and point screens of the panel; the conversation's is an interim page until it exists.
 QWidget *chatPanelPage(const QString &chatKey, const QString &name)
 {
     return ChatScreen::forPanel(chatKey, name);
@@ -39,11 +31,6 @@ QWidget *pointPanelPage(const QString &pointId)
 
 } // namespace
 
-bool isWideWindow(const QWidget *widget)
-{
-    return widget && widget->window()->width() >= kWideWindowWidth;
-}
-
 QString chatOpenKey(const Chat &chat)
 {
     if (chat.username && !chat.username->isEmpty())
@@ -56,22 +43,28 @@ QString chatOpenKey(const Chat &chat)
 void openChatFromMap(QWidget *context, const Chat &chat)
 {
     const QString key = chatOpenKey(chat);
-    if (isWideWindow(context)) {
+    if (panelOnScreen(context)) {
         // The list, search hits and the map all select a chat by its numeric id.
         RightPanelController::instance()->replaceWith(chatPanelPage(key, chat.name), QString::number(chat.id));
         return;
     }
-    routerOf(context).go(QStringLiteral("/chats/") + encodeSegment(key), chat.name);
+    routerFor(context).go(QStringLiteral("/chats/") + encodeSegment(key), chat.name);
 }
 
 void openPointFromMap(QWidget *context, const Point &point)
 {
     const QString id = QString::number(point.id);
-    if (isWideWindow(context)) {
+    if (panelOnScreen(context)) {
+        if (RightPanelStack::of(context)) {
+            // Opened from a page of the panel (the map, a conversation): on top of it, with the way back to it.
+            RightPanelController::instance()->replaceWith(nullptr, std::nullopt, id);
+            pushOnPanel(pointPanelPage(id));
+            return;
+        }
         RightPanelController::instance()->replaceWith(pointPanelPage(id), std::nullopt, id);
         return;
     }
-    routerOf(context).go(QStringLiteral("/point/") + id);
+    routerFor(context).go(QStringLiteral("/point/") + id);
 }
 
 } // namespace moxil

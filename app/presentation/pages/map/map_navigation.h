@@ -1,7 +1,7 @@
 #pragma once
 
-// Where the map screens send the user: a chat or a point, in the right-hand panel on wide windows and as a
-// route on narrow ones. One place, so the interim pages are easy to swap for the real screens.
+// Where the map screens send the user: a chat or a point, in the right-hand panel while it is on screen beside
+// the opener, else as a route.
 
 #include "domain/entities/chat.h"
 #include "domain/entities/point.h"
@@ -12,17 +12,14 @@ class QWidget;
 
 namespace moxil {
 
-// Windows at least this wide show the right-hand panel.
-inline constexpr int kWideWindowWidth = 800;
-bool isWideWindow(const QWidget *widget);
-
 // The key a chat is opened by: its username, else its address, else (both missing or empty) its id.
 QString chatOpenKey(const Chat &chat);
 
-// At a wide window the panel shows the chat under the page key "chat-<key>" with the key selected; else the
-// router goes to "/chats/<key>" with the chat's name as the extra.
+// The panel shows the chat under the page key "chat-<key>" with its id selected; else the router goes to
+// "/chats/<key>" with the chat's name as the extra.
 void openChatFromMap(QWidget *context, const Chat &chat);
-// At a wide window the panel shows the point under "point-<id>" with its id selected; else "/point/<id>".
+// The panel shows the point under "point-<id>" with its id selected (on top of the opener when the opener is a
+// page of the panel, else as its only page); else the router goes to "/point/<id>".
 void openPointFromMap(QWidget *context, const Point &point);
 
 } // namespace moxil

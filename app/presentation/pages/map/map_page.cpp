@@ -13,6 +13,7 @@
 #include "presentation/pages/map/checkin_dialog.h"
 #include "presentation/pages/map/info_panel.h"
 #include "presentation/pages/map/map_bloc_host.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/map/map_navigation.h"
 #include "presentation/pages/map/map_territory.h"
 #include "presentation/pages/map/point_filter.h"
@@ -261,11 +262,14 @@ void MapPage::buildButtons()
 
 bool MapPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_mapArea && event->type() == QEvent::Resize)
+    if (watched == m_mapArea && event->type() == QEvent::Resize) {
         layoutOverlays();
-    else if (watched == m_window && event->type() == QEvent::Resize)
+        // The layout around the page has settled by now (the panel came or went with the window's width).
         updateAppBarVisibility();
     return QWidget::eventFilter(watched, event);
+    } else if (watched == m_window && event->type() == QEvent::Resize) {
+        updateAppBarVisibility();
+    }
 }
 
 void MapPage::showEvent(QShowEvent *event)
@@ -282,7 +286,7 @@ void MapPage::showEvent(QShowEvent *event)
 
 void MapPage::updateAppBarVisibility()
 {
-    m_appBar->setVisible(!isWideWindow(this));
+    m_appBar->setVisible(!panelOnScreen(this));
 }
 
 void MapPage::layoutOverlays()

@@ -1,5 +1,6 @@
 #include "presentation/pages/point/point_create_map_page.h"
 
+#include "core/layout/right_panel_controller.h"
 #include "core/layout/right_panel_stack.h"
 #include "core/navigation/app_router.h"
 #include "core/theme/app_theme.h"
@@ -12,10 +13,11 @@
 #include "map/map_view.h"
 #include "platform/location_service.h"
 #include "presentation/bloc/point_edit/point_edit_rules.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/chat_info/toggle_switch.h"
 #include "presentation/pages/chats/chats_list_page.h"
-#include "presentation/pages/map/map_navigation.h"
 #include "presentation/pages/point/location_picker_page.h"
+#include "presentation/pages/point/point_details_screen.h"
 #include "presentation/pages/point/point_form_fields.h"
 #include "presentation/pages/point/point_page_bar.h"
 #include "presentation/pages/point/point_tags_editor.h"
@@ -387,20 +389,12 @@ void PointCreateMapPage::showEvent(QShowEvent *event)
     updateBackButton();
 }
 
-void PointCreateMapPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    updateBackButton();
-}
-
 void PointCreateMapPage::updateBackButton()
 {
-    // A narrow window's route leads back to the chats; the panel has no back step for this page.
-    const bool narrow = window()->width() < kWideWindowWidth && !RightPanelStack::of(this);
-    if (narrow == m_bar->backButton()->isVisible())
-        return;
-    if (narrow)
-        m_bar->setBack([this] { appRouter().go(QStringLiteral("/chats")); });
+    // As a route (whatever the window's width) the page takes the router's back step: to the page it was
+    // pushed over, else to the chats; in the panel, the panel draws the back step.
+    if (!RightPanelStack::of(this))
+        m_bar->setBack([this] { routerFor(this).goBack(); });
     else
         m_bar->setBack({});
 }
@@ -550,10 +544,20 @@ void PointCreateMapPage::onRefused(const QString &reason)
 void PointCreateMapPage::onCreated(std::int64_t pointId)
 {
     ChatsListPage::triggerPointsRefresh();
-    Point point;
-    point.id = pointId;
-    // Replaces this page: the panel's page on a wide window, the route otherwise.
-    openPointFromMap(this, point);
+    // The new point replaces this page wherever it lives, so the filled form cannot be sent a second time.
+    const QString id = QString::number(pointId);
+    if (RightPanelStack::of(this)) {
+        RightPanelController::instance()->replaceWith(new PointDetailsScreen(id), std::nullopt, id);
+        return;
+    }
+    AppRouter &router = routerFor(this);
+    const QString location = QStringLiteral("/point/") + id;
+    if (router.topPage() && router.topPage()->isAncestorOf(this) && router.canPop()) {
+        router.pop();
+        router.push(location);
+        return;
+    }
+    router.go(location);
 }
 
 void PointCreateMapPage::onCreateFailed(const QString &text)

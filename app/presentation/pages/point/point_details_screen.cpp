@@ -11,7 +11,6 @@
 #include "data/local/local_database.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/point/point_details_bloc.h"
-#include "presentation/pages/map/map_navigation.h"
 #include "presentation/pages/point/point_details_parts.h"
 #include "presentation/pages/point/point_events_section.h"
 #include "presentation/pages/point/point_page_bar.h"
@@ -143,15 +142,11 @@ void PointDetailsScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-void PointDetailsScreen::resizeEvent(QResizeEvent *event)
+void PointDetailsScreen::showEvent(QShowEvent *event)
 {
-    QWidget::resizeEvent(event);
-    // The back button depends on the window's width.
-    const bool wide = isWideWindow(this);
-    if (wide != m_wasWide) {
-        m_wasWide = wide;
-        updateBar(m_bloc->state());
-    }
+    QWidget::showEvent(event);
+    // Where the page lives (the panel, a route, a cover) is known once it is placed.
+    updateBar(m_bloc->state());
 }
 
 void PointDetailsScreen::retranslate()
@@ -179,9 +174,9 @@ void PointDetailsScreen::goBack()
 
 void PointDetailsScreen::updateBar(const PointDetailsState &state)
 {
-    // A back button of its own only on narrow windows (or when the page covers the window); the panel draws
-    // its own back step.
-    const bool ownBack = isCoveringPointPage(this) || (!RightPanelStack::of(this) && !isWideWindow(this));
+    // A back button of its own wherever the page is not in the panel (a route or a page covering the window,
+    // whatever the width: both have a step back); the panel draws its own back step.
+    const bool ownBack = isCoveringPointPage(this) || !RightPanelStack::of(this);
     const auto back = ownBack ? std::function<void()>([this] { goBack(); }) : std::function<void()>();
     m_bar->setBack(back);
     m_errorBar->setBack(back);

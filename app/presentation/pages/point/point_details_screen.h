@@ -48,7 +48,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void render();
@@ -103,7 +103,6 @@ private:
     std::int64_t m_shownFavorites = -1;
     bool m_shownOwner = false;
     QPointer<ModalOverlay> m_qrSheet;
-    bool m_wasWide = false;
 };
 
 } // namespace moxil

@@ -1,11 +1,11 @@
 #include "presentation/pages/point/point_navigation.h"
 
-#include "core/di/provider.h"
 #include "core/layout/right_panel_controller.h"
 #include "core/layout/right_panel_stack.h"
 #include "core/navigation/app_router.h"
 #include "domain/entities/chat.h"
 #include "domain/entities/point.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/map/map_navigation.h"
 #include "presentation/pages/point/pushed_page.h"
 
@@ -14,20 +14,10 @@
 
 namespace moxil {
 
-namespace {
-
-AppRouter &routerOf(QWidget *context)
-{
-    AppRouter *router = context ? lookup<AppRouter>(context) : nullptr;
-    return router ? *router : appRouter();
-}
-
-} // namespace
-
 void openPointChat(QWidget *context, const Point &point)
 {
     const QString username = point.chatUsername.value_or(QString());
-    if (isWideWindow(context) && !username.isEmpty()) {
+    if (panelOnScreen(context) && !username.isEmpty()) {
         Chat chat;
         chat.id = point.chatId;
         chat.name = point.chatName.value_or(QString());
@@ -37,18 +27,18 @@ void openPointChat(QWidget *context, const Point &point)
     }
     const QString key = username.isEmpty() ? QString::number(point.chatId) : username;
     const QVariant extra = point.chatName ? QVariant(*point.chatName) : QVariant();
-    routerOf(context).go(QStringLiteral("/chats/") + QString::fromLatin1(QUrl::toPercentEncoding(key)), extra);
+    routerFor(context).go(QStringLiteral("/chats/") + QString::fromLatin1(QUrl::toPercentEncoding(key)), extra);
 }
 
 void openMapWithTag(QWidget *context, const QString &tag)
 {
-    if (isWideWindow(context) && RightPanelController::instance()->panelStack()) {
+    if (panelOnScreen(context)) {
         RightPanelController::instance()->showMap(tag);
         return;
     }
     QVariantMap extra;
     extra.insert(QStringLiteral("tag"), tag);
-    routerOf(context).go(QStringLiteral("/map"), extra);
+    routerFor(context).go(QStringLiteral("/map"), extra);
 }
 
 void leavePointDetails(QWidget *page)
@@ -60,7 +50,7 @@ void leavePointDetails(QWidget *page)
             RightPanelController::instance()->clearPanel();
         return;
     }
-    AppRouter &router = routerOf(page);
+    AppRouter &router = routerFor(page);
     if (router.canGoBack())
         router.goBack();
 }

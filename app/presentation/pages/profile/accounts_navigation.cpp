@@ -1,12 +1,8 @@
 #include "presentation/pages/profile/accounts_navigation.h"
 
-#include "core/di/provider.h"
-#include "core/layout/right_panel_controller.h"
 #include "core/navigation/app_router.h"
-#include "core/utils/background_task.h"
 #include "presentation/pages/chat/chat_screen.h"
 #include "presentation/pages/chat_info/chat_info_screen.h"
-#include "presentation/pages/pending/pending_page.h"
 #include "presentation/pages/point/point_details_screen.h"
 #include "presentation/pages/territory/chat_map_page.h"
 
@@ -14,35 +10,9 @@
 
 namespace moxil {
 
-namespace {
-constexpr int kWideWidth = 800;
-
-QCoro::Task<void> awaitPanelPage(QCoro::Task<QVariant> pushed)
-{
-    co_await std::move(pushed);
-}
-} // namespace
-
-bool isWideAt(const QWidget *context)
-{
-    return context && context->window()->width() >= kWideWidth;
-}
-
-AppRouter &routerFor(QWidget *context)
-{
-    AppRouter *router = context ? lookup<AppRouter>(context) : nullptr;
-    return router ? *router : appRouter();
-}
-
-void pushOnPanel(QWidget *page)
-{
-    startDetached(awaitPanelPage(RightPanelController::instance()->pushOnTop(page)),
-        QStringLiteral("Page on the right-hand panel"));
-}
-
 void openChatMapFrom(QWidget *context, const QString &chatId)
 {
-    if (isWideAt(context)) {
+    if (panelOnScreen(context)) {
         pushOnPanel(new ChatMapPage(chatId));
         return;
     }
@@ -51,7 +21,7 @@ void openChatMapFrom(QWidget *context, const QString &chatId)
 
 void openPointDetailsFrom(QWidget *context, const QString &pointId)
 {
-    if (isWideAt(context)) {
+    if (panelOnScreen(context)) {
         // The point's own screen in the panel, under the page key the panel knows points by.
         auto *page = new PointDetailsScreen(pointId);
         page->setProperty("pageKey", QStringLiteral("point-") + pointId);
@@ -63,7 +33,7 @@ void openPointDetailsFrom(QWidget *context, const QString &pointId)
 
 void openChatFrom(QWidget *context, const QString &chatId, const QString &name, const std::optional<QString> &messageId)
 {
-    if (isWideAt(context)) {
+    if (panelOnScreen(context)) {
         ChatScreenArgs args;
         args.chatId = chatId;
         if (!name.isEmpty())
@@ -81,7 +51,7 @@ void openChatFrom(QWidget *context, const QString &chatId, const QString &name, 
 
 void openChatInfoFrom(QWidget *context, const QString &chatId)
 {
-    if (isWideAt(context)) {
+    if (panelOnScreen(context)) {
         pushOnPanel(new ChatInfoScreen(chatId));
         return;
     }

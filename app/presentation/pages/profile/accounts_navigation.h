@@ -1,7 +1,9 @@
 #pragma once
 
-// Where the account, profile, wallet and notification pages send the user: on a window at least 800 pixels
-// wide (measured at the moment of the tap) on top of the right-hand panel, else through the router.
+// Where the account, profile, wallet and notification pages send the user: on top of the right-hand panel
+// while it is on screen beside the opener (asked at the moment of the tap), else through the router.
+
+#include "presentation/navigation/page_navigation.h"
 
 #include <QString>
 
@@ -10,13 +12,6 @@
 class QWidget;
 
 namespace moxil {
-
-class AppRouter;
-
-bool isWideAt(const QWidget *context);
-AppRouter &routerFor(QWidget *context);
-// Pushes `page` (owned) on top of the right-hand panel without waiting for its result.
-void pushOnPanel(QWidget *page);
 
 void openChatMapFrom(QWidget *context, const QString &chatId);
 void openPointDetailsFrom(QWidget *context, const QString &pointId);

@@ -105,7 +105,7 @@ ProfilePage::ProfilePage(QWidget *parent)
     addRow(
         content, QStringLiteral("Privacy"), QStringLiteral("lock"), [] { return currentTexts().privacySettings(); },
         [this] {
-            if (isWideAt(this))
+            if (panelOnScreen(this))
                 pushOnPanel(makePrivacySettingsPage());
             else
                 routerFor(this).push(QStringLiteral("/profile/privacy"));
@@ -114,7 +114,7 @@ ProfilePage::ProfilePage(QWidget *parent)
         content, QStringLiteral("Notifications"), QStringLiteral("notifications"),
         [] { return currentTexts().notificationsLabel(); },
         [this] {
-            if (isWideAt(this))
+            if (panelOnScreen(this))
                 pushOnPanel(makeNotificationsSettingsPage());
             else
                 routerFor(this).push(QStringLiteral("/profile/notifications"));
@@ -123,7 +123,7 @@ ProfilePage::ProfilePage(QWidget *parent)
         content, QStringLiteral("Security"), QStringLiteral("security"),
         [] { return currentTexts().securitySettings(); },
         [this] {
-            if (isWideAt(this))
+            if (panelOnScreen(this))
                 pushOnPanel(makeSecuritySettingsPage());
             else
                 routerFor(this).push(QStringLiteral("/profile/security"));
@@ -132,7 +132,7 @@ ProfilePage::ProfilePage(QWidget *parent)
         content, QStringLiteral("Account"), QStringLiteral("manage_accounts"),
         [] { return currentTexts().accountSettings(); },
         [this] {
-            if (isWideAt(this))
+            if (panelOnScreen(this))
                 pushOnPanel(makeAccountSettingsPage());
             else
                 routerFor(this).push(QStringLiteral("/profile/account"));
@@ -144,7 +144,7 @@ ProfilePage::ProfilePage(QWidget *parent)
         content, QStringLiteral("Reputation"), QStringLiteral("star_border"),
         [score] { return currentTexts().reputationScoreRow(score()); },
         [this] {
-            if (isWideAt(this))
+            if (panelOnScreen(this))
                 pushOnPanel(makeReputationPage());
             else
                 routerFor(this).push(QStringLiteral("/profile/reputation"));
@@ -156,7 +156,7 @@ ProfilePage::ProfilePage(QWidget *parent)
         content, QStringLiteral("Wallet"), QStringLiteral("account_balance_wallet"),
         [balance] { return currentTexts().tolvensBalanceProfile(balance()); },
         [this] {
-            if (isWideAt(this))
+            if (panelOnScreen(this))
                 pushOnPanel(new WalletScreen);
             else
                 routerFor(this).goNamed(QStringLiteral("wallet"));
@@ -167,7 +167,7 @@ ProfilePage::ProfilePage(QWidget *parent)
     addRow(
         content, QStringLiteral("Blocked"), QStringLiteral("block"), [] { return currentTexts().blockedUsersTitle(); },
         [this] {
-            if (isWideAt(this))
+            if (panelOnScreen(this))
                 pushOnPanel(makeBlockedContactsPage());
             else
                 routerFor(this).push(QStringLiteral("/profile/blocked"));
@@ -284,7 +284,7 @@ void ProfilePage::render()
 
 void ProfilePage::openEditor()
 {
-    if (isWideAt(this)) {
+    if (panelOnScreen(this)) {
         startDetached(_openEditorInPanel(), QStringLiteral("Profile editor in the panel"));
         return;
     }

@@ -1,7 +1,6 @@
 #include "presentation/pages/profile/profile_pages.h"
 
 #include "presentation/bloc/profile/profile_bloc.h"
-#include "presentation/pages/pending/pending_page.h"
 #include "presentation/pages/profile/account_settings_page.h"
 #include "presentation/pages/profile/blocked_contacts_page.h"
 #include "presentation/pages/profile/coming_soon_page.h"
@@ -33,14 +32,12 @@ QWidget *withProfileBloc(QWidget *parent, QWidget *(*build)(QWidget *))
 
 QWidget *makeEditProfilePage(QWidget *parent)
 {
-    return withProfileBloc(parent,
-        [](QWidget *host) -> QWidget * { return new PendingPage(QStringLiteral("EditProfilePage"), {}, host); });
+    return withProfileBloc(parent, [](QWidget *host) -> QWidget * { return new EditProfilePage(host); });
 }
 
 QWidget *makeReputationPage(QWidget *parent)
 {
-    return withProfileBloc(
-        parent, [](QWidget *host) -> QWidget * { return new PendingPage(QStringLiteral("ReputationPage"), {}, host); });
+    return withProfileBloc(parent, [](QWidget *host) -> QWidget * { return new ReputationPage(host); });
 }
 
 QWidget *makePrivacySettingsPage(QWidget *parent)

@@ -142,7 +142,7 @@ void SearchResultsView::activateRow(int row)
     if (const auto *chat = std::get_if<ChatHit>(&hit))
         openChatById(this, chat->id, chat->name);
     else if (const auto *user = std::get_if<UserHit>(&hit))
-        openUserProfile(this, user->username);
+        openUserProfile(this, user->username, user->id);
     else if (const auto *point = std::get_if<PointHit>(&hit))
         openPointHit(this, point->id, point->lat, point->lon);
     else if (const auto *message = std::get_if<MessageSearchHit>(&hit))

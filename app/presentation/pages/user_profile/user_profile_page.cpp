@@ -11,6 +11,7 @@
 #include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/remote/http_client.h"
 #include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/chat/chat_screen.h"
 #include "presentation/pages/profile/accounts_navigation.h"
 #include "presentation/pages/profile/clickable_card.h"
@@ -307,20 +308,18 @@ void UserProfilePage::openDirectChat()
 {
     if (!m_in.userId)
         return;
-    const QString chatId = QStringLiteral("dm-%1").arg(*m_in.userId);
-    // The same name as the header shows.
-    const QString name = shownName();
-    if (isWideAt(this)) {
-        ChatScreenArgs args;
-        args.chatId = chatId;
-        args.name = name;
-        args.peerUserId = *m_in.userId;
-        args.mode = ChatMode::direct;
-        args.peerUsername = m_in.username;
+    ChatScreenArgs args;
+    args.chatId = QStringLiteral("dm-%1").arg(*m_in.userId);
+    args.name = shownName(); // the same name as the header shows
+    args.peerUserId = *m_in.userId;
+    args.mode = ChatMode::direct;
+    args.peerUsername = m_in.username;
+    if (panelOnScreen(this)) {
         pushOnPanel(new ChatScreen(args));
         return;
     }
-    routerFor(this).push(QStringLiteral("/chats/") + QString::fromLatin1(QUrl::toPercentEncoding(chatId)), name);
+    // A plain page: no route builds a direct chat with its peer.
+    routerFor(this).pushPage(new ChatScreen(args));
 }
 
 void UserProfilePage::openChat(const Chat &chat)
@@ -328,7 +327,7 @@ void UserProfilePage::openChat(const Chat &chat)
     const QString key = chat.username && !chat.username->isEmpty() ? *chat.username : QString::number(chat.id);
     if (m_in.fromChatId && (*m_in.fromChatId == key || *m_in.fromChatId == QString::number(chat.id))) {
         // The user came from this chat: go back to it rather than opening it twice.
-        if (isWideAt(this))
+        if (panelOnScreen(this))
             RightPanelController::instance()->popPage();
         else
             routerFor(this).pop();
@@ -340,6 +339,13 @@ void UserProfilePage::openChat(const Chat &chat)
 void UserProfilePage::openPoint(const Point &point)
 {
     openPointDetailsFrom(this, QString::number(point.id));
+}
+
+void openUserProfilePage(QWidget *context, const UserProfileInputs &inputs)
+{
+    openSecondaryPage(
+        context, [inputs] { return new UserProfilePage(inputs); },
+        QStringLiteral("/users/") + QString::fromLatin1(QUrl::toPercentEncoding(inputs.username)), inputs.toExtra());
 }
 
 } // namespace moxil

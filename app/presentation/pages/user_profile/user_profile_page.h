@@ -55,4 +55,8 @@ private:
     QVBoxLayout *m_listsLayout = nullptr;
 };
 
+// Opens a profile with everything its opener holds: on top of the right-hand panel while it is on screen
+// beside `context`, else the router pushes "/users/<username>" with the other inputs as the extra.
+void openUserProfilePage(QWidget *context, const UserProfileInputs &inputs);
+
 } // namespace moxil

@@ -6,6 +6,7 @@
 #include "core/navigation/app_router.h"
 #include "core/utils/background_task.h"
 #include "map/map_view.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/territory/chat_map_page.h"
 #include "presentation/widgets/map_tile_layer.h"
 
@@ -17,8 +18,6 @@
 namespace moxil {
 
 namespace {
-
-constexpr int kWideWindow = 800;
 
 // Paints the window colour outside the rounded box, over the live map (whose own painting is square).
 class CornerMask : public QWidget {
@@ -233,15 +232,11 @@ void CachedMapPreview::openChatMap(QWidget *from, const QString &chatKey)
 {
     if (!from || chatKey.isEmpty())
         return;
-    if (from->window()->width() >= kWideWindow && RightPanelController::instance()->panelStack()) {
-        startDetached(
-            [](QWidget *page) -> QCoro::Task<void> { co_await RightPanelController::instance()->pushOnTop(page); }(
-                                  new ChatMapPage(chatKey)),
-            QStringLiteral("Chat map on the right panel"));
+    if (panelOnScreen(from)) {
+        pushOnPanel(new ChatMapPage(chatKey));
         return;
     }
-    AppRouter *router = lookup<AppRouter>(from);
-    (router ? *router : appRouter()).pushNamed(QStringLiteral("chat-map"), { { QStringLiteral("chatId"), chatKey } });
+    routerFor(from).pushNamed(QStringLiteral("chat-map"), { { QStringLiteral("chatId"), chatKey } });
 }
 
 } // namespace moxil

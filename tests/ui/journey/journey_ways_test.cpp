@@ -1,0 +1,455 @@
+// The ways between pages, walked as a user walks them through the real application: each row signs in, brings
+// its opener on screen in the desktop (1280x800) or the narrow (420x860) layout, sometimes across a resize,
+// clicks the opener's widget, checks the page that is actually shown (its type and what it received) and takes
+// the back step the screen offers back to the opener.
+
+#include "ui/journey/journey_fixture.h"
+
+#include "demo_world.h"
+#include "support/fake_backend.h"
+
+#include "core/layout/right_panel_controller.h"
+#include "core/layout/right_panel_stack.h"
+#include "core/navigation/app_router.h"
+#include "domain/entities/search_result.h"
+#include "presentation/bloc/profile/profile_bloc.h"
+#include "presentation/pages/chat/chat_screen.h"
+#include "presentation/pages/chat/message_list/message_list_view.h"
+#include "presentation/pages/chat_admin/chat_moderation_page.h"
+#include "presentation/pages/chat_info/chat_info_screen.h"
+#include "presentation/pages/chat_info/chat_leaderboard_page.h"
+#include "presentation/pages/chats/chats_list_page.h"
+#include "presentation/pages/chats/chats_tab.h"
+#include "presentation/pages/chats/points_tab.h"
+#include "presentation/pages/chats/universal_search_bar.h"
+#include "presentation/pages/direct/start_direct_chat_page.h"
+#include "presentation/pages/point/point_create_map_page.h"
+#include "presentation/pages/point/point_details_screen.h"
+#include "presentation/pages/point/points_list_screen.h"
+#include "presentation/pages/profile/edit_profile_page.h"
+#include "presentation/pages/profile/profile_page.h"
+#include "presentation/pages/profile/reputation_page.h"
+#include "presentation/pages/search/search_results_model.h"
+#include "presentation/pages/search/search_results_view.h"
+#include "presentation/pages/user_profile/user_profile_page.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <vector>
+
+namespace moxil {
+namespace {
+
+using test::Layout;
+
+class JourneyWays;
+
+struct JourneyRow {
+    const char *name; // opener_target_layout
+    Layout layout;
+    std::function<void(JourneyWays &)> walk;
+};
+
+class JourneyWays : public test::JourneyFixture, public ::testing::WithParamInterface<JourneyRow> {
+protected:
+    void SetUp() override
+    {
+        JourneyFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        signIn();
+    }
+
+public:
+    // The demo person's account id, from the dev server's accounts (not from the page under test).
+    qint64 personId(const char *key) const
+    {
+        test::FakeBackend::Account *account
+            = backend().accountByEmail(QStringLiteral("%1@demo.moxil.app").arg(QLatin1String(key)));
+        EXPECT_NE(account, nullptr) << key;
+        return account ? account->id : 0;
+    }
+
+    ChatsListPage *chatsList()
+    {
+        ChatsListPage *page = waitShown<ChatsListPage>();
+        EXPECT_NE(page, nullptr);
+        return page;
+    }
+
+    // Clicks the row of a list view whose text is `text`; false when no such row came.
+    bool clickListRow(QListView *view, const std::function<bool(const QModelIndex &)> &matches)
+    {
+        QModelIndex found;
+        const bool came = waitFor([&] {
+            for (int row = 0; view && row < view->model()->rowCount(); ++row) {
+                const QModelIndex index = view->model()->index(row, 0);
+                if (matches(index)) {
+                    found = index;
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (!came)
+            return false;
+        view->scrollTo(found);
+        settle(20);
+        clickAt(view->viewport(), view->visualRect(found).center());
+        return true;
+    }
+
+    // The chats tab's row of the chat named `name`, clicked; waits for that conversation on screen.
+    ChatScreen *openChat(const QString &name)
+    {
+        ChatsListPage *list = chatsList();
+        if (!list)
+            return nullptr;
+        const bool clicked = clickListRow(list->chatsTab()->listView(),
+            [&](const QModelIndex &index) { return index.data(Qt::DisplayRole).toString() == name; });
+        EXPECT_TRUE(clicked) << "no chat row " << name.toStdString();
+        ChatScreen *chat = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            chat = shown<ChatScreen>();
+            return chat && chat->findChild<MessageListView *>() && chat->findChild<MessageListView *>()->isVisible();
+        })) << name.toStdString();
+        return chat;
+    }
+
+    // Clicks the avatar (or the name) of the newest message of `senderKey` in the conversation on screen.
+    void clickSender(ChatScreen *chat, std::int64_t chatId, const char *senderKey)
+    {
+        const qint64 senderId = personId(senderKey);
+        QString messageId;
+        for (const devserver::DemoMessage &message : world().messages(chatId)) {
+            if (message.senderId == senderId)
+                messageId = QString::number(message.id);
+        }
+        ASSERT_FALSE(messageId.isEmpty());
+        auto *list = chat->findChild<MessageListView *>();
+        ASSERT_NE(list, nullptr);
+        QRect target;
+        ASSERT_TRUE(waitFor([&] {
+            list->scrollToMessage(messageId, MessageListView::Alignment::center, false);
+            list->finishAnimations();
+            target = list->avatarRect(messageId);
+            if (target.isEmpty())
+                target = list->senderLabelRect(messageId);
+            return !target.isEmpty();
+        })) << "the message of " << senderKey << " is not on screen";
+        clickAt(list->viewport(), target.center());
+    }
+
+    ProfilePage *openOwnProfile()
+    {
+        EXPECT_TRUE(click(QStringLiteral("navProfile")));
+        ProfilePage *page = waitShown<ProfilePage>();
+        EXPECT_NE(page, nullptr);
+        EXPECT_TRUE(waitFor([this] { return visible(QStringLiteral("profileRowEditProfile")) != nullptr; }));
+        return page;
+    }
+
+    // Takes the back step the screen offers and waits until `Target` is gone and `Opener` is on screen.
+    template<typename Target, typename Opener>
+    void backTo()
+    {
+        ASSERT_TRUE(waitFor([this] { return backControl() != nullptr; }))
+            << "the page offers no way back; back buttons: " << backButtons();
+        ASSERT_TRUE(pressBack());
+        EXPECT_TRUE(waitGone<Target>());
+        EXPECT_NE(waitShown<Opener>(), nullptr) << "back did not return to the opener";
+    }
+
+    // The back buttons in the window with their state, for a failure's message.
+    std::string backButtons() const
+    {
+        QStringList found;
+        for (QAbstractButton *button : window()->findChildren<QAbstractButton *>()) {
+            if (button->objectName().contains(QLatin1String("ack")))
+                found << QStringLiteral("%1(%2%3)").arg(button->objectName(),
+                    button->isVisible() ? QStringLiteral("visible") : QStringLiteral("hidden"),
+                    button->isHidden() ? QStringLiteral(", hidden itself") : QString());
+        }
+        return found.join(QStringLiteral(", ")).toStdString();
+    }
+
+    // A user profile on screen that received the user's id, and the name the opener held.
+    UserProfilePage *expectProfileOf(const char *key, const char *name)
+    {
+        UserProfilePage *profile = waitShown<UserProfilePage>();
+        EXPECT_NE(profile, nullptr) << "no user profile on screen";
+        if (!profile)
+            return nullptr;
+        EXPECT_EQ(profile->inputs().username, QString::fromLatin1(key));
+        EXPECT_EQ(profile->inputs().userId, std::optional<std::int64_t>(personId(key)));
+        EXPECT_EQ(profile->inputs().name, std::optional<QString>(QString::fromUtf8(name)));
+        EXPECT_TRUE(profile->inputs().avatarEmoji.has_value()) << "the avatar the opener held";
+        // The id arrived, so the page offers what needs it.
+        EXPECT_TRUE(waitFor([this] { return visible(QStringLiteral("dm_button")) != nullptr; }));
+        return profile;
+    }
+};
+
+constexpr std::int64_t oldTownId = 11;
+const QString oldTown = QStringLiteral("Old Town Neighbours");
+const QString mariaChat = QStringLiteral("Maria Tamm");
+
+void senderProfile(JourneyWays &t)
+{
+    ChatScreen *chat = t.openChat(oldTown);
+    ASSERT_NE(chat, nullptr);
+    t.clickSender(chat, oldTownId, "sofia");
+    UserProfilePage *profile = t.expectProfileOf("sofia", "Sofia Rossi");
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->inputs().fromChatId, std::optional<QString>(QString::number(oldTownId)));
+    t.backTo<UserProfilePage, ChatScreen>();
+}
+
+void peerProfile(JourneyWays &t)
+{
+    ASSERT_NE(t.openChat(mariaChat), nullptr);
+    ASSERT_TRUE(t.click(QStringLiteral("chatTitleButton")));
+    ASSERT_NE(t.expectProfileOf("maria", "Maria Tamm"), nullptr);
+    t.backTo<UserProfilePage, ChatScreen>();
+}
+
+void leaderboard(JourneyWays &t)
+{
+    ASSERT_NE(t.openChat(oldTown), nullptr);
+    ASSERT_TRUE(t.click(QStringLiteral("chatLeaderboardButton")));
+    auto *page = t.waitShown<ChatLeaderboardPage>();
+    ASSERT_NE(page, nullptr) << "no leaderboard on screen";
+    EXPECT_EQ(page->chatId(), QString::number(oldTownId));
+    t.backTo<ChatLeaderboardPage, ChatScreen>();
+}
+
+void searchedPerson(JourneyWays &t)
+{
+    ChatsListPage *list = t.chatsList();
+    ASSERT_NE(list, nullptr);
+    QLineEdit *field = list->chatsTab()->searchBar()->field();
+    QTest::keyClicks(field, QStringLiteral("jaan"));
+    SearchResultsView *results = list->chatsTab()->resultsView();
+    ASSERT_TRUE(t.clickListRow(results->listView(), [&](const QModelIndex &index) {
+        const SearchRow row = results->model()->rowAt(index.row());
+        const auto *user = std::get_if<UserHit>(&row);
+        return user && user->username == QLatin1String("jaan");
+    })) << "no person hit";
+    UserProfilePage *profile = t.waitShown<UserProfilePage>();
+    ASSERT_NE(profile, nullptr) << "no user profile on screen";
+    EXPECT_EQ(profile->inputs().username, QStringLiteral("jaan"));
+    EXPECT_EQ(profile->inputs().userId, std::optional<std::int64_t>(t.personId("jaan")));
+    EXPECT_TRUE(t.waitFor([&] { return t.visible(QStringLiteral("dm_button")) != nullptr; }));
+    t.backTo<UserProfilePage, ChatsListPage>();
+}
+
+void editProfile(JourneyWays &t)
+{
+    ASSERT_NE(t.openOwnProfile(), nullptr);
+    ASSERT_TRUE(t.click(QStringLiteral("profileRowEditProfile")));
+    ASSERT_NE(t.waitShown<EditProfilePage>(), nullptr) << "no profile editor on screen";
+    t.backTo<EditProfilePage, ProfilePage>();
+}
+
+void reputation(JourneyWays &t)
+{
+    ASSERT_NE(t.openOwnProfile(), nullptr);
+    ASSERT_TRUE(t.click(QStringLiteral("profileRowReputation")));
+    ASSERT_NE(t.waitShown<ReputationPage>(), nullptr) << "no reputation page on screen";
+    t.backTo<ReputationPage, ProfilePage>();
+}
+
+void profileMessageButton(JourneyWays &t)
+{
+    ChatScreen *chat = t.openChat(oldTown);
+    ASSERT_NE(chat, nullptr);
+    t.clickSender(chat, oldTownId, "jaan");
+    ASSERT_NE(t.expectProfileOf("jaan", "Jaan Kask"), nullptr);
+    ASSERT_TRUE(t.click(QStringLiteral("dm_button")));
+    ChatScreen *direct = nullptr;
+    ASSERT_TRUE(t.waitFor([&] {
+        direct = t.shown<ChatScreen>();
+        return direct && direct->args().mode == ChatMode::direct;
+    })) << "no direct conversation on screen";
+    EXPECT_EQ(direct->args().peerUserId, std::optional<std::int64_t>(t.personId("jaan")));
+    EXPECT_EQ(direct->args().peerUsername, std::optional<QString>(QStringLiteral("jaan")));
+    EXPECT_EQ(t.visible(QStringLiteral("notFoundPage")), nullptr);
+    t.backTo<ChatScreen, UserProfilePage>();
+}
+
+// A conversation shown over the whole window on a wide window: opened on a narrow window, then widened.
+ChatScreen *widenedChat(JourneyWays &t)
+{
+    ChatScreen *chat = t.openChat(oldTown);
+    EXPECT_NE(chat, nullptr);
+    t.useLayout(Layout::desktop);
+    EXPECT_EQ(RightPanelController::instance()->panelStack(), nullptr) << "no layout under the conversation";
+    return t.shown<ChatScreen>();
+}
+
+// A button of that conversation's app bar opens its page over the whole window, with the way back.
+template<typename Page>
+void widenedChatButton(JourneyWays &t, const char *button)
+{
+    ASSERT_NE(widenedChat(t), nullptr);
+    ASSERT_TRUE(t.click(QString::fromLatin1(button)));
+    auto *page = t.waitShown<Page>();
+    ASSERT_NE(page, nullptr) << button << " did nothing";
+    EXPECT_EQ(page->chatId(), QString::number(oldTownId));
+    t.backTo<Page, ChatScreen>();
+}
+
+// The demo user's own point in the chats list's points tab, clicked.
+void openOwnPoint(JourneyWays &t)
+{
+    ChatsListPage *list = t.chatsList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(t.waitFor([&] { return list->tabBar() && list->tabBar()->isVisible(); }));
+    t.clickAt(list->tabBar(), list->tabBar()->tabRect(1).center());
+    ASSERT_TRUE(t.clickListRow(list->pointsTab()->findChild<QListView *>(),
+        [](const QModelIndex &index) { return index.data(Qt::DisplayRole).toString() == "Hansa Hall Kitchen"; }));
+}
+
+void widenedPointDetails(JourneyWays &t)
+{
+    openOwnPoint(t);
+    ASSERT_NE(t.waitShown<PointDetailsScreen>(), nullptr);
+    t.useLayout(Layout::desktop);
+    ASSERT_NE(t.waitShown<PointDetailsScreen>(), nullptr);
+    // The point's chat from the route goes to a route, not into a panel that is not on screen.
+    ASSERT_TRUE(t.click(QStringLiteral("pointChatLink")));
+    ChatScreen *chat = t.waitShown<ChatScreen>();
+    ASSERT_NE(chat, nullptr) << "the chat link did nothing";
+    EXPECT_EQ(RightPanelController::instance()->panelStack(), nullptr);
+}
+
+void widenedPointBack(JourneyWays &t)
+{
+    openOwnPoint(t);
+    ASSERT_NE(t.waitShown<PointDetailsScreen>(), nullptr);
+    t.useLayout(Layout::desktop);
+    ASSERT_NE(t.waitShown<PointDetailsScreen>(), nullptr);
+    t.backTo<PointDetailsScreen, ChatsListPage>();
+}
+
+// The points list reached by a link, on a wide window: its add button opens the creation as a route.
+PointCreateMapPage *createFromPointsList(JourneyWays &t)
+{
+    appRouter().push(QStringLiteral("/points"));
+    EXPECT_NE(t.waitShown<PointsListScreen>(), nullptr);
+    EXPECT_TRUE(t.click(QStringLiteral("pointsListAdd")));
+    auto *page = t.waitShown<PointCreateMapPage>();
+    EXPECT_NE(page, nullptr);
+    return page;
+}
+
+void pointCreationRouteBack(JourneyWays &t)
+{
+    ASSERT_NE(createFromPointsList(t), nullptr);
+    t.backTo<PointCreateMapPage, PointsListScreen>();
+}
+
+void pointCreationRouteLeavesAfterSuccess(JourneyWays &t)
+{
+    PointCreateMapPage *page = createFromPointsList(t);
+    ASSERT_NE(page, nullptr);
+    // The picked place (the location picker's result): inside a square of the demo user's Old Town chat.
+    page->applyPick(PointLocationResult { 59.4352, 24.7452, PointSquare { 59.4352, 24.7452, oldTownId, true, "#4ECDC4" } });
+    ASSERT_TRUE(t.waitFor([&] { return t.visible(QStringLiteral("pointCreateButton")) != nullptr; }));
+    QTest::keyClicks(qobject_cast<QLineEdit *>(t.visible(QStringLiteral("pointNameField"))), QStringLiteral("Journey"));
+    ASSERT_TRUE(t.click(QStringLiteral("pointCreateButton")));
+    ASSERT_NE(t.waitShown<PointDetailsScreen>(), nullptr) << "the new point is not shown";
+    EXPECT_TRUE(t.waitGone<PointCreateMapPage>()) << "the filled form stayed open";
+    EXPECT_EQ(t.backend().requestsTo("POST", QStringLiteral("/points")).size(), 1);
+    t.backTo<PointDetailsScreen, PointsListScreen>();
+}
+
+// A point opened from a profile in the panel is not the panel's first page: it has a way back.
+void panelPointFromProfile(JourneyWays &t)
+{
+    ChatScreen *chat = t.openChat(oldTown);
+    ASSERT_NE(chat, nullptr);
+    t.clickSender(chat, oldTownId, "sofia");
+    ASSERT_NE(t.expectProfileOf("sofia", "Sofia Rossi"), nullptr);
+    ASSERT_TRUE(t.click(QStringLiteral("userProfilePoint213")));
+    ASSERT_NE(t.waitShown<PointDetailsScreen>(), nullptr);
+    t.backTo<PointDetailsScreen, UserProfilePage>();
+}
+
+// A point opened from the conversation in the panel goes on top of it, with the way back to it.
+void panelPointFromConversation(JourneyWays &t)
+{
+    ChatScreen *chat = t.openChat(oldTown);
+    ASSERT_NE(chat, nullptr);
+    // What a message's point button asks for: the demo user's own point.
+    emit chat->findChild<MessageListView *>()->openPointRequested(QStringLiteral("214"));
+    PointDetailsScreen *point = t.waitShown<PointDetailsScreen>();
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->pointId(), QStringLiteral("214"));
+    EXPECT_EQ(RightPanelController::instance()->pointId(), std::optional<QString>(QStringLiteral("214")));
+    t.backTo<PointDetailsScreen, ChatScreen>();
+}
+
+void panelNewDirectMessage(JourneyWays &t)
+{
+    ASSERT_NE(t.openChat(oldTown), nullptr);
+    ASSERT_TRUE(t.click(QStringLiteral("desktopCreateButtonButton")));
+    ASSERT_TRUE(t.click(QStringLiteral("newDirectMessageEntry")));
+    ASSERT_NE(t.waitShown<StartDirectChatPage>(), nullptr);
+    t.backTo<StartDirectChatPage, ChatScreen>();
+}
+
+std::vector<JourneyRow> rows()
+{
+    std::vector<JourneyRow> all;
+    for (Layout layout : { Layout::desktop, Layout::narrow }) {
+        const bool desktop = layout == Layout::desktop;
+        const auto add = [&](const char *desktopName, const char *narrowName, std::function<void(JourneyWays &)> walk) {
+            all.push_back({ desktop ? desktopName : narrowName, layout, std::move(walk) });
+        };
+        add("SenderProfile_Desktop", "SenderProfile_Narrow", senderProfile);
+        add("PeerProfile_Desktop", "PeerProfile_Narrow", peerProfile);
+        add("Leaderboard_Desktop", "Leaderboard_Narrow", leaderboard);
+        add("SearchedPerson_Desktop", "SearchedPerson_Narrow", searchedPerson);
+        add("EditProfile_Desktop", "EditProfile_Narrow", editProfile);
+        add("Reputation_Desktop", "Reputation_Narrow", reputation);
+        add("ProfileMessageButton_Desktop", "ProfileMessageButton_Narrow", profileMessageButton);
+    }
+    // Across a resize: opened on a narrow window, then widened.
+    all.push_back({ "WidenedChatInfo", Layout::narrow,
+        [](JourneyWays &t) { widenedChatButton<ChatInfoScreen>(t, "chatInfoButton"); } });
+    all.push_back({ "WidenedChatModeration", Layout::narrow,
+        [](JourneyWays &t) { widenedChatButton<ChatModerationPage>(t, "chatModerationButton"); } });
+    all.push_back({ "WidenedChatLeaderboard", Layout::narrow,
+        [](JourneyWays &t) { widenedChatButton<ChatLeaderboardPage>(t, "chatLeaderboardButton"); } });
+    all.push_back({ "WidenedPointDetailsChatLink", Layout::narrow, widenedPointDetails });
+    all.push_back({ "WidenedPointDetailsBack", Layout::narrow, widenedPointBack });
+    // Routes on a wide window.
+    all.push_back({ "PointCreationRouteBack_Desktop", Layout::desktop, pointCreationRouteBack });
+    all.push_back({ "PointCreationRouteLeavesAfterSuccess_Desktop", Layout::desktop,
+        pointCreationRouteLeavesAfterSuccess });
+    // The panel's pages above its first one.
+    all.push_back({ "PanelPointFromProfile_Desktop", Layout::desktop, panelPointFromProfile });
+    all.push_back({ "PanelPointFromConversation_Desktop", Layout::desktop, panelPointFromConversation });
+    all.push_back({ "PanelNewDirectMessage_Desktop", Layout::desktop, panelNewDirectMessage });
+    return all;
+}
+
+TEST_P(JourneyWays, Walk)
+{
+    const JourneyRow &row = GetParam();
+    SCOPED_TRACE(test::layoutName(row.layout));
+    useLayout(row.layout);
+    row.walk(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journey, JourneyWays, ::testing::ValuesIn(rows()),
+    [](const ::testing::TestParamInfo<JourneyRow> &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace moxil
