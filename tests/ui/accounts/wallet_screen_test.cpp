@@ -71,8 +71,9 @@ TEST_F(WalletScreenTest, ShowsTheChosenMonthWithItsSummary)
     ASSERT_EQ(table->model()->rowCount(), 3);
     EXPECT_EQ(table->model()->index(0, 1).data().toString(), QStringLiteral("Robokassa №512"));
     EXPECT_EQ(table->model()->index(1, 1).data().toString(), AppLocalizations::of().txSquarePurchase());
-    EXPECT_EQ(table->model()->index(0, 2).data().toString(), QStringLiteral("+150"));
-    EXPECT_EQ(table->model()->index(2, 2).data().toString(), QStringLiteral("0"));
+    // Signed amounts are isolated left to right (U+2066 ... U+2069).
+    EXPECT_EQ(table->model()->index(0, 2).data().toString(), QStringLiteral("\u2066+150\u2069"));
+    EXPECT_EQ(table->model()->index(2, 2).data().toString(), QStringLiteral("\u20660\u2069"));
     EXPECT_EQ(table->model()->index(2, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(0xE5, 0x39, 0x35));
     EXPECT_EQ(text(screen.get(), "walletIncome"), QStringLiteral("150"));
     EXPECT_EQ(text(screen.get(), "walletExpense"), QStringLiteral("40"));

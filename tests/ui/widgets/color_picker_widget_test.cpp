@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "presentation/widgets/color_picker_widget.h"
 
 #include <QSignalSpy>
@@ -49,8 +50,10 @@ TEST(ColorPickerWidgetTest, FlowsCirclesInRows)
     picker.setSelectedColor(QStringLiteral("#FF6B6B"));
     const QImage ringed = picker.circleAt(0)->grab().toImage();
     const QImage plain = picker.circleAt(1)->grab().toImage();
-    EXPECT_EQ(QColor(ringed.pixel(20, 1)), QColor(Qt::black));
-    EXPECT_NE(QColor(plain.pixel(20, 1)), QColor(Qt::black));
+    // A 3-px ring inside the 36-px disc (from 2 px below the box's top), in the theme's surface colour.
+    const QColor surface = AppTheme::current().surface;
+    EXPECT_EQ(QColor(ringed.pixel(20, 4)), surface);
+    EXPECT_NE(QColor(plain.pixel(20, 4)), surface);
     EXPECT_EQ(QColor(ringed.pixel(20, 20)), QColor(0xFF, 0x6B, 0x6B));
 }
 
