@@ -516,8 +516,14 @@ TEST_F(ChatCreateScreenTest, TheFirstIconFollowsTheClock)
 {
     const QStringList &emojis = EmojiList::all();
     ASSERT_EQ(emojis.size(), 1082);
-    for (qint64 t : { qint64(0), qint64(1081), qint64(1082), qint64(1734222222222), qint64(-1) })
-        EXPECT_EQ(ChatCreateScreen::firstIconAt(t), emojis.at(int(((t % 1082) + 1082) % 1082))) << t;
+    // The clock's milliseconds pick the icon, going round the list; the places are worked out by hand.
+    struct Case {
+        qint64 milliseconds;
+        int place;
+    };
+    for (const Case &c : { Case { 0, 0 }, Case { 1081, 1081 }, Case { 1082, 0 }, Case { 1083, 1 },
+             Case { 1734222222222, 380 }, Case { -1, 1081 } })
+        EXPECT_EQ(ChatCreateScreen::firstIconAt(c.milliseconds), emojis.at(c.place)) << c.milliseconds;
 }
 
 } // namespace
