@@ -12,6 +12,7 @@
 #include "presentation/pages/auth/login_screen.h"
 #include "presentation/pages/auth/register_screen.h"
 #include "presentation/widgets/transient_bar.h"
+#include "ui/support/manual_clock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -340,7 +341,9 @@ TEST_F(AuthScreensTest, ResetConfirmsThenReturnsAfterTwoSeconds)
     const AppLocalizations l10n = AppLocalizations::of();
     appRouter().go(QStringLiteral("/login"));
     appRouter().push(QStringLiteral("/auth/forgot-password"));
-    open<ForgotPasswordScreen>(800, 900);
+    ForgotPasswordScreen *screen = open<ForgotPasswordScreen>(800, 900);
+    const auto clock = std::make_shared<ManualClock>();
+    screen->setClock(clock);
 
     click("sendResetLinkButton");
     EXPECT_EQ(errorOf("emailField"), l10n.emailRequired());
@@ -348,7 +351,15 @@ TEST_F(AuthScreensTest, ResetConfirmsThenReturnsAfterTwoSeconds)
     click("sendResetLinkButton");
     ASSERT_TRUE(waitForBar(l10n.resetLinkSent()));
     EXPECT_EQ(appRouter().location(), QStringLiteral("/auth/forgot-password"));
-    EXPECT_TRUE(QTest::qWaitFor([] { return appRouter().location() == QLatin1String("/login"); }, 5000));
+    ASSERT_EQ(clock->pendingCount(), 1);
+
+    // Still there a moment before two seconds, gone at two seconds.
+    clock->advance(1999);
+    ASSERT_TRUE(drainQueued());
+    EXPECT_EQ(appRouter().location(), QStringLiteral("/auth/forgot-password"));
+    clock->advance(1);
+    EXPECT_TRUE(eventually([] { return appRouter().location() == QLatin1String("/login"); }))
+        << appRouter().location().toStdString();
 }
 
 TEST_F(AuthScreensTest, ResetLeftEarlyDoesNotPopAgain)

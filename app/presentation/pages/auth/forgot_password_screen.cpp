@@ -8,8 +8,8 @@
 #include "presentation/widgets/transient_bar.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace moxil {
@@ -53,10 +53,10 @@ void ForgotPasswordScreen::onAuthState(const AuthState &state)
 {
     if (std::holds_alternative<PasswordResetRequested>(state)) {
         showTransientBar(this, AppLocalizations::of().resetLinkSent());
-        // The timer dies with the screen; a screen still alive but no longer shown does not pop either, so
+        // The wait ends with the screen; a screen still alive but no longer shown does not pop either, so
         // leaving early never pops the page below.
-        QTimer::singleShot(popDelayMs, this, [this] {
-            if (isVisible())
+        m_clock->schedule(popDelayMs, [screen = QPointer<ForgotPasswordScreen>(this)] {
+            if (screen && screen->isVisible())
                 appRouter().pop();
         });
     } else if (const auto *error = std::get_if<AuthError>(&state)) {
