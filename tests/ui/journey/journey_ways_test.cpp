@@ -47,6 +47,10 @@ namespace {
 
 using test::Layout;
 
+constexpr std::int64_t oldTownId = 11;
+const QString oldTown = QStringLiteral("Old Town Neighbours");
+const QString mariaChat = QStringLiteral("Maria Tamm");
+
 class JourneyWays;
 
 struct JourneyRow {
@@ -145,6 +149,17 @@ public:
         clickAt(list->viewport(), target.center());
     }
 
+    // The Old Town conversation, then the profile of one of its senders.
+    UserProfilePage *openSenderProfile(const char *key, const char *name)
+    {
+        ChatScreen *chat = openChat(oldTown);
+        EXPECT_NE(chat, nullptr);
+        if (!chat)
+            return nullptr;
+        clickSender(chat, oldTownId, key);
+        return expectProfileOf(key, name);
+    }
+
     ProfilePage *openOwnProfile()
     {
         EXPECT_TRUE(click(QStringLiteral("navProfile")));
@@ -195,16 +210,9 @@ public:
     }
 };
 
-constexpr std::int64_t oldTownId = 11;
-const QString oldTown = QStringLiteral("Old Town Neighbours");
-const QString mariaChat = QStringLiteral("Maria Tamm");
-
 void senderProfile(JourneyWays &t)
 {
-    ChatScreen *chat = t.openChat(oldTown);
-    ASSERT_NE(chat, nullptr);
-    t.clickSender(chat, oldTownId, "sofia");
-    UserProfilePage *profile = t.expectProfileOf("sofia", "Sofia Rossi");
+    UserProfilePage *profile = t.openSenderProfile("sofia", "Sofia Rossi");
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(profile->inputs().fromChatId, std::optional<QString>(QString::number(oldTownId)));
     t.backTo<UserProfilePage, ChatScreen>();
@@ -266,10 +274,7 @@ void reputation(JourneyWays &t)
 
 void profileMessageButton(JourneyWays &t)
 {
-    ChatScreen *chat = t.openChat(oldTown);
-    ASSERT_NE(chat, nullptr);
-    t.clickSender(chat, oldTownId, "jaan");
-    ASSERT_NE(t.expectProfileOf("jaan", "Jaan Kask"), nullptr);
+    ASSERT_NE(t.openSenderProfile("jaan", "Jaan Kask"), nullptr);
     ASSERT_TRUE(t.click(QStringLiteral("dm_button")));
     ChatScreen *direct = nullptr;
     ASSERT_TRUE(t.waitFor([&] {
@@ -372,10 +377,7 @@ void pointCreationRouteLeavesAfterSuccess(JourneyWays &t)
 // A point opened from a profile in the panel is not the panel's first page: it has a way back.
 void panelPointFromProfile(JourneyWays &t)
 {
-    ChatScreen *chat = t.openChat(oldTown);
-    ASSERT_NE(chat, nullptr);
-    t.clickSender(chat, oldTownId, "sofia");
-    ASSERT_NE(t.expectProfileOf("sofia", "Sofia Rossi"), nullptr);
+    ASSERT_NE(t.openSenderProfile("sofia", "Sofia Rossi"), nullptr);
     ASSERT_TRUE(t.click(QStringLiteral("userProfilePoint213")));
     ASSERT_NE(t.waitShown<PointDetailsScreen>(), nullptr);
     t.backTo<PointDetailsScreen, UserProfilePage>();
