@@ -4,6 +4,8 @@
 // dev server's demo world on loopback, signed in through the sign-in screen as the demo user, in a window of the
 // desktop layout (1280x800) or of the narrow one (420x860). The helpers act as a user does: click a widget found
 // by its object name, see which page is on screen (by its type), take the back step the screen offers.
+// The application's router and right-hand panel live for the process, so each journey needs a process of its
+// own, as ctest gives every test.
 //
 //     class JourneyExample : public test::JourneyFixture {};
 //     TEST_F(JourneyExample, ProfileOpensTheWallet)
