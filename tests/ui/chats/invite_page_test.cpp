@@ -41,8 +41,9 @@ TEST_F(InvitePageTest, CreatesCopiesAndRenewsTheLink)
 
     QTest::mouseClick(button(page, "inviteCreateButton"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return page.token().has_value(); }));
-    const QString expected = InvitePage::webSiteAddress() + QStringLiteral("/referral/tok1");
-    EXPECT_FALSE(InvitePage::webSiteAddress().endsWith(QLatin1String("/api")));
+    // The web site is the backend's origin (the fixture's backend answers at http://127.0.0.1:<port>/api).
+    const QString expected = QStringLiteral("http://127.0.0.1:%1/referral/tok1").arg(backend->port());
+    EXPECT_EQ(InvitePage::webSiteAddress(), QStringLiteral("http://127.0.0.1:%1").arg(backend->port()));
     EXPECT_EQ(page._link(), expected);
     EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("inviteLinkBox"))->isVisible());
     EXPECT_FALSE(button(page, "inviteCreateButton")->isVisible());
