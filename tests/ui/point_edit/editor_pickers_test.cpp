@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -120,13 +121,19 @@ TEST_F(EditorPickersTest, ToggleTwiceQuicklyEndsCollapsedAndKeepsStateOverNewSel
     grid.show();
     QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.toggleRect().center());
     EXPECT_TRUE(grid.isExpanded());
-    QTest::qWait(60);
+    // The opening held at 60 ms of its 300, whatever the machine's speed: the animation's own time is set.
+    auto *opening = grid.findChild<QVariantAnimation *>();
+    ASSERT_NE(opening, nullptr);
+    ASSERT_EQ(opening->state(), QAbstractAnimation::Running);
+    opening->pause();
+    opening->setCurrentTime(60);
     const qreal reachedBeforeTurn = grid.heightFactor();
+    ASSERT_GT(reachedBeforeTurn, 0.0);
+    ASSERT_LT(reachedBeforeTurn, 1.0);
     grid.toggle();
     EXPECT_FALSE(grid.isExpanded());
-    // The way back starts where the opening stood, not at the end.
-    EXPECT_LT(grid.heightFactor(), 1.0);
-    EXPECT_NEAR(grid.heightFactor(), reachedBeforeTurn, 0.2);
+    // The way back starts where the opening stood, not at the end nor at the start.
+    EXPECT_NEAR(grid.heightFactor(), reachedBeforeTurn, 1e-9);
     ASSERT_TRUE(test::eventually([&] { return !grid.isAnimating(); }));
     EXPECT_DOUBLE_EQ(grid.heightFactor(), 0.0);
 
