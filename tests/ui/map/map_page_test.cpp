@@ -282,8 +282,7 @@ TEST_F(MapPageTest, AppBarOnlyOnNarrowWindows)
     EXPECT_TRUE(narrow->findChild<QWidget *>(QStringLiteral("mapAppBar"))->isVisible());
     EXPECT_NE(narrow->findChild<QWidget *>(QStringLiteral("walletBalanceBadge")), nullptr);
     window->resize(1000, 700);
-    QTest::qWait(10);
-    EXPECT_FALSE(narrow->findChild<QWidget *>(QStringLiteral("mapAppBar"))->isVisible());
+    EXPECT_TRUE(test::eventually([&] { return !narrow->findChild<QWidget *>(QStringLiteral("mapAppBar"))->isVisible(); }));
 }
 
 TEST_F(MapPageTest, RoundButtonsSitOnTheTrailingSideAndFollowTheDirection)
