@@ -83,22 +83,6 @@ void AppStyle::drawPrimitive(
 
 void AppStyle::polish(QWidget *widget)
 {
-}
-
-void AppStyle::drawControl(
-    ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
-{
-    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
-    if (element == CE_PushButtonLabel && button && !button->icon.isNull() && button->direction == Qt::RightToLeft
-        && painter->layoutDirection() == Qt::RightToLeft) {
-        // The label's rectangle already ends at the icon; its right alignment must stay right.
-        painter->save();
-        painter->setLayoutDirection(Qt::LeftToRight);
-        QProxyStyle::drawControl(element, option, painter, widget);
-        painter->restore();
-        return;
-    }
-    QProxyStyle::drawControl(element, option, painter, widget);
     QProxyStyle::polish(widget);
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         alignWithLayout(label);

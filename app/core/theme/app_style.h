@@ -13,10 +13,6 @@
 // the layout's leading edge instead, again whenever the layout direction changes; an alignment set in code
 // (centred, trailing, absolute) is kept.
 //
-// A push button's icon and label stay together in a right-to-left interface: Qt 6.4's common style places the
-// icon mirrored and then right-aligns the label, which the painter's right-to-left direction turns into the far
-// left edge; the label is drawn with the painter left to right there, so it stays beside its icon.
-//
 // Everything else, sizes included, is Fusion's.
 
 #include <QProxyStyle>
@@ -31,8 +27,6 @@ public:
 
     void drawPrimitive(
         PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override;
-    void drawControl(
-        ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override;
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
     void unpolish(QWidget *widget) override;
