@@ -146,7 +146,7 @@ ModalOverlay *showMessageOptions(QWidget *context, const Message &message, const
     }
     auto *more = new QToolButton(main);
     more->setObjectName(QStringLiteral("moreReactions"));
-    more->setIcon(materialIcon(QStringLiteral("add_reaction"), scheme.onSurfaceVariant, 28));
+    more->setIcon(materialIcon(QStringLiteral("add_reaction"), &ColorScheme::onSurfaceVariant, 28));
     more->setIconSize(QSize(28, 28));
     more->setFixedSize(52, 52);
     more->setAutoRaise(true);

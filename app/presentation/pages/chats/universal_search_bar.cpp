@@ -21,9 +21,11 @@ UniversalSearchBar::UniversalSearchBar(int debounceMs, QWidget *parent)
     layout->setContentsMargins(12, 8, 12, 8);
     m_field->setObjectName(QStringLiteral("universalSearchField"));
     m_field->setFixedHeight(40);
-    const QColor muted = palette().color(QPalette::PlaceholderText);
-    m_field->addAction(materialIcon(QStringLiteral("search"), muted, 20), QLineEdit::LeadingPosition);
-    m_clear = m_field->addAction(materialIcon(QStringLiteral("close"), muted, 18), QLineEdit::TrailingPosition);
+    // The palette's placeholder colour, read from the theme each time the icons are drawn.
+    m_field->addAction(materialIcon(QStringLiteral("search"), &ColorScheme::onSurfaceVariant, 20),
+        QLineEdit::LeadingPosition);
+    m_clear = m_field->addAction(
+        materialIcon(QStringLiteral("close"), &ColorScheme::onSurfaceVariant, 18), QLineEdit::TrailingPosition);
     m_clear->setObjectName(QStringLiteral("universalSearchClear"));
     m_clear->setVisible(false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit#universalSearchField { border-radius: 20px; padding: 0 6px; }"));

@@ -151,7 +151,7 @@ StartDirectChatPage::StartDirectChatPage(QWidget *parent)
     m_field = new QLineEdit(fieldRow);
     m_field->setObjectName(QStringLiteral("findUserField"));
     m_field->setFixedHeight(44);
-    m_field->addAction(materialIcon(QStringLiteral("search"), palette().color(QPalette::PlaceholderText), 20),
+    m_field->addAction(materialIcon(QStringLiteral("search"), &ColorScheme::onSurfaceVariant, 20),
         QLineEdit::LeadingPosition);
     fieldLayout->addWidget(m_field);
     layout->addWidget(fieldRow);

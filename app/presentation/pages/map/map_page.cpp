@@ -226,9 +226,10 @@ void MapPage::buildSearchField()
     m_search->setObjectName(QStringLiteral("mapSearchField"));
     keepTranslated(m_search, [search = m_search] { search->setPlaceholderText(strings().mapSearchHint()); });
     m_search->setFixedHeight(48);
-    const QColor muted = palette().color(QPalette::PlaceholderText);
-    m_search->addAction(materialIcon(QStringLiteral("search"), muted, 20), QLineEdit::LeadingPosition);
-    m_clearSearch = m_search->addAction(materialIcon(QStringLiteral("clear"), muted, 20), QLineEdit::TrailingPosition);
+    m_search->addAction(materialIcon(QStringLiteral("search"), &ColorScheme::onSurfaceVariant, 20),
+        QLineEdit::LeadingPosition);
+    m_clearSearch = m_search->addAction(
+        materialIcon(QStringLiteral("clear"), &ColorScheme::onSurfaceVariant, 20), QLineEdit::TrailingPosition);
     m_clearSearch->setObjectName(QStringLiteral("mapSearchClear"));
     m_clearSearch->setVisible(false);
     connect(m_clearSearch, &QAction::triggered, this, [this] { m_search->clear(); });

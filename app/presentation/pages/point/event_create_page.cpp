@@ -136,12 +136,12 @@ EventCreatePage::EventCreatePage(std::int64_t pointId, const QString &pointName,
     auto *dates = new QHBoxLayout;
     dates->setSpacing(8);
     m_startButton = button(QStringLiteral("eventStartButton"), QString(), QString(), QStringLiteral("outlined"), form);
-    m_startButton->setIcon(materialIcon(QStringLiteral("play_arrow"), scheme.primary, 18));
+    m_startButton->setIcon(materialIcon(QStringLiteral("play_arrow"), &ColorScheme::primary, 18));
     m_startButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(m_startButton, &QPushButton::clicked, this, [this] { pickDateTime(true); });
     dates->addWidget(m_startButton, 1);
     m_endButton = button(QStringLiteral("eventEndButton"), QString(), QString(), QStringLiteral("outlined"), form);
-    m_endButton->setIcon(materialIcon(QStringLiteral("stop"), scheme.primary, 18));
+    m_endButton->setIcon(materialIcon(QStringLiteral("stop"), &ColorScheme::primary, 18));
     m_endButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(m_endButton, &QPushButton::clicked, this, [this] { pickDateTime(false); });
     dates->addWidget(m_endButton, 1);

@@ -1,5 +1,6 @@
 #include "presentation/pages/point/event_date_time_dialog.h"
 
+#include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/dialogs/dialog_card.h"
 #include "presentation/widgets/dialogs/dialog_frame.h"
@@ -36,6 +37,18 @@ ModalOverlay *showEventDateTimeDialog(QWidget *context, const QString &title, co
     calendar->setSelectedDate(std::clamp(initial.date(), first, last));
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
+    // The month bar is filled with the palette's highlight (primary); its buttons would take the theme's
+    // muted tool-button text, dark on dark blue. They take the colour made for primary instead.
+    keepThemedSheet(calendar, [](const ColorScheme &scheme) {
+        return QStringLiteral("#qt_calendar_navigationbar { background: %1; }"
+                              " #qt_calendar_navigationbar QToolButton { color: %2; }"
+                              " #qt_calendar_navigationbar QToolButton:hover { background: %3; }")
+            .arg(scheme.primary.name(), scheme.onPrimary.name(),
+                QStringLiteral("rgba(%1, %2, %3, 31)")
+                    .arg(scheme.onPrimary.red())
+                    .arg(scheme.onPrimary.green())
+                    .arg(scheme.onPrimary.blue()));
+    });
     layout->addWidget(calendar);
 
     auto *time = new QTimeEdit(QTime(initial.time().hour(), initial.time().minute()), card);

@@ -340,7 +340,7 @@ QWidget *PointCreateMapPage::buildRefusal()
     m_refusalChange = new QPushButton(box);
     m_refusalChange->setObjectName(QStringLiteral("pointCreateRefusalChange"));
     m_refusalChange->setProperty("variant", QStringLiteral("outlined"));
-    m_refusalChange->setIcon(materialIcon(QStringLiteral("map"), AppTheme::current().primary, 18));
+    m_refusalChange->setIcon(materialIcon(QStringLiteral("map"), &ColorScheme::primary, 18));
     m_refusalChange->setCursor(Qt::PointingHandCursor);
     connect(m_refusalChange, &QPushButton::clicked, this, &PointCreateMapPage::openLocationPicker);
     column->addWidget(m_refusalChange, 0, Qt::AlignHCenter);

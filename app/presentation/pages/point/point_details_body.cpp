@@ -257,7 +257,7 @@ void PointDetailsScreen::rebuildBody(const PointDetailsState &state)
     actions->setObjectName(QStringLiteral("pointActionRow"));
     QPushButton *route
         = button(QStringLiteral("pointRouteButton"), QString(), l10n.buildRoute(), QStringLiteral("outlined"), content);
-    route->setIcon(materialIcon(QStringLiteral("directions"), scheme.primary, 18));
+    route->setIcon(materialIcon(QStringLiteral("directions"), &ColorScheme::primary, 18));
     connect(route, &QPushButton::clicked, this, &PointDetailsScreen::buildRoute);
     actions->addButton(route);
     const QColor pinColour = pointrules::pointColor(point.color);
@@ -276,7 +276,7 @@ void PointDetailsScreen::rebuildBody(const PointDetailsState &state)
     if (point.username && !point.username->isEmpty()) {
         QPushButton *share
             = button(QStringLiteral("pointShareButton"), QString(), l10n.share(), QStringLiteral("outlined"), content);
-        share->setIcon(materialIcon(QStringLiteral("share"), scheme.primary, 18));
+        share->setIcon(materialIcon(QStringLiteral("share"), &ColorScheme::primary, 18));
         connect(share, &QPushButton::clicked, this, [this] { copyLink(true); });
         actions->addButton(share);
     }
@@ -317,7 +317,7 @@ void PointDetailsScreen::rebuildBody(const PointDetailsState &state)
         column->addWidget(divider(content));
         m_renewButton = button(QStringLiteral("pointRenewButton"), QString(),
             l10n.pointRenewCost(pointrules::renewalCost(point)), QString(), content);
-        m_renewButton->setIcon(materialIcon(QStringLiteral("autorenew"), scheme.onPrimary, 18));
+        m_renewButton->setIcon(materialIcon(QStringLiteral("autorenew"), &ColorScheme::onPrimary, 18));
         connect(m_renewButton, &QPushButton::clicked, this, &PointDetailsScreen::showRenewDialog);
         column->addWidget(m_renewButton);
     }

@@ -6,6 +6,7 @@
 #include "core/navigation/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_changes.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/remote/http_client.h"
 #include "data/local/local_database.h"
@@ -20,6 +21,7 @@
 #include "presentation/widgets/progress_indicator.h"
 #include "presentation/widgets/transient_bar.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -117,6 +119,17 @@ PointDetailsScreen::PointDetailsScreen(const QString &pointId, QWidget *parent, 
 
     connect(m_bloc, &PointDetailsBloc::stateChanged, this, &PointDetailsScreen::render);
     connect(m_bloc, &PointDetailsBloc::notice, this, &PointDetailsScreen::onNotice);
+    // The body takes its colours when built: a theme switch builds it again, as a language change does.
+    connect(ThemeChanges::notifier(), &ThemeChanges::applied, this, [this] {
+        // The control that had the focus in the old body gets it back in the new one.
+        const QWidget *focused = QApplication::focusWidget();
+        const QString focusName
+            = focused && m_body && m_body->isAncestorOf(focused) ? focused->objectName() : QString();
+        m_shownPoint.reset();
+        render();
+        if (QWidget *again = focusName.isEmpty() || !m_body ? nullptr : m_body->findChild<QWidget *>(focusName))
+            again->setFocus(Qt::OtherFocusReason);
+    });
     retranslate();
     render();
     m_bloc->start();
@@ -189,7 +202,7 @@ void PointDetailsScreen::updateBar(const PointDetailsState &state)
     m_favoriteProgress->setVisible(other && state.favoriteBusy);
     m_favoriteButton->setVisible(other && !state.favoriteBusy);
     const AppLocalizations l10n = AppLocalizations::of();
-    m_favoriteButton->setIcon(state.favorite ? materialIcon(QStringLiteral("bookmark"), AppTheme::current().primary)
+    m_favoriteButton->setIcon(state.favorite ? materialIcon(QStringLiteral("bookmark"), &ColorScheme::primary)
                                              : materialIcon(QStringLiteral("bookmark_border")));
     m_favoriteButton->setToolTip(state.favorite ? l10n.removeFromFavorites() : l10n.addToFavorites());
     m_favoriteButton->setProperty("favorite", state.favorite);

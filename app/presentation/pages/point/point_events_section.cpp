@@ -97,7 +97,7 @@ void EventsSection::rebuild()
     if (m_isOwner) {
         QPushButton *create = button(QStringLiteral("createEventButton"), QStringLiteral("add"), l10n.createEvent(),
             QStringLiteral("text"), m_content);
-        create->setIcon(materialIcon(QStringLiteral("add"), AppTheme::current().primary, 18));
+        create->setIcon(materialIcon(QStringLiteral("add"), &ColorScheme::primary, 18));
         connect(create, &QPushButton::clicked, this, &EventsSection::createRequested);
         header->addWidget(create);
     }
@@ -217,7 +217,7 @@ QWidget *EventsSection::card(const Event &event)
         column->addWidget(hint);
         QPushButton *join = button(QStringLiteral("eventJoinChatButton"), QStringLiteral("group_add"),
             l10n.eventJoinChat(), QStringLiteral("outlined"), card);
-        join->setIcon(materialIcon(QStringLiteral("group_add"), scheme.primary, 18));
+        join->setIcon(materialIcon(QStringLiteral("group_add"), &ColorScheme::primary, 18));
         join->setEnabled(!m_joining);
         connect(join, &QPushButton::clicked, this, &EventsSection::joinRequested);
         column->addWidget(join);

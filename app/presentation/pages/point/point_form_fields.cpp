@@ -98,7 +98,7 @@ QLineEdit *pointIconField(QWidget *parent, const QString &objectName, const QStr
     auto *field = new QLineEdit(parent);
     field->setObjectName(objectName);
     if (!icon.isEmpty())
-        field->addAction(materialIcon(icon, AppTheme::current().onSurfaceVariant, 20), QLineEdit::LeadingPosition);
+        field->addAction(materialIcon(icon, &ColorScheme::onSurfaceVariant, 20), QLineEdit::LeadingPosition);
     return field;
 }
 

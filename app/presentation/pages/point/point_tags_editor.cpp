@@ -36,7 +36,7 @@ QWidget *makeChip(const QString &tag, QWidget *parent, std::function<void()> onR
     row->addWidget(label);
     auto *remove = new QToolButton(chip);
     remove->setObjectName(QStringLiteral("tagChipRemove"));
-    remove->setIcon(materialIcon(QStringLiteral("close"), scheme.onSurfaceVariant, 14));
+    remove->setIcon(materialIcon(QStringLiteral("close"), &ColorScheme::onSurfaceVariant, 14));
     remove->setIconSize(QSize(14, 14));
     remove->setAutoRaise(true);
     remove->setCursor(Qt::PointingHandCursor);
@@ -68,7 +68,7 @@ PointTagsEditor::PointTagsEditor(QStringList tags, QWidget *parent)
     row->addWidget(m_input, 1);
     m_add = new QToolButton(m_inputRow);
     m_add->setObjectName(QStringLiteral("tagAddButton"));
-    m_add->setIcon(materialIcon(QStringLiteral("add"), AppTheme::current().primary, 22));
+    m_add->setIcon(materialIcon(QStringLiteral("add"), &ColorScheme::primary, 22));
     m_add->setIconSize(QSize(22, 22));
     m_add->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_add);
