@@ -1,6 +1,7 @@
 #include "core/layout/navigation_bars.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/keep_translated.h"
@@ -71,6 +72,7 @@ NavigationBarItem::NavigationBarItem(
     setToolTip(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    markOwnFocus(this); // paints its focus itself
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

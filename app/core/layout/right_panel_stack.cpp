@@ -1,14 +1,18 @@
 #include "core/layout/right_panel_stack.h"
 
 #include "core/layout/right_panel_controller.h"
+#include "core/navigation/focus_landing.h"
 #include "core/navigation/page_leaving.h"
 #include "core/theme/material_icons.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPromise>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace moxil {
 
@@ -22,6 +26,7 @@ RightPanelStack::RightPanelStack(QWidget *firstPage, QWidget *parent)
     layout->addWidget(m_stack);
     if (firstPage)
         push(firstPage);
+    m_landsFocus = true; // the first page came with the layout, not as a page change
     RightPanelController::instance()->attachStack(this);
 }
 
@@ -62,7 +67,7 @@ RightPanelRoute *RightPanelStack::push(QWidget *page)
     });
     m_routes.append(route);
     m_stack->addWidget(route);
-    m_stack->setCurrentWidget(route);
+    showRoute(route);
     updateBackSteps();
     emit pagesChanged();
     return route;
@@ -101,7 +106,7 @@ bool RightPanelStack::closePage(QWidget *page, const QVariant &result)
         RightPanelRoute *closing = m_routes.last();
         removeRoute(closing, closing == route ? result : QVariant());
     }
-    m_stack->setCurrentWidget(m_routes.last());
+    showRoute(m_routes.last());
     updateBackSteps();
     emit pagesChanged();
     return true;
@@ -124,6 +129,26 @@ void RightPanelStack::removeRoute(RightPanelRoute *route, const QVariant &result
     route->hide();
     route->complete(result);
     route->deleteLater();
+}
+
+void RightPanelStack::showRoute(RightPanelRoute *route)
+{
+    // The stack may already show `route` (a close lets the page below come up by itself).
+    RightPanelRoute *previous = m_shown;
+    const FocusMemory focus = rememberFocus(previous); // before the page that has it hides
+    m_stack->setCurrentWidget(route);
+    if (previous == route)
+        return;
+    m_shown = route;
+    // A covered page keeps its focused control for when it is on top again.
+    if (previous && !focus.isEmpty() && m_routes.contains(previous))
+        previous->coveredFocus = focus;
+    if (!m_landsFocus)
+        return;
+    if (!route->coveredFocus.isEmpty())
+        returnFocus(std::exchange(route->coveredFocus, FocusMemory()), route);
+    else
+        landFocus(route);
 }
 
 void RightPanelStack::updateBackSteps()
@@ -158,6 +183,7 @@ RightPanelRoute::RightPanelRoute(QWidget *page, QWidget *parent)
     auto *barLayout = new QHBoxLayout(m_backBar);
     barLayout->setContentsMargins(8, 4, 8, 0);
     m_backButton->setObjectName(QStringLiteral("rightPanelBack"));
+    markNoLanding(m_backButton);
     m_backButton->setIcon(backArrowIcon());
     m_backButton->setIconSize(QSize(24, 24));
     m_backButton->setAutoRaise(true);

@@ -5,6 +5,8 @@
 // result its opener awaits (an empty value when the page goes without one: popped by a replace, or the
 // panel discarded when the window narrows).
 
+#include "core/navigation/focus_landing.h"
+
 #include <QFuture>
 #include <QPointer>
 #include <QVariant>
@@ -52,11 +54,15 @@ signals:
 
 private:
     void removeRoute(RightPanelRoute *route, const QVariant &result);
+    // Brings `route` to the top of the view and the focus into it (focus_landing.h).
+    void showRoute(RightPanelRoute *route);
     void updateBackSteps();
     RightPanelRoute *routeOf(const QWidget *widget) const;
 
     QStackedWidget *m_stack;
     QList<RightPanelRoute *> m_routes; // bottom first
+    bool m_landsFocus = false;
+    QPointer<RightPanelRoute> m_shown; // the route last brought to the top
 };
 
 // One page of the stack with its back step and its pending result.
@@ -77,6 +83,9 @@ public:
 
     // A page may refuse to be closed (unsaved input); asked before every close except a replace.
     std::function<bool()> mayClose;
+
+    // The control that had the focus when a page was put over this one; it gets it back.
+    FocusMemory coveredFocus;
 
 signals:
     void backRequested();

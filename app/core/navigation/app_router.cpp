@@ -2,13 +2,14 @@
 
 #include "core/di/provider.h"
 #include "core/navigation/auth_guard.h"
+#include "core/navigation/focus_landing.h"
 #include "core/navigation/not_found_page.h"
 #include "core/navigation/page_leaving.h"
 #include "core/navigation/route.h"
 #include "core/navigation/route_table.h"
 #include "core/navigation/shell.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStackedWidget>
@@ -164,6 +165,7 @@ struct AppRouter::Private {
         RouteMatch match;
         QString location; // the page's own location
         int group = 0;    // pages of one push leave together
+        FocusMemory coveredFocus; // the control that had the focus when a page was put over this one
         bool plain = false; // pushed as a built page (pushPage), not by a route
     };
 
@@ -179,6 +181,7 @@ struct AppRouter::Private {
     QString initialLocation = QString::fromLatin1(defaultInitialLocation);
     QPointer<QStackedWidget> navigator;
     QList<Entry> entries;
+    const Route *replacedRoute = nullptr; // while a navigation shows its pages: the route of the old top
 
     // Where back steps lead once nothing can be popped: the locations that gos replaced, newest last. A go to a
     // tab or to the sign-in screen starts afresh; a go that a back step makes records nothing.
@@ -284,10 +287,6 @@ struct AppRouter::Private {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         navigator->addWidget(host);
-
-        QWidget *content = nullptr;
-        if (!page.route) {
-            content = new NotFoundPage(page.match.error, host);
         return host;
     }
 
@@ -297,6 +296,10 @@ struct AppRouter::Private {
     {
         QWidget *host = newHost();
         auto *layout = static_cast<QVBoxLayout *>(host->layout());
+
+        QWidget *content = nullptr;
+        if (!page.route) {
+            content = new NotFoundPage(page.match.error, host);
         } else {
             const Route &route = *page.route;
             // Page builder and state-holder hook are copied: a guard builds its page later.
@@ -372,17 +375,13 @@ struct AppRouter::Private {
                 removed.append(entries.at(i));
         }
         const QString before = q->location();
+        replacedRoute = entries.isEmpty() ? nullptr : entries.last().route;
         entries = next;
         show();
+        replacedRoute = nullptr;
         discard(removed);
         if (q->location() != before || kept != pages.size())
             emit q->locationChanged(q->location());
-    }
-
-    void show()
-    {
-        if (navigator && !entries.isEmpty() && entries.last().widget)
-            navigator->setCurrentWidget(entries.last().widget);
     }
 
     void pushPlain(QWidget *page)
@@ -403,6 +402,34 @@ struct AppRouter::Private {
         entries.append(entry);
         show();
         emit q->locationChanged(q->location());
+    }
+
+    void show()
+    {
+        if (!navigator || entries.isEmpty() || !entries.last().widget)
+            return;
+        QWidget *previous = navigator->currentWidget();
+        Entry &top = entries.last();
+        if (previous == top.widget)
+            return;
+        // The page below the new top keeps the control that had the focus, for when it is on top again (a
+        // page of the same route built anew for the new top finds it by its name).
+        const FocusMemory focus = rememberFocus(previous);
+        Entry *covered = nullptr;
+        for (Entry &entry : entries) {
+            if (entry.widget == previous && &entry != &top)
+                covered = &entry;
+        }
+        if (!covered && entries.size() > 1 && entries[entries.size() - 2].route
+            && entries[entries.size() - 2].route == replacedRoute)
+            covered = &entries[entries.size() - 2];
+        if (covered && !focus.isEmpty())
+            covered->coveredFocus = focus;
+        navigator->setCurrentWidget(top.widget);
+        if (!top.coveredFocus.isEmpty())
+            returnFocus(std::exchange(top.coveredFocus, FocusMemory()), top.widget);
+        else
+            landFocus(top.widget);
     }
 
     void discard(const QList<Entry> &removed)
@@ -453,8 +480,15 @@ void AppRouter::refresh()
             continue; // its own page follows the language itself
         old.append(entry);
         entry.widget = d->buildPage({entry.route, entry.match, entry.location});
+    }
     d->show();
     d->discard(old);
+}
+
+void AppRouter::pushPage(QWidget *page)
+{
+    if (page)
+        d->pushPlain(page);
 }
 
 void AppRouter::go(const QString &location, const QVariant &extra)
@@ -476,17 +510,10 @@ QString AppRouter::namedLocation(const QString &name, const Parameters &pathPara
     QStringList segments;
     for (const QString &segment : patternSegments(*pattern)) {
         if (!segment.startsWith(QLatin1Char(':'))) {
-    }
             segments << segment;
             continue;
         }
         const auto value = pathParameters.constFind(segment.mid(1));
-void AppRouter::pushPage(QWidget *page)
-{
-    if (page)
-        d->pushPlain(page);
-}
-
         if (value == pathParameters.constEnd() || value->isEmpty())
             return {};
         segments << encodeComponent(*value);
@@ -572,7 +599,6 @@ void AppRouter::goBack()
     go(visit.location, visit.extra);
     d->goingBack = wasGoingBack;
 }
-
 
 QString AppRouter::location() const
 {

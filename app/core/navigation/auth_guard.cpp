@@ -2,6 +2,7 @@
 
 #include "core/di/provider.h"
 #include "core/navigation/app_router.h"
+#include "core/navigation/focus_landing.h"
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/widgets/progress_page.h"
 
@@ -82,7 +83,10 @@ void AuthGuard::refresh()
             m_child = m_build(this);
             m_stack->addWidget(m_child);
         }
-        m_stack->setCurrentWidget(m_child);
+        if (m_stack->currentWidget() != m_child) {
+            m_stack->setCurrentWidget(m_child);
+            landFocus(this); // the page came after its route was shown
+        }
         break;
     case Decision::ShowProgress:
         m_stack->setCurrentWidget(m_progress);

@@ -1,5 +1,7 @@
 #include "core/theme/app_style.h"
 
+#include "core/theme/focus_ring.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -64,6 +66,8 @@ void alignWithLayout(QLabel *label)
 AppStyle::AppStyle()
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
+    // The theme's focus indicator goes with the theme's style.
+    FocusRing::install();
 }
 
 void AppStyle::drawPrimitive(

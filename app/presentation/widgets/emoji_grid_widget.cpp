@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/emoji_font_loader.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/emoji_list.h"
@@ -95,6 +96,7 @@ void EmojiGridWidget::init()
     setSizePolicy(policy);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    markOwnFocus(this); // paints its focus itself
     setAttribute(Qt::WA_Hover);
 
     m_animation = new QVariantAnimation(this);

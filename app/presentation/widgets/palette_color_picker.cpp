@@ -1,6 +1,7 @@
 #include "presentation/widgets/palette_color_picker.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/focus_ring.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -53,6 +54,7 @@ PaletteColorPicker::PaletteColorPicker(QList<QColor> palette, QWidget *parent)
     setSizePolicy(policy);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    markOwnFocus(this); // paints its focus itself
 }
 
 void PaletteColorPicker::setSelectedColor(const QColor &color)

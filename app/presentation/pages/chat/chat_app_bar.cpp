@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -51,6 +52,7 @@ ChatAppBar::ChatAppBar(QWidget *parent)
     m_titleButton = new QWidget(this);
     m_titleButton->setObjectName(QStringLiteral("chatTitleButton"));
     m_titleButton->setCursor(Qt::PointingHandCursor);
+    m_titleButton->setFocusPolicy(Qt::StrongFocus); // Enter or Space opens what a click opens
     m_titleButton->installEventFilter(this);
     auto *titleLayout = new QHBoxLayout(m_titleButton);
     titleLayout->setContentsMargins(4, 0, 4, 0);
@@ -96,13 +98,13 @@ ChatAppBar::ChatAppBar(QWidget *parent)
     connect(m_info, &QToolButton::clicked, this, &ChatAppBar::infoClicked);
     layout->addWidget(m_info);
 
-    retranslate();
     keepThemed(this, [this] {
         const ColorScheme &scheme = AppTheme::current();
         setStyleSheet(QStringLiteral("#chatAppBar { background: %1; border-bottom: 1px solid %2; }")
                           .arg(scheme.surface.name(), scheme.outlineVariant.name()));
         m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(scheme.onSurfaceVariant.name()));
     });
+    retranslate();
     updateVisibility();
 }
 
@@ -162,6 +164,13 @@ bool ChatAppBar::eventFilter(QObject *watched, QEvent *event)
         if (mouse->button() == Qt::LeftButton && m_titleButton->rect().contains(mouse->position().toPoint()))
             emit titleClicked();
         return true;
+    }
+    if (watched == m_titleButton && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            emit titleClicked();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

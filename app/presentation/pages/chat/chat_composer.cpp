@@ -1,14 +1,15 @@
 #include "presentation/pages/chat/chat_composer.h"
 
+#include "core/navigation/focus_landing.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "core/utils/text_cut.h"
 #include "core/theme/theme_changes.h"
-#include "presentation/widgets/elided_label.h"
+#include "core/utils/text_cut.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chat/chat_text.h"
 #include "presentation/bloc/chat/message_split.h"
 #include "presentation/pages/chat/emoji_palette.h"
+#include "presentation/widgets/elided_label.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -106,6 +107,7 @@ ChatComposer::ChatComposer(QWidget *parent)
     row->addWidget(m_toggle, 0, Qt::AlignBottom);
 
     m_field = new QPlainTextEdit(input);
+    setLandingControl(m_field); // a conversation opens ready to type
     m_field->setObjectName(QStringLiteral("messageField"));
     m_field->setTabChangesFocus(true);
     m_field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,12 +1,13 @@
 #include "presentation/pages/chat/direct_empty_state.h"
 
 #include "core/layout/right_panel_stack.h"
+#include "core/navigation/focus_landing.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "generated/l10n/app_localizations.h"
 #include "core/theme/theme_changes.h"
-
+#include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/themed_icon_label.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -87,6 +88,7 @@ DirectEmptyState::DirectEmptyState(
     auto *inputLayout = new QHBoxLayout(input);
     inputLayout->setContentsMargins(8, 8, 8, 8);
     m_field = new QPlainTextEdit(input);
+    setLandingControl(m_field); // a conversation opens ready to type
     m_field->setObjectName(QStringLiteral("direct_empty_input"));
     m_field->setFixedHeight(44);
     m_field->setTabChangesFocus(true);

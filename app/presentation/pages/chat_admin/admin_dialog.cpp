@@ -66,6 +66,7 @@ AdminDialog openAdminDialog(QWidget *context, const QString &objectName, const Q
     dialog.cancel->setCursor(Qt::PointingHandCursor);
     dialog.confirm = new QPushButton(card);
     dialog.confirm->setObjectName(QStringLiteral("dialogConfirm"));
+    dialog.confirm->setDefault(true); // Enter
     dialog.confirm->setCursor(Qt::PointingHandCursor);
     dialog.confirm->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; }"

@@ -1,10 +1,13 @@
 #include "presentation/pages/chat_admin/ban_list_view.h"
 
+#include "core/theme/focus_ring.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/chat_admin/admin_list_row.h"
+#include "presentation/widgets/row_keys.h"
 
 #include <QEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -55,6 +58,7 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        const RowFocusScope rowFocus(painter, option);
         const ChatBanEntry &entry = m_view->banModel()->entry(index.row());
         const QPalette &palette = m_view->palette();
         AdminListRow row(painter, option, m_view, true);
@@ -148,6 +152,29 @@ BanListView::BanListView(QWidget *parent)
     setUpAdminList(this);
     setUniformItemSizes(false);
     viewport()->setAutoFillBackground(false);
+    // The row's one action, its Unblock button, answers Enter and Delete; the context-menu keys offer it
+    // as a menu.
+    const auto unblock = [this](const QModelIndex &index) {
+        if (m_model->entry(index.row()).canUnban())
+            emit unblockRequested(index.row());
+    };
+    installRowKeys(this,
+        { .open = unblock,
+            .actions =
+                [this, unblock](const QModelIndex &index, const QPoint &position) {
+                    if (!m_model->entry(index.row()).canUnban())
+                        return;
+                    auto *menu = new QMenu(this);
+                    menu->setObjectName(QStringLiteral("banRowMenu"));
+                    menu->setAttribute(Qt::WA_DeleteOnClose);
+                    const QPersistentModelIndex row(index);
+                    menu->addAction(texts().unblockAction(), this, [row, unblock] {
+                        if (row.isValid())
+                            unblock(row);
+                    });
+                    menu->popup(position);
+                },
+            .remove = unblock });
 }
 
 QRect BanListView::unblockRect(int row) const

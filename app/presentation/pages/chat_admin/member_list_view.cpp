@@ -1,8 +1,10 @@
 #include "presentation/pages/chat_admin/member_list_view.h"
 
+#include "core/theme/focus_ring.h"
 #include "core/theme/material_icons.h"
 #include "presentation/bloc/chat_admin/chat_roles.h"
 #include "presentation/pages/chat_admin/admin_list_row.h"
+#include "presentation/widgets/row_keys.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -34,6 +36,7 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        const RowFocusScope rowFocus(painter, option);
         const ChatMember &member = m_view->memberModel()->member(index.row());
         const QColor roleColor = chatroles::color(member.role);
         const bool editable = chatroles::canEdit(member.role);
@@ -97,6 +100,12 @@ MemberListView::MemberListView(QWidget *parent)
     setItemDelegate(new MemberRowDelegate(this));
     setUpAdminList(this);
     setUniformItemSizes(true);
+    // The row's one action, its edit sheet, opens from Enter and from the context-menu keys too.
+    const auto edit = [this](const QModelIndex &index) {
+        if (chatroles::canEdit(m_model->member(index.row()).role))
+            emit memberActivated(index.row());
+    };
+    installRowKeys(this, { .open = edit, .actions = [edit](const QModelIndex &index, const QPoint &) { edit(index); } });
 }
 
 void MemberListView::mouseReleaseEvent(QMouseEvent *event)

@@ -1,6 +1,7 @@
 #include "presentation/pages/chat_info/chat_appearance.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/color_utils.h"
 #include "generated/l10n/app_localizations.h"
@@ -71,6 +72,7 @@ BackgroundPicker::BackgroundPicker(QWidget *parent)
 {
     setObjectName(QStringLiteral("backgroundPicker"));
     setFocusPolicy(Qt::StrongFocus);
+    markOwnFocus(this); // paints its focus itself
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -1,9 +1,10 @@
 #include "presentation/pages/chat_info/chat_leaderboard_model.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/material_icons.h"
-#include "presentation/pages/chat_info/chat_info_rules.h"
 #include "core/utils/bidi_text.h"
+#include "presentation/pages/chat_info/chat_info_rules.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -58,6 +59,7 @@ QSize ChatLeaderboardDelegate::sizeHint(const QStyleOptionViewItem &option, cons
 void ChatLeaderboardDelegate::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    const RowFocusScope rowFocus(painter, option);
     const ColorScheme &scheme = AppTheme::current();
     const bool rtl = option.direction == Qt::RightToLeft;
     const QRect row = option.rect;

@@ -10,6 +10,7 @@
 #include "presentation/pages/chat_info/chat_leaderboard_model.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/progress_indicator.h"
+#include "presentation/widgets/row_keys.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -87,6 +88,7 @@ ChatLeaderboardPage::ChatLeaderboardPage(QString chatId, QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { openProfile(index.row()); });
+    installRowKeys(m_list, { .open = [this](const QModelIndex &index) { openProfile(index.row()); } });
     m_stack->addWidget(m_list);
 
     auto *layout = new QVBoxLayout(this);

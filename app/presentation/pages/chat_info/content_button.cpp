@@ -1,6 +1,7 @@
 #include "presentation/pages/chat_info/content_button.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/material_icons.h"
 
 #include <QEvent>
@@ -22,6 +23,7 @@ ContentButton::ContentButton(Kind kind, QWidget *parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    markOwnFocus(this); // paints its focus itself
     setAttribute(Qt::WA_Hover);
     m_layout = new QHBoxLayout(this);
     if (kind == Kind::Row) {

@@ -1,6 +1,7 @@
 #include "presentation/pages/chat_info/toggle_switch.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/focus_ring.h"
 
 #include <QPainter>
 
@@ -12,6 +13,7 @@ ToggleSwitch::ToggleSwitch(QWidget *parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    markOwnFocus(this); // paints its focus itself
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -1,11 +1,12 @@
 #include "presentation/pages/chats/chat_item_delegate.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/focus_ring.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/chats/chat_item.h"
 #include "presentation/pages/chats/chats_list_model.h"
-#include "presentation/pages/map/map_navigation.h"
 #include "presentation/navigation/page_navigation.h"
+#include "presentation/pages/map/map_navigation.h"
 #include "presentation/widgets/chat_flag_avatar.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ QSize ChatItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex
 
 void ChatItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    const RowFocusScope rowFocus(painter, option);
     const auto *model = qobject_cast<const ChatsListModel *>(index.model());
     if (!model || index.row() >= model->rowCount())
         return;

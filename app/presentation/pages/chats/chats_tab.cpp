@@ -15,6 +15,7 @@
 #include "presentation/pages/map/map_navigation.h"
 #include "presentation/pages/search/search_results_view.h"
 #include "presentation/widgets/progress_indicator.h"
+#include "presentation/widgets/row_keys.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -108,7 +109,6 @@ ChatsTab::ChatsTab(ChatsListBloc *bloc, UniversalSearchController *search, QWidg
     m_emptySubtitle->setFont(subtitleFont);
     emptyLayout->addWidget(m_emptySubtitle);
     emptyLayout->addStretch();
-    m_stack->insertWidget(EmptyPage, emptyPage);
     keepThemed(emptyPage, [this, emptyIcon] {
         const QColor text = AppTheme::current().onSurface;
         emptyIcon->setPixmap(
@@ -116,6 +116,7 @@ ChatsTab::ChatsTab(ChatsListBloc *bloc, UniversalSearchController *search, QWidg
         m_emptyTitle->setStyleSheet(QStringLiteral("color: %1;").arg(faded(text, 0.55).name(QColor::HexArgb)));
         m_emptySubtitle->setStyleSheet(QStringLiteral("color: %1;").arg(faded(text, 0.40).name(QColor::HexArgb)));
     });
+    m_stack->insertWidget(EmptyPage, emptyPage);
 
     m_list = new QListView(m_stack);
     m_list->setObjectName(QStringLiteral("chatsListView"));
@@ -134,6 +135,7 @@ ChatsTab::ChatsTab(ChatsListBloc *bloc, UniversalSearchController *search, QWidg
 
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { openRow(index.row()); });
+    installRowKeys(m_list);
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (m_bloc)
             m_bloc->add(LoadChatsEvent {});

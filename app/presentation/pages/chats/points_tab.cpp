@@ -2,15 +2,17 @@
 
 #include "core/layout/right_panel_controller.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/material_icons.h"
-#include "core/utils/color_utils.h"
 #include "core/theme/theme_changes.h"
+#include "core/utils/color_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/chats/chats_navigation.h"
 #include "presentation/pages/chats/points_tab_model.h"
-#include "presentation/pages/map/map_navigation.h"
 #include "presentation/navigation/page_navigation.h"
+#include "presentation/pages/map/map_navigation.h"
 #include "presentation/widgets/point_marker_widget.h"
+#include "presentation/widgets/row_keys.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -44,6 +46,7 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        const RowFocusScope rowFocus(painter, option);
         const auto *model = qobject_cast<const PointsTabModel *>(index.model());
         if (!model || index.row() >= model->rowCount())
             return;
@@ -170,6 +173,7 @@ PointsTab::PointsTab(QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_stack->addWidget(m_list);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
+    installRowKeys(m_list, { .open = [this](const QModelIndex &index) { openRow(index.row()); } });
     connect(RightPanelController::instance(), &RightPanelController::changed, m_list->viewport(),
         [viewport = m_list->viewport()] { viewport->update(); });
     m_empty->setText(AppLocalizations::of().noPointsYet());

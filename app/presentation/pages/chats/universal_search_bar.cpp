@@ -1,5 +1,6 @@
 #include "presentation/pages/chats/universal_search_bar.h"
 
+#include "core/navigation/focus_landing.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/keep_translated.h"
@@ -29,6 +30,7 @@ UniversalSearchBar::UniversalSearchBar(int debounceMs, QWidget *parent)
     m_clear->setObjectName(QStringLiteral("universalSearchClear"));
     m_clear->setVisible(false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit#universalSearchField { border-radius: 20px; padding: 0 6px; }"));
+    setLandingControl(m_field); // the chats tab opens ready for a search
     layout->addWidget(m_field);
     keepTranslated(this, [this] {
         const AppLocalizations l10n = AppLocalizations::of();

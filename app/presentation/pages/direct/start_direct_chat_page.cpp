@@ -6,6 +6,7 @@
 #include "core/layout/right_panel_stack.h"
 #include "core/navigation/app_router.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/background_task.h"
 #include "core/utils/color_utils.h"
@@ -15,6 +16,7 @@
 #include "presentation/pages/chats/chat_item.h"
 #include "presentation/pages/chats/chats_navigation.h"
 #include "presentation/widgets/page_app_bar.h"
+#include "presentation/widgets/row_keys.h"
 #include "presentation/widgets/transient_bar.h"
 
 #include <QAbstractListModel>
@@ -72,6 +74,7 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        const RowFocusScope rowFocus(painter, option);
         const auto *model = static_cast<const FoundUsersModel *>(index.model());
         const FoundUser &user = model->userAt(index.row());
         const ColorScheme &scheme = AppTheme::current();
@@ -193,6 +196,7 @@ StartDirectChatPage::StartDirectChatPage(QWidget *parent)
         if (index.isValid() && index.row() < m_users.size())
             startDetached(_start(m_users[index.row()]), QStringLiteral("Starting a direct chat"));
     });
+    installRowKeys(m_list, { .open = [this](const QModelIndex &index) { emit m_list->clicked(index); } });
     retranslate();
     render();
 }

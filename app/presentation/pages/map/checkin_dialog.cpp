@@ -160,6 +160,7 @@ _CheckinDialog::_CheckinDialog(QWidget *pageContext, QList<Chat> chats, double l
     buttons->addWidget(m_cancel);
     m_submit = new QPushButton(l10n.checkinButton(), this);
     m_submit->setObjectName(QStringLiteral("checkinSubmit"));
+    m_submit->setDefault(true); // Enter
     m_submit->setMinimumWidth(110);
     auto *submitLayout = new QHBoxLayout(m_submit);
     submitLayout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "presentation/pages/notifications/notification_tile_delegate.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/notifications/notification_list_model.h"
@@ -201,6 +202,7 @@ QSize NotificationTileDelegate::sizeHint(const QStyleOptionViewItem &option, con
 void NotificationTileDelegate::paint(
     QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    const RowFocusScope rowFocus(painter, option);
     const AppNotification *n = m_model->at(index.row());
     if (!n)
         return;

@@ -15,13 +15,13 @@
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/progress_indicator.h"
+#include "presentation/widgets/row_keys.h"
 #include "presentation/widgets/transient_bar.h"
 #include "presentation/widgets/wallet_balance_badge.h"
 
 #include <QContextMenuEvent>
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -133,7 +133,17 @@ NotificationsPage::NotificationsPage(QWidget *parent)
     m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_list->viewport()->installEventFilter(this);
     m_list->viewport()->setAttribute(Qt::WA_Hover);
-    m_list->installEventFilter(this);
+    // The tile's quick actions and the moderator's chips are all in its menu.
+    const auto runOn = [this](NotificationHit hit) {
+        return [this, hit](const QModelIndex &index) {
+            if (const AppNotification *n = m_model->at(index.row()))
+                runHit(AppNotification(*n), hit);
+        };
+    };
+    installRowKeys(m_list,
+        { .open = runOn(NotificationHit::Tile),
+            .actions = [this](const QModelIndex &index, const QPoint &position) { showContextMenu(index.row(), position); },
+            .remove = runOn(NotificationHit::Delete) });
     m_listArea->addWidget(m_list);
     loadedColumn->addWidget(m_listArea, 1);
     m_body->addWidget(loaded);
@@ -233,17 +243,6 @@ bool NotificationsPage::eventFilter(QObject *watched, QEvent *event)
                 showContextMenu(index.row(), menu->globalPos());
                 return true;
             }
-        }
-    } else if (watched == m_list && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const AppNotification *n = m_model->at(m_list->currentIndex().row());
-        if (n && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            runHit(*n, NotificationHit::Tile);
-            return true;
-        }
-        if (n && key->key() == Qt::Key_Delete) {
-            runHit(*n, NotificationHit::Delete);
-            return true;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -353,11 +352,11 @@ QCoro::Task<void> NotificationsPage::_handleReportAction(AppNotification n, Repo
             m_bloc->add(DeleteOneNotificationEvent { n.id });
         co_return;
     }
-    QPointer<NotificationsPage> alive(this);
     // One settling per report at a time: a quick second press on a chip must not send the approval again.
     if (m_settling.contains(n.id))
         co_return;
     m_settling.insert(n.id);
+    QPointer<NotificationsPage> alive(this);
     const bool ban = action == ReportAction::deleteAndBan;
     bool done = false;
     try {
@@ -369,8 +368,8 @@ QCoro::Task<void> NotificationsPage::_handleReportAction(AppNotification n, Repo
     }
     if (!alive)
         co_return;
-    const AppLocalizations t = currentTexts();
     m_settling.remove(n.id);
+    const AppLocalizations t = currentTexts();
     if (!done) {
         showTransientBar(this, t.reportActionFailed());
         co_return;

@@ -63,6 +63,7 @@ ModalOverlay *showEventDateTimeDialog(QWidget *context, const QString &title, co
     cancel->setProperty("variant", QStringLiteral("text"));
     auto *ok = new QPushButton(l10n.ok(), card);
     ok->setObjectName(QStringLiteral("eventDateOk"));
+    ok->setDefault(true); // Enter
     ok->setProperty("variant", QStringLiteral("text"));
     buttons->addWidget(cancel);
     buttons->addWidget(ok);

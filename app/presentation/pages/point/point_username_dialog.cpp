@@ -86,6 +86,7 @@ ModalOverlay *showPointUsernameDialog(QWidget *context, PointEditBloc *bloc)
     buttons->addWidget(cancel);
     auto *confirm = new QPushButton(l10n.confirm(), card);
     confirm->setObjectName(QStringLiteral("pointUsernameConfirm"));
+    confirm->setDefault(true); // Enter
     auto *confirmLayout = new QHBoxLayout(confirm);
     confirmLayout->setContentsMargins(0, 0, 0, 0);
     auto *spinner = new ProgressIndicator(confirm, 16, 2);

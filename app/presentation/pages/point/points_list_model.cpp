@@ -1,6 +1,7 @@
 #include "presentation/pages/point/points_list_model.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/point_edit/point_edit_rules.h"
@@ -93,6 +94,7 @@ QSize PointCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 
 void PointCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    const RowFocusScope rowFocus(painter, option);
     const ColorScheme &scheme = AppTheme::current();
     const Point point = index.data(PointsListModel::PointRole).value<Point>();
     const bool rtl = option.direction == Qt::RightToLeft;

@@ -9,10 +9,11 @@
 #include "domain/usecases/points_usecase.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/point/points_list_model.h"
-#include "presentation/widgets/dialogs/help_dialog.h"
 #include "presentation/widgets/list_end_space.h"
+#include "presentation/widgets/dialogs/help_dialog.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/progress_indicator.h"
+#include "presentation/widgets/row_keys.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -144,6 +145,7 @@ PointsListScreen::PointsListScreen(QString chatId, std::shared_ptr<PointsUsecase
             QStringLiteral("point-details"), { { QStringLiteral("pointId"), QString::number(point.id) } });
     });
     connect(m_list, &QListView::activated, m_list, &QListView::clicked);
+    installRowKeys(m_list);
     m_body->addWidget(m_list);
 
     m_unknown = centredLabel(m_body, 14, grey, QStringLiteral("pointsListUnknown"));

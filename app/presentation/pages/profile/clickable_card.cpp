@@ -1,6 +1,7 @@
 #include "presentation/pages/profile/clickable_card.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/focus_ring.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@ ClickableCard::ClickableCard(QWidget *parent, int radius)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    markOwnFocus(this); // paints its focus itself
     setAttribute(Qt::WA_Hover);
 }
 

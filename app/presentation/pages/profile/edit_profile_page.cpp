@@ -402,6 +402,7 @@ void EditProfilePage::openUsernameDialog()
     cancel->setProperty("variant", QStringLiteral("text"));
     auto *confirm = new QPushButton(t.confirm(), card);
     confirm->setObjectName(QStringLiteral("usernameDialogConfirm"));
+    confirm->setDefault(true); // Enter
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     column->addLayout(buttons);

@@ -1,6 +1,7 @@
 #include "presentation/pages/search/search_result_delegate.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/focus_ring.h"
 #include "core/theme/material_icons.h"
 #include "presentation/pages/search/search_results_model.h"
 #include "presentation/pages/search/search_rows.h"
@@ -46,6 +47,7 @@ QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
 
 void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    const RowFocusScope rowFocus(painter, option);
     const SearchRow *row = rowOf(index);
     if (!row)
         return;

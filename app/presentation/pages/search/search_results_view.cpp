@@ -8,6 +8,7 @@
 #include "presentation/pages/search/search_results_model.h"
 #include "presentation/pages/search/search_rows.h"
 #include "presentation/widgets/progress_indicator.h"
+#include "presentation/widgets/row_keys.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -77,6 +78,7 @@ SearchResultsView::SearchResultsView(UniversalSearchController *controller, QWid
 
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { activateRow(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { activateRow(index.row()); });
+    installRowKeys(m_list);
     connect(m_retry, &QPushButton::clicked, m_controller, &UniversalSearchController::retry);
     connect(m_controller, &UniversalSearchController::changed, this, &SearchResultsView::render);
     retranslate();

@@ -37,13 +37,25 @@ ModalOverlay *showAlertDialog(QWidget *context, const QString &objectName, const
     buttons->setSpacing(8);
     buttons->addStretch();
     QPointer<ModalOverlay> guard(overlay);
-    for (AlertAction &action : actions) {
+    // Enter presses the raised action, or the last one when none is raised.
+    std::size_t defaultAction = actions.empty() ? 0 : actions.size() - 1;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i].kind == AlertAction::Kind::Raised) {
+            defaultAction = i;
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        AlertAction &action = actions[i];
         auto *button = new QPushButton(action.label, card);
         button->setObjectName(action.objectName);
+        button->setDefault(i == defaultAction);
         button->setCursor(Qt::PointingHandCursor);
-        // The theme's filled button, or its text button.
+        // The theme's filled button, its text button, or its red filled button.
         if (action.kind == AlertAction::Kind::Text)
             button->setProperty("variant", QStringLiteral("text"));
+        else if (action.kind == AlertAction::Kind::Destructive)
+            button->setProperty("variant", QStringLiteral("destructive"));
         buttons->addWidget(button);
         QObject::connect(button, &QPushButton::clicked, overlay, [guard, onPressed = std::move(action.onPressed)] {
             if (!guard || guard->isDismissed())
@@ -54,8 +66,6 @@ ModalOverlay *showAlertDialog(QWidget *context, const QString &objectName, const
         });
     }
     layout->addSpacing(8);
-        else if (action.kind == AlertAction::Kind::Destructive)
-            button->setProperty("variant", QStringLiteral("destructive"));
     layout->addLayout(buttons);
 
     frame.open();

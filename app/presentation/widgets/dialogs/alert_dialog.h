@@ -1,7 +1,8 @@
 #pragma once
 
 // A small alert dialog in the window of its opener: a title, a message and a row of buttons at the bottom
-// right. It opens without waiting (the opener returns at once) and closes on a tap outside it or Escape.
+// right. It opens without waiting (the opener returns at once) and closes on a tap outside it or Escape. Enter
+// presses the raised action (the last action when none is raised).
 
 #include <QString>
 

@@ -308,6 +308,7 @@ void showHelpDialog(QWidget *context, const QColor &accentColor, const QString &
     footerLayout->addStretch();
     auto *gotIt = new QPushButton(l10n.gotIt(), footer);
     gotIt->setObjectName(QStringLiteral("helpDialogGotIt"));
+    gotIt->setDefault(true); // Enter
     gotIt->setCursor(Qt::PointingHandCursor);
     gotIt->setProperty("variant", QStringLiteral("text"));
     QObject::connect(gotIt, &QPushButton::clicked, overlay, close);

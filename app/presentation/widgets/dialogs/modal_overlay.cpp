@@ -1,7 +1,9 @@
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include "core/di/provider.h"
+#include "core/navigation/focus_landing.h"
 #include "core/navigation/page_leaving.h"
+#include "presentation/widgets/dialogs/dialog_keys.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -27,6 +29,8 @@ ModalOverlay::ModalOverlay(QWidget *context, Placement placement)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     hide();
+    markModalLayer(this);
+    new DialogKeys(this);
     // The overlay sits on the window, above the root that provides the state holders: its content looks them
     // up from where it was opened.
     if (context) {
@@ -61,10 +65,8 @@ void ModalOverlay::open()
     relayout();
     show();
     raise();
-    if (m_content)
-        m_content->setFocus(Qt::OtherFocusReason);
-    else
-        setFocus(Qt::OtherFocusReason);
+    if (auto *keys = findChild<DialogKeys *>(QString(), Qt::FindDirectChildrenOnly))
+        keys->focusFirstControl();
 }
 
 void ModalOverlay::dismiss()

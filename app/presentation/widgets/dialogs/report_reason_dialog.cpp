@@ -76,6 +76,7 @@ ModalOverlay *showReportReasonDialog(QWidget *context, const QString &objectName
     buttons->addWidget(cancel);
     auto *confirm = new QPushButton(l10n.report(), card);
     confirm->setObjectName(QStringLiteral("reportConfirm"));
+    confirm->setDefault(true); // Enter
     confirm->setProperty("variant", QStringLiteral("danger"));
     confirm->setCursor(Qt::PointingHandCursor);
     confirm->setEnabled(false);

@@ -1,0 +1,50 @@
+#pragma once
+
+// Where the keyboard focus goes when a page takes the window: the page's first useful control, so that the
+// keys work at once after sign-in, a route pushed or popped, or a page of the right-hand panel. The router and
+// the panel's stack call landFocus after each change of their top page and returnFocus when a page they
+// pushed closes; nothing else has to.
+//
+// The first useful control is the one a page names with setLandingControl (the search field of the chats
+// tab, the composer of a conversation); otherwise the first field that takes typing, in Tab order; otherwise
+// the first control the Tab key reaches inside the page other than a back step (markNoLanding). A page with
+// no control yet (still loading) takes the focus itself, so that Tab goes on into it.
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+namespace moxil {
+
+// `control` is the first useful control of the page that holds it.
+void setLandingControl(QWidget *control);
+// The focus never lands on `control` by itself (a back arrow: Escape takes that step already).
+void markNoLanding(QWidget *control);
+
+// The control inside `page` that the focus lands on, or nullptr when none is showing.
+QWidget *landingControl(const QWidget *page);
+
+// After the current event: gives `page` (when it still shows, and no dialog covers it) the focus on its
+// first useful control.
+void landFocus(QWidget *page);
+// The control that had the focus when a page was put over the one it sits on: the widget, and the object
+// names on the way down to it, which find it again in a page that was built anew meanwhile.
+struct FocusMemory {
+    QPointer<QWidget> widget;
+    QStringList path;
+
+    bool isEmpty() const { return path.isEmpty(); }
+};
+// The focused control, when it sits inside `page`; else an empty memory.
+FocusMemory rememberFocus(const QWidget *page);
+
+// After the current event: gives the focus back to the remembered control (or to its namesake in `page` when
+// the page was built anew), or lands it on `page` when there is no such control showing.
+void returnFocus(const FocusMemory &opener, QWidget *page);
+
+// True while a modal layer (a dialog or a sheet) is open in the window of `widget`.
+bool modalLayerOpen(const QWidget *widget);
+// `layer` is a modal layer while it shows: focus landing leaves its window alone.
+void markModalLayer(QWidget *layer);
+
+} // namespace moxil

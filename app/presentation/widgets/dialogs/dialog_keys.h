@@ -1,0 +1,41 @@
+#pragma once
+
+// The keyboard of a ModalOverlay, which is a layer inside the window rather than a window of its own, so the
+// platform's dialog keys have to be given to it: the focus starts on the dialog's first useful control (its
+// first field, else its default button, else its first control), Tab and Shift+Tab go round inside it while it
+// is open, Enter presses the focused button or else the default button (a QPushButton marked with
+// setDefault(true), when it is enabled), and when the dialog closes the focus goes back to the control that
+// had it before. Escape stays with the overlay, which closes only while it is dismissible.
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace moxil {
+
+class ModalOverlay;
+
+class DialogKeys : public QObject {
+    Q_OBJECT
+
+public:
+    // Lives as long as `overlay`.
+    explicit DialogKeys(ModalOverlay *overlay);
+
+    // Gives the focus to the first useful control of the overlay's content; remembers who had it.
+    void focusFirstControl();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void keepFocusInside(QWidget *old, QWidget *now);
+    QList<QWidget *> controls() const;
+    bool pressDefault();
+
+    ModalOverlay *m_overlay;
+    QPointer<QWidget> m_opener;
+};
+
+} // namespace moxil

@@ -1,0 +1,155 @@
+// Dialogs and the keyboard: the focus starts in the dialog and stays in it while it is open, Enter presses
+// the default action (or the focused button), Escape cancels only a dismissible dialog, and the focus goes
+// back to the opener's control when the dialog closes.
+
+#include "presentation/widgets/dialogs/alert_dialog.h"
+#include "presentation/widgets/dialogs/dialog_card.h"
+#include "presentation/widgets/dialogs/dialog_frame.h"
+#include "presentation/widgets/dialogs/modal_overlay.h"
+#include "ui/keyboard/keyboard_test_window.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+
+namespace moxil {
+namespace {
+
+using test::KeyboardTestWindow;
+
+QString focusWidgetName()
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("(none)");
+}
+
+struct FormDialog {
+    QPointer<ModalOverlay> overlay;
+    QLineEdit *field = nullptr;
+    QPushButton *cancel = nullptr;
+    QPushButton *confirm = nullptr;
+};
+
+// A form dialog as the pages build them: a field, then Cancel and a default Confirm.
+FormDialog openFormDialog(QWidget *context, QStringList &pressed)
+{
+    const DialogFrame frame = makeDialogFrame(context, QStringLiteral("formDialog"), QStringLiteral("Rename"));
+    FormDialog dialog;
+    dialog.overlay = frame.overlay;
+    dialog.field = new QLineEdit(frame.card);
+    dialog.field->setObjectName(QStringLiteral("nameField"));
+    frame.layout->addWidget(dialog.field);
+    auto *buttons = new QHBoxLayout;
+    dialog.cancel = new QPushButton(QStringLiteral("Cancel"), frame.card);
+    dialog.cancel->setObjectName(QStringLiteral("cancel"));
+    dialog.confirm = new QPushButton(QStringLiteral("Confirm"), frame.card);
+    dialog.confirm->setObjectName(QStringLiteral("confirm"));
+    dialog.confirm->setDefault(true);
+    buttons->addWidget(dialog.cancel);
+    buttons->addWidget(dialog.confirm);
+    frame.layout->addLayout(buttons);
+    QObject::connect(dialog.cancel, &QPushButton::clicked, [&pressed] { pressed << QStringLiteral("cancel"); });
+    QObject::connect(dialog.confirm, &QPushButton::clicked, [&pressed] { pressed << QStringLiteral("confirm"); });
+    frame.open();
+    return dialog;
+}
+
+TEST(DialogKeysTest, AnAlertStartsOnItsDefaultActionEnterPressesItAndTheFocusGoesBack)
+{
+    KeyboardTestWindow w(false);
+    auto *opener = new QPushButton(QStringLiteral("Leave"), w.window.get());
+    w.layout->addWidget(opener);
+    w.layout->addStretch();
+    ASSERT_TRUE(w.show());
+    opener->setFocus(Qt::TabFocusReason);
+
+    QStringList pressed;
+    QPointer<ModalOverlay> overlay = showAlertDialog(opener, QStringLiteral("leaveDialog"), QStringLiteral("Leave?"),
+        QStringLiteral("You can come back."),
+        { { QStringLiteral("stay"), QStringLiteral("Stay"), AlertAction::Kind::Text, [&pressed] { pressed << QStringLiteral("stay"); } },
+            { QStringLiteral("leave"), QStringLiteral("Leave"), AlertAction::Kind::Raised,
+                [&pressed] { pressed << QStringLiteral("leave"); } } });
+    ASSERT_NE(overlay, nullptr);
+    auto *leave = overlay->findChild<QPushButton *>(QStringLiteral("leave"));
+    ASSERT_TRUE(test::eventually([leave] { return leave->hasFocus(); }));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(pressed, QStringList { QStringLiteral("leave") });
+    ASSERT_TRUE(test::eventually([&overlay] { return overlay.isNull(); }));
+    ASSERT_TRUE(test::eventually([opener] { return opener->hasFocus(); }));
+}
+
+TEST(DialogKeysTest, EnterInAFieldPressesTheDefaultAndOnAFocusedButtonPressesThatButton)
+{
+    KeyboardTestWindow w(false);
+    ASSERT_TRUE(w.show());
+    QStringList pressed;
+    FormDialog dialog = openFormDialog(w.start, pressed);
+    // A form starts in its first field.
+    ASSERT_TRUE(test::eventually([&dialog] { return dialog.field->hasFocus(); }));
+    QTest::keyClicks(dialog.field, QStringLiteral("harbour"));
+    QTest::keyClick(dialog.field, Qt::Key_Return);
+    EXPECT_EQ(pressed, QStringList { QStringLiteral("confirm") });
+
+    QTest::keyClick(dialog.field, Qt::Key_Tab);
+    ASSERT_TRUE(dialog.cancel->hasFocus());
+    QTest::keyClick(dialog.cancel, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(pressed, QStringList({ QStringLiteral("confirm"), QStringLiteral("cancel") }));
+
+    // A default that cannot be pressed now (its request runs) takes no Enter.
+    dialog.confirm->setEnabled(false);
+    dialog.field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog.field, Qt::Key_Return);
+    EXPECT_EQ(pressed.size(), 2);
+    dialog.overlay->dismiss();
+}
+
+TEST(DialogKeysTest, TabGoesRoundInsideTheOpenDialog)
+{
+    KeyboardTestWindow w(false);
+    auto *behind = new QPushButton(QStringLiteral("Behind"), w.window.get());
+    w.layout->addWidget(behind);
+    ASSERT_TRUE(w.show());
+    QStringList pressed;
+    FormDialog dialog = openFormDialog(w.start, pressed);
+    ASSERT_TRUE(test::eventually([&dialog] { return dialog.field->hasFocus(); }));
+
+    QStringList visited;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited,
+        QStringList({ QStringLiteral("cancel"), QStringLiteral("confirm"), QStringLiteral("nameField"),
+            QStringLiteral("cancel"), QStringLiteral("confirm"), QStringLiteral("nameField"), QStringLiteral("cancel") }));
+    dialog.field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog.field, Qt::Key_Backtab);
+    QApplication::processEvents();
+    EXPECT_EQ(focusWidgetName(), QStringLiteral("confirm"));
+    dialog.overlay->dismiss();
+}
+
+TEST(DialogKeysTest, EscapeCancelsOnlyWhileTheDialogMayBeDismissed)
+{
+    KeyboardTestWindow w(false);
+    ASSERT_TRUE(w.show());
+    QStringList pressed;
+    FormDialog dialog = openFormDialog(w.start, pressed);
+    ASSERT_TRUE(test::eventually([&dialog] { return dialog.field->hasFocus(); }));
+
+    dialog.overlay->setDismissible(false); // its request runs
+    QTest::keyClick(dialog.field, Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_FALSE(dialog.overlay.isNull());
+    EXPECT_FALSE(dialog.overlay->isDismissed());
+
+    dialog.overlay->setDismissible(true);
+    QTest::keyClick(dialog.field, Qt::Key_Escape);
+    ASSERT_TRUE(test::eventually([&dialog] { return dialog.overlay.isNull(); }));
+    EXPECT_TRUE(pressed.isEmpty());
+    ASSERT_TRUE(test::eventually([&w] { return w.start->hasFocus(); }));
+}
+
+} // namespace
+} // namespace moxil

@@ -1,0 +1,134 @@
+// The focus lands on a page's first useful control when the page takes the window (a route gone to, pushed
+// or popped, a page of the right-hand panel), and goes back to the opener's control when the page closes.
+
+#include "core/layout/right_panel_stack.h"
+#include "core/navigation/app_router.h"
+#include "core/navigation/focus_landing.h"
+#include "core/navigation/route.h"
+#include "ui/keyboard/keyboard_test_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace moxil {
+namespace {
+
+using test::KeyboardTestWindow;
+
+// A page: an app bar with a button, then the body's controls in order.
+QWidget *page(const QString &name, const QStringList &body, QWidget *parent = nullptr)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(name);
+    auto *layout = new QVBoxLayout(widget);
+    auto *bar = new QWidget(widget);
+    bar->setObjectName(name + QStringLiteral("AppBar"));
+    auto *barLayout = new QHBoxLayout(bar);
+    auto *barButton = new QToolButton(bar);
+    barButton->setObjectName(name + QStringLiteral("BarButton"));
+    barButton->setFocusPolicy(Qt::StrongFocus);
+    barLayout->addWidget(barButton);
+    layout->addWidget(bar);
+    for (const QString &control : body) {
+        QWidget *w = nullptr;
+        if (control.endsWith(QLatin1String("Field")))
+            w = new QLineEdit(widget);
+        else if (control.endsWith(QLatin1String("Button")))
+            w = new QPushButton(control, widget);
+        else
+            w = new QLabel(control, widget);
+        w->setObjectName(control);
+        if (control.startsWith(QLatin1String("landing")))
+            setLandingControl(w);
+        layout->addWidget(w);
+    }
+    layout->addStretch();
+    return widget;
+}
+
+QList<Route> testRoutes()
+{
+    const auto route = [](const QString &path, QStringList body) {
+        Route r;
+        r.path = path;
+        r.page = [path, body](const RouteMatch &, QWidget *parent) { return page(path.mid(1), body, parent); };
+        return r;
+    };
+    return {
+        // The marked control wins over an earlier field.
+        route(QStringLiteral("/list"), { QStringLiteral("openerButton"), QStringLiteral("filterField"), QStringLiteral("landingSearchField") }),
+        // A field of the body comes before a button that is earlier in Tab order.
+        route(QStringLiteral("/form"), { QStringLiteral("helpButton"), QStringLiteral("nameField") }),
+        // No field: the first control of the body, not the bar's.
+        route(QStringLiteral("/info"), { QStringLiteral("membersButton") }),
+        // Nothing yet: the page itself, so Tab goes on into it.
+        route(QStringLiteral("/loading"), { QStringLiteral("text") }),
+    };
+}
+
+QString focusName()
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("(none)");
+}
+
+TEST(FocusLandingTest, RoutesLandOnTheirFirstUsefulControlAndPopsGiveTheFocusBack)
+{
+    KeyboardTestWindow w(false);
+    AppRouter router(testRoutes());
+    w.layout->addWidget(router.rootNavigator(), 1);
+    router.go(QStringLiteral("/list"));
+    ASSERT_TRUE(w.show());
+
+    router.go(QStringLiteral("/list?again=1")); // a new page for the same route
+    ASSERT_TRUE(test::eventually([] { return focusName() == QLatin1String("landingSearchField"); })) << qPrintable(focusName());
+
+    auto *opener = router.topPage()->findChild<QPushButton *>(QStringLiteral("openerButton"));
+    ASSERT_NE(opener, nullptr);
+    opener->setFocus(Qt::TabFocusReason);
+
+    router.push(QStringLiteral("/form"));
+    ASSERT_TRUE(test::eventually([] { return focusName() == QLatin1String("nameField"); })) << qPrintable(focusName());
+    router.push(QStringLiteral("/info"));
+    ASSERT_TRUE(test::eventually([] { return focusName() == QLatin1String("membersButton"); })) << qPrintable(focusName());
+
+    router.pop();
+    ASSERT_TRUE(test::eventually([] { return focusName() == QLatin1String("nameField"); })) << qPrintable(focusName());
+    router.pop();
+    ASSERT_TRUE(test::eventually([opener] { return opener->hasFocus(); })) << qPrintable(focusName());
+
+    router.go(QStringLiteral("/loading"));
+    ASSERT_TRUE(test::eventually([&router] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == router.topPage() || router.topPage()->isAncestorOf(focus));
+    })) << qPrintable(focusName());
+    // Tab goes on from there into the page, not nowhere.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(QApplication::focusWidget() != nullptr);
+}
+
+TEST(FocusLandingTest, PanelPagesLandAndGiveTheFocusBackButTheFirstPageTakesNothing)
+{
+    KeyboardTestWindow w(false);
+    ASSERT_TRUE(w.show());
+    // The panel's first page comes with the layout: the focus stays where the user has it.
+    auto *stack = new RightPanelStack(page(QStringLiteral("chat"), { QStringLiteral("infoButton"), QStringLiteral("landingComposerField") }));
+    w.layout->addWidget(stack, 1);
+    QTest::qWait(20);
+    EXPECT_TRUE(w.start->hasFocus()) << qPrintable(focusName());
+
+    auto *info = stack->findChild<QPushButton *>(QStringLiteral("infoButton"));
+    info->setFocus(Qt::TabFocusReason);
+    QWidget *second = page(QStringLiteral("details"), { QStringLiteral("renameField") });
+    stack->push(second);
+    ASSERT_TRUE(test::eventually([] { return focusName() == QLatin1String("renameField"); })) << qPrintable(focusName());
+    ASSERT_TRUE(stack->closePage(second));
+    ASSERT_TRUE(test::eventually([info] { return info->hasFocus(); })) << qPrintable(focusName());
+
+    stack->replaceAll(page(QStringLiteral("other"), { QStringLiteral("otherButton"), QStringLiteral("landingOtherField") }));
+    ASSERT_TRUE(test::eventually([] { return focusName() == QLatin1String("landingOtherField"); })) << qPrintable(focusName());
+}
+
+} // namespace
+} // namespace moxil
