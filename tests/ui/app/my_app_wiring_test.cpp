@@ -55,6 +55,9 @@ protected:
         sync = sl.get<SyncService>();
         ASSERT_TRUE(eventually([] { return appRouter().location() == "/login"; }))
             << appRouter().location().toStdString();
+        // The start-up look for a stored session runs on after the sign-in page is up (the auth pages show
+        // their progress page meanwhile); every test starts once it has ended.
+        ASSERT_TRUE(eventually([&] { return std::holds_alternative<AuthNotAuthenticated>(auth().state()); }));
     }
 
     void TearDown() override
@@ -106,7 +109,10 @@ TEST_F(MyAppWiring, DialogsAndSheetsOpenedDeepInsideFindTheRootsStateHolders)
 {
     auto *email = window->findChild<QLineEdit *>(QStringLiteral("emailField"));
     ASSERT_NE(email, nullptr);
-    ASSERT_TRUE(root->isAncestorOf(email));
+    // The opener: a field of its own beside the e-mail field, as the test takes it away at the end (the
+    // sign-in page itself belongs to the process-wide router and stays for the tests that follow).
+    auto *opener = new QLineEdit(email->parentWidget());
+    ASSERT_TRUE(root->isAncestorOf(opener));
 
     const auto expectRootHolders = [&](const QWidget *from) {
         EXPECT_EQ(lookup<AuthBloc>(from), &root->authBloc());
@@ -116,7 +122,7 @@ TEST_F(MyAppWiring, DialogsAndSheetsOpenedDeepInsideFindTheRootsStateHolders)
 
     // A dialog opened from a field of the sign-in page sits on the window, beside the root, not below it.
     ModalOverlay *dialog
-        = showAlertDialog(email, QStringLiteral("probeDialog"), QStringLiteral("Title"), QStringLiteral("Text"), {});
+        = showAlertDialog(opener, QStringLiteral("probeDialog"), QStringLiteral("Title"), QStringLiteral("Text"), {});
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->parentWidget(), window.get());
     EXPECT_FALSE(root->isAncestorOf(dialog));
@@ -125,7 +131,7 @@ TEST_F(MyAppWiring, DialogsAndSheetsOpenedDeepInsideFindTheRootsStateHolders)
     expectRootHolders(card);
 
     // A sheet opened from the same place, and a dialog opened from inside that sheet.
-    showCreateBottomSheet(email);
+    showCreateBottomSheet(opener);
     const QList<ModalOverlay *> overlays = ModalOverlay::openOverlays(window.get());
     ASSERT_EQ(overlays.size(), 2);
     ModalOverlay *sheet = overlays.last();
@@ -140,7 +146,7 @@ TEST_F(MyAppWiring, DialogsAndSheetsOpenedDeepInsideFindTheRootsStateHolders)
     expectRootHolders(nestedCard);
 
     // The opener is gone: the lookup goes on from the window, and finds nothing there.
-    delete email;
+    delete opener;
     EXPECT_EQ(lookup<AuthBloc>(card), nullptr);
 }
 
