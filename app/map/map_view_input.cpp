@@ -29,7 +29,7 @@ double length(const QPointF &p)
 
 } // namespace
 
-void MapViewPrivate::pointerPress(const QPointF &position)
+void MapViewPrivate::pointerPress(const QPointF &position, qint64 timeMs)
 {
     stopFling();
     pressed = true;
@@ -37,10 +37,10 @@ void MapViewPrivate::pointerPress(const QPointF &position)
     pressPosition = position;
     lastPosition = position;
     moveSamples.clear();
-    moveSamples.emplace_back(clock.elapsed(), position);
+    moveSamples.emplace_back(timeMs, position);
 }
 
-void MapViewPrivate::pointerMove(const QPointF &position)
+void MapViewPrivate::pointerMove(const QPointF &position, qint64 timeMs)
 {
     if (!pressed)
         return;
@@ -49,13 +49,12 @@ void MapViewPrivate::pointerMove(const QPointF &position)
     if (dragging && interactive && position != lastPosition)
         panBy(position - lastPosition, CameraChangeCause::drag);
     lastPosition = position;
-    const qint64 now = clock.elapsed();
-    moveSamples.emplace_back(now, position);
-    while (moveSamples.size() > 2 && now - moveSamples.front().first > velocityWindowMs)
+    moveSamples.emplace_back(timeMs, position);
+    while (moveSamples.size() > 2 && timeMs - moveSamples.front().first > velocityWindowMs)
         moveSamples.pop_front();
 }
 
-void MapViewPrivate::pointerRelease(const QPointF &position, bool mouse)
+void MapViewPrivate::pointerRelease(const QPointF &position, qint64 timeMs, bool mouse)
 {
     if (swallowRelease) {
         swallowRelease = false;
@@ -64,7 +63,7 @@ void MapViewPrivate::pointerRelease(const QPointF &position, bool mouse)
     }
     if (!pressed)
         return;
-    pointerMove(position);
+    pointerMove(position, timeMs);
     pressed = false;
     if (!dragging) {
         if (mouse && interactive) {
@@ -81,10 +80,9 @@ void MapViewPrivate::pointerRelease(const QPointF &position, bool mouse)
     dragging = false;
     if (!interactive || moveSamples.size() < 2)
         return;
-    const qint64 now = clock.elapsed();
     const auto &[firstMs, firstPosition] = moveSamples.front();
     const auto &[lastMs, lastSample] = moveSamples.back();
-    if (now - lastMs > velocityWindowMs || lastMs <= firstMs)
+    if (timeMs - lastMs > velocityWindowMs || lastMs <= firstMs)
         return; // the pointer rested before letting go
     const QPointF velocity = (lastSample - firstPosition) / double(lastMs - firstMs);
     if (length(velocity) >= flingMinSpeed)
@@ -164,13 +162,13 @@ bool MapViewPrivate::handleTouch(QTouchEvent *event)
     const QEventPoint &point = points.first();
     switch (point.state()) {
     case QEventPoint::State::Pressed:
-        pointerPress(point.position());
+        pointerPress(point.position(), qint64(event->timestamp()));
         break;
     case QEventPoint::State::Updated:
-        pointerMove(point.position());
+        pointerMove(point.position(), qint64(event->timestamp()));
         break;
     case QEventPoint::State::Released:
-        pointerRelease(point.position());
+        pointerRelease(point.position(), qint64(event->timestamp()));
         break;
     default:
         break;
@@ -204,7 +202,7 @@ void MapView::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
         return;
     }
-    d->pointerPress(event->position());
+    d->pointerPress(event->position(), qint64(event->timestamp()));
     event->accept();
 }
 
@@ -214,7 +212,7 @@ void MapView::mouseMoveEvent(QMouseEvent *event)
         QWidget::mouseMoveEvent(event);
         return;
     }
-    d->pointerMove(event->position());
+    d->pointerMove(event->position(), qint64(event->timestamp()));
     event->accept();
 }
 
@@ -224,7 +222,7 @@ void MapView::mouseReleaseEvent(QMouseEvent *event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    d->pointerRelease(event->position(), true);
+    d->pointerRelease(event->position(), qint64(event->timestamp()), true);
     event->accept();
 }
 
@@ -235,7 +233,7 @@ void MapView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     if (!d->interactive) {
-        d->pointerPress(event->position()); // its release reports a second tap
+        d->pointerPress(event->position(), qint64(event->timestamp())); // its release reports a second tap
         return;
     }
     d->stopFling();

@@ -100,11 +100,12 @@ public:
     static LayerGeometry geometryOf(const MapLayer &layer);
     std::optional<QRectF> markerBox(int layerIndex, int markerIndex) const;
 
-    // Pointer input shared by mouse and single-finger touch (input.cpp).
-    void pointerPress(const QPointF &position);
-    void pointerMove(const QPointF &position);
+    // Pointer input shared by mouse and single-finger touch (input.cpp). `timeMs` is the event's own timestamp,
+    // so the release velocity reads the gesture's timing rather than when the events were handled.
+    void pointerPress(const QPointF &position, qint64 timeMs);
+    void pointerMove(const QPointF &position, qint64 timeMs);
     // `mouse`: a mouse button's release, which may be the first half of a double-click.
-    void pointerRelease(const QPointF &position, bool mouse = false);
+    void pointerRelease(const QPointF &position, qint64 timeMs, bool mouse = false);
     void emitTap(const QPointF &position);
     void deliverPendingTap();
     void startFling(const QPointF &velocityPxPerMs);

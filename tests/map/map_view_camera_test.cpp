@@ -1,6 +1,6 @@
 #include "map/map_test_fixture.h"
+#include "support/wait.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -8,7 +8,9 @@
 #include <memory>
 
 using namespace moxil::map;
+using moxil::test::eventually;
 using moxil::test::MapTest;
+using moxil::test::passTimers;
 
 namespace {
 
@@ -149,8 +151,7 @@ TEST_F(MapCamera, EachInputReportsItsCause)
     QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(300, 200));
     for (int x = 310; x <= 360; x += 10)
         QTest::mouseMove(view.get(), QPoint(x, 200));
-    QTest::qWait(150); // rest before letting go: no fling
-    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(360, 200));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(360, 200), 150); // rests 150 ms first: no fling
     EXPECT_FALSE(camera.isEmpty());
     for (CameraChangeCause cause : causes(camera))
         EXPECT_EQ(cause, CameraChangeCause::drag);
@@ -172,34 +173,39 @@ TEST_F(MapCamera, EachInputReportsItsCause)
 
 TEST_F(MapCamera, FastReleaseFlings)
 {
-    // The release velocity is measured on the wall clock: on a loaded machine the test can stall between two
-    // moves for longer than the velocity window, which reads as a rest before letting go. Such a stalled
-    // gesture is tried again (at most three times); a view that never flings still fails.
-    auto view = makeView({ 640, 480 }, { 59.43, 24.75 }, 12);
-    bool flung = false;
-    for (int attempt = 0; attempt < 3 && !flung; ++attempt) {
+    // The release velocity comes from the events' own timestamps, and QTest stamps each event `delay` ms after
+    // the one before, so these gestures keep their timing however late the test gets to send them. The map
+    // flings from 0.3 pixels per millisecond over the last 80 ms.
+    struct Case {
+        const char *name;
+        int stepMs; // between the press and each of four moves of 40 pixels east
+        int restMs; // from the last move to the release
+        bool flings;
+    };
+    const Case cases[] = {
+        { "160 pixels in 40 ms, let go at once", 10, 1, true },
+        { "the same, resting 150 ms before letting go", 10, 150, false },
+        { "40 pixels every 200 ms: 0.2 pixels per millisecond", 200, 1, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = makeView({ 640, 480 }, { 59.43, 24.75 }, 12);
         QSignalSpy camera(view.get(), &MapView::cameraChanged);
-        QElapsedTimer gesture;
-        gesture.start();
         QTest::mousePress(view.get(), Qt::LeftButton, {}, QPoint(300, 200));
-        for (int x = 340; x <= 500; x += 40) {
-            QTest::qWait(5);
-            QTest::mouseMove(view.get(), QPoint(x, 200));
-        }
-        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(500, 200));
-        const bool stalled = gesture.elapsed() > 60;
+        for (int x = 340; x <= 460; x += 40)
+            QTest::mouseMove(view.get(), QPoint(x, 200), c.stepMs);
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, QPoint(460, 200), c.restMs);
         const double afterDrag = view->centre().longitude;
-        const bool moved = camera.wait(stalled ? 300 : 2000);
-        if (!moved && stalled)
-            continue;
-        ASSERT_TRUE(moved);
-        if (!causes(camera).contains(CameraChangeCause::fling) && stalled)
-            continue;
-        EXPECT_TRUE(causes(camera).contains(CameraChangeCause::fling));
-        EXPECT_LT(view->centre().longitude, afterDrag); // it glides on in the drag's direction
-        flung = true;
+        if (c.flings) {
+            EXPECT_TRUE(eventually([&] { return causes(camera).contains(CameraChangeCause::fling); }));
+            EXPECT_TRUE(eventually([&] { return view->centre().longitude < afterDrag; })); // on in the drag's direction
+        } else {
+            // A fling starts on the release; a glide of 500 ms has moved the camera by then.
+            ASSERT_TRUE(passTimers(600));
+            EXPECT_FALSE(causes(camera).contains(CameraChangeCause::fling));
+            EXPECT_EQ(view->centre().longitude, afterDrag);
+        }
     }
-    EXPECT_TRUE(flung);
 }
 
 TEST_F(MapCamera, PinchZoomsWithTouch)
