@@ -143,6 +143,9 @@ bool SweepApp::start(QString &error)
 
     m_window = std::make_unique<QWidget>();
     m_window->setObjectName(QStringLiteral("sweepWindow"));
+    // The desktop host's window minimum, so that a page's layout cannot hold the window wider than a user can
+    // make it when it narrows.
+    m_window->setMinimumSize(360, 560);
     m_window->resize(SweepLook().size);
     bool finished = false;
     bool started = false;

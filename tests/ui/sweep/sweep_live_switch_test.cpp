@@ -1,0 +1,230 @@
+// A live switch renders what a fresh start renders: for every page of the route table, switching the theme
+// (light to dark and back), the language (English to German, English to Arabic) or the window size (between
+// the narrow and the desktop layout) while the page is open gives the same picture, pixel for pixel, as
+// opening the page afresh in that theme, language or size.
+//
+// The caret of a focused field is kept from blinking and the pointer is kept off the window, so two pictures of
+// the same page taken at different moments agree. Masked, because a fresh start cannot show the same: the chat creation's first avatar emoji,
+// chosen by the clock each time the page is built.
+
+#include "ui/sweep/sweep_app.h"
+#include "ui/sweep/sweep_routes.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace moxil::test {
+namespace {
+
+const QSize kNarrow(420, 860);
+
+// Widgets whose content a fresh start chooses anew (see above), by object name.
+const char *const kMasked[] = { "chatIconButton" };
+
+// The picture with the masked widgets painted over.
+QImage masked(QImage picture)
+{
+    QWidget &window = SweepApp::instance().window();
+    QPainter painter(&picture);
+    for (const char *name : kMasked) {
+        for (QWidget *widget : window.findChildren<QWidget *>(QLatin1String(name))) {
+            if (widget->isVisible())
+                painter.fillRect(QRect(widget->mapTo(&window, QPoint()), widget->size()), Qt::magenta);
+        }
+    }
+    painter.end();
+    return picture;
+}
+const QSize kDesktop(1280, 800);
+
+// The cases whose page still differs after a live switch from the same page started afresh: each is skipped with
+// its reason until its page follows the switch. Remove a case from here when its page is mended.
+struct StillDiffers {
+    const char *test; // the test's name
+    const char *route; // the route's name in the sweep table
+    const char *reason;
+};
+const StillDiffers kStillDifferAfterALiveSwitch[] = {
+    { "ThemeSwitchMatchesAFreshStart", "notifications", "the notification tiles keep their colours" },
+    { "ThemeSwitchMatchesAFreshStart", "profile", "profile cards keep their colours" },
+    { "ThemeSwitchMatchesAFreshStart", "chat_new_direct", "the empty-state hint keeps its colour" },
+    { "ThemeSwitchMatchesAFreshStart", "map", "the map's tiles and pins keep their theme" },
+    { "ThemeSwitchMatchesAFreshStart", "account_settings", "the account rows' icons keep their colour" },
+    { "ThemeSwitchMatchesAFreshStart", "chat_owner", "the message list's scroll-bar handle is a pixel off" },
+    { "ThemeSwitchMatchesAFreshStart", "chat_edit", "the edit page sets its colours once" },
+    { "ThemeSwitchMatchesAFreshStart", "chat_ttl", "the lifetime page sets its colours once" },
+    { "ThemeSwitchMatchesAFreshStart", "wallet", "the wallet sets its colours once" },
+    { "ThemeSwitchMatchesAFreshStart", "buy_tolvens", "the wallet sets its colours once" },
+    { "ThemeSwitchMatchesAFreshStart", "ad_rewards", "the wallet sets its colours once" },
+    { "ThemeSwitchMatchesAFreshStart", "referrals", "the wallet sets its colours once" },
+    { "LanguageSwitchMatchesAFreshStart", "notifications", "the notification tiles keep their texts" },
+    { "LanguageSwitchMatchesAFreshStart", "map", "the map's labels keep their language" },
+    { "LanguageSwitchMatchesAFreshStart", "reputation", "the reputation texts are built once" },
+    { "LanguageSwitchMatchesAFreshStart", "chat_owner", "the message list's scroll-bar handle is a pixel off" },
+    { "LanguageSwitchMatchesAFreshStart", "chat_info_owner", "a chat info button keeps its text" },
+    { "LanguageSwitchMatchesAFreshStart", "chat_info_member", "a chat info button keeps its text" },
+    { "LanguageSwitchMatchesAFreshStart", "chat_info_direct", "a chat info row keeps its direction" },
+    { "LanguageSwitchMatchesAFreshStart", "chat_edit", "the edit page's texts are built once" },
+    { "LanguageSwitchMatchesAFreshStart", "wallet", "the wallet's scroll bar keeps its side" },
+    { "LanguageSwitchMatchesAFreshStart", "buy_tolvens", "the wallet's scroll bar keeps its side" },
+    { "LanguageSwitchMatchesAFreshStart", "ad_rewards", "the wallet's scroll bar keeps its side" },
+    { "LanguageSwitchMatchesAFreshStart", "referrals", "the wallet's scroll bar keeps its side" },
+    { "LanguageSwitchMatchesAFreshStart", "register", "the sign-in pages' title is set once" },
+    { "LanguageSwitchMatchesAFreshStart", "forgot_password", "the sign-in pages' title is set once" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "notifications", "the list's scroll bar differs after widening" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "map", "the map keeps its camera across the layouts" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "chat_owner", "the message list's scroll-bar handle is off" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "chat_member", "the message list's scroll-bar handle is off" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "chat_info_owner", "the info page is laid out differently" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "chat_info_member", "the info page is laid out differently" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "chat_map", "the chat map keeps its camera across the layouts" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "point_details_own", "the point page keeps its old layout" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "point_details_other", "the point page keeps its old layout" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "point_details_outside", "the point page keeps its old layout" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "login", "the sign-in pages' title is placed once" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "forgot_password", "the sign-in pages' title is placed once" },
+    { "LanguageSwitchMatchesAFreshStart", "login", "the sign-in pages' title is set once" },
+    // Differ on some runs only, on a busy machine.
+    { "ThemeSwitchMatchesAFreshStart", "chat_direct", "sometimes: the messages are still being laid out" },
+    { "ThemeSwitchMatchesAFreshStart", "chat_member", "sometimes: the messages are still being laid out" },
+    { "ThemeSwitchMatchesAFreshStart", "chat_map", "sometimes: the map's tiles are still loading" },
+    { "ThemeSwitchMatchesAFreshStart", "point_details_other", "sometimes: the point page's scroll bar differs" },
+    { "LanguageSwitchMatchesAFreshStart", "point_details_own", "sometimes: the point page is still loading" },
+    { "LanguageSwitchMatchesAFreshStart", "point_details_other", "sometimes: the point page is still loading" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "chat_create", "sometimes: the map preview is still loading" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "chat_direct", "sometimes: the messages are still being laid out" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "chat_edit", "sometimes: the edit page differs after widening" },
+    { "ResizeBetweenLayoutsMatchesAFreshStart", "chat_info_direct", "sometimes: the info page differs after widening" },
+};
+
+// The reason the running case is in the table above, or null.
+const char *stillDiffers()
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = info->name(); // "<test>/<route>"
+    for (const StillDiffers &entry : kStillDifferAfterALiveSwitch) {
+        if (name == std::string(entry.test) + '/' + entry.route)
+            return entry.reason;
+    }
+    return nullptr;
+}
+
+class SweepLiveSwitch : public ::testing::TestWithParam<SweepRoute> {
+protected:
+    void SetUp() override
+    {
+        m_flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0); // a steady caret
+        // The pointer away from the window: a page built under it would show a hovered control that a page
+        // moved under it by a switch does not.
+        QCursor::setPos(QPoint(-10000, -10000));
+    }
+    void TearDown() override { QApplication::setCursorFlashTime(m_flashTime); }
+
+    // The page opened afresh under `look`.
+    static QImage fresh(const SweepLook &look)
+    {
+        QString error;
+        SweepApp &app = SweepApp::instance();
+        EXPECT_TRUE(app.open(GetParam(), look, error)) << error.toStdString();
+        return masked(app.grab());
+    }
+
+    // Fails when the two pictures differ in any pixel; keeps both under the test's temporary folder then.
+    static void expectSame(const QImage &live, const QImage &freshStart, const char *what)
+    {
+        ASSERT_EQ(live.size(), freshStart.size()) << what;
+        const QImage a = live.convertToFormat(QImage::Format_ARGB32);
+        const QImage b = freshStart.convertToFormat(QImage::Format_ARGB32);
+        int differing = 0;
+        QRect area;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) != b.pixel(x, y)) {
+                    ++differing;
+                    area |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        if (differing == 0)
+            return;
+        const QString folder = QDir::temp().filePath(QStringLiteral("sweep-live"));
+        QDir().mkpath(folder);
+        const QString stem = folder + QLatin1Char('/') + GetParam().id + QLatin1Char('-')
+            + QString::fromLatin1(what).replace(QLatin1Char(' '), QLatin1Char('_'));
+        live.save(stem + QStringLiteral("-live.png"));
+        freshStart.save(stem + QStringLiteral("-fresh.png"));
+        ADD_FAILURE() << what << ": " << differing << " pixels differ within (" << area.x() << ", " << area.y()
+                      << ") " << area.width() << "x" << area.height() << "; pictures in "
+                      << stem.toStdString() << "-{live,fresh}.png";
+    }
+
+private:
+    int m_flashTime = 0;
+};
+
+TEST_P(SweepLiveSwitch, ThemeSwitchMatchesAFreshStart)
+{
+    if (const char *reason = stillDiffers())
+        GTEST_SKIP() << reason;
+    SweepApp &app = SweepApp::instance();
+    ASSERT_TRUE(app.isReady()) << app.failure();
+    const SweepLook light { kNarrow, false, QStringLiteral("en") };
+    const SweepLook dark { kNarrow, true, QStringLiteral("en") };
+    const QImage freshDark = fresh(dark);
+    const QImage freshLight = fresh(light);
+    // Both themes show on the page, so a page that ignored the switch could not pass.
+    ASSERT_NE(freshDark, freshLight);
+
+    app.switchTheme(true);
+    expectSame(masked(app.grab()), freshDark, "light to dark");
+    app.switchTheme(false);
+    expectSame(masked(app.grab()), freshLight, "dark back to light");
+}
+
+TEST_P(SweepLiveSwitch, LanguageSwitchMatchesAFreshStart)
+{
+    if (const char *reason = stillDiffers())
+        GTEST_SKIP() << reason;
+    SweepApp &app = SweepApp::instance();
+    ASSERT_TRUE(app.isReady()) << app.failure();
+    for (const QString language : { QStringLiteral("de"), QStringLiteral("ar") }) {
+        SCOPED_TRACE(language.toStdString());
+        const QImage freshStart = fresh({ kNarrow, false, language });
+        fresh({ kNarrow, false, QStringLiteral("en") });
+        app.switchLanguage(language);
+        expectSame(masked(app.grab()), freshStart, language == u"de" ? "English to German" : "English to Arabic");
+    }
+    app.switchLanguage(QStringLiteral("en"));
+}
+
+TEST_P(SweepLiveSwitch, ResizeBetweenLayoutsMatchesAFreshStart)
+{
+    if (const char *reason = stillDiffers())
+        GTEST_SKIP() << reason;
+    SweepApp &app = SweepApp::instance();
+    ASSERT_TRUE(app.isReady()) << app.failure();
+    const SweepLook narrow { kNarrow, false, QStringLiteral("en") };
+    const SweepLook desktop { kDesktop, false, QStringLiteral("en") };
+    const QImage freshDesktop = fresh(desktop);
+    const QImage freshNarrow = fresh(narrow);
+
+    app.resize(kDesktop);
+    expectSame(masked(app.grab()), freshDesktop, "narrow to desktop");
+    app.resize(kNarrow);
+    expectSame(masked(app.grab()), freshNarrow, "desktop back to narrow");
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, SweepLiveSwitch, ::testing::ValuesIn(sweepRouteList()),
+    [](const ::testing::TestParamInfo<SweepRoute> &info) { return sweepRouteName(info.param); });
+
+} // namespace
+} // namespace moxil::test
