@@ -733,18 +733,26 @@ TEST_F(DevServerTest, PointsCarryHashTagsAndAFoodStreetClustersUpToZoom13)
             EXPECT_TRUE(tag.startsWith(QLatin1Char('#'))) << tag.toStdString();
     }
 
-    // The map's clustering cell (50 pixels of longitude at the zoom): at least ten points share one at zoom
-    // 12 and at zoom 13, and at zoom 14 (no clustering) those points lie apart.
-    const auto cellOf = [](const Point &point, int zoom) {
-        const double cell = 50.0 / (std::pow(2.0, zoom) * 256.0 / 360.0);
-        return qMakePair(qint64(std::floor(point.longitude / cell)), qint64(std::floor(point.latitude / cell)));
+    // The map clusters points in cells of 50 pixels of longitude: at zoom 13, 50 * 360 / (256 * 2^13) =
+    // 0.00858306884765625 degrees, at zoom 12 twice that. The food street, near 59.435 N 24.749 E in Old Town,
+    // lies in column 2883 and row 6924 of zoom 13 and in column 1441 and row 3462 of zoom 12; their borders,
+    // worked out by hand, are below. The cells' east border at 24.753570556640625 is the same at both zooms.
+    struct Cell {
+        int zoom;
+        double south, north, west, east;
     };
-    for (const int zoom : { 12, 13 }) {
-        QHash<QPair<qint64, qint64>, int> counts;
-        int largest = 0;
-        for (const Point &point : points)
-            largest = std::max(largest, ++counts[cellOf(point, zoom)]);
-        EXPECT_GE(largest, 10) << "zoom " << zoom;
+    const Cell cells[] = {
+        { 13, 59.429168701171875, 59.43775177001953, 24.74498748779297, 24.753570556640625 },
+        { 12, 59.429168701171875, 59.44633483886719, 24.736404418945312, 24.753570556640625 },
+    };
+    const auto inside = [](const Point &point, const Cell &cell) {
+        return point.latitude >= cell.south && point.latitude < cell.north && point.longitude >= cell.west
+            && point.longitude < cell.east;
+    };
+    for (const Cell &cell : cells) {
+        const auto shared
+            = std::count_if(points.cbegin(), points.cend(), [&](const Point &p) { return inside(p, cell); });
+        EXPECT_GE(shared, 10) << "zoom " << cell.zoom;
     }
     QSet<QPair<double, double>> places;
     for (const Point &point : points)
