@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace moxil {
 namespace {
@@ -753,6 +754,22 @@ TEST_F(DevServerTest, PointsCarryHashTagsAndAFoodStreetClustersUpToZoom13)
         const auto shared
             = std::count_if(points.cbegin(), points.cend(), [&](const Point &p) { return inside(p, cell); });
         EXPECT_GE(shared, 10) << "zoom " << cell.zoom;
+    }
+
+    // From zoom 14 on every point is a pin of its own, and the food street's pins stand apart there. A pixel at
+    // zoom 14 is 360 / (256 * 2^14) = 0.0000858 degrees of longitude; near 59.435 N the map draws a degree of
+    // latitude 1 / cos(59.435) = 1.967 times as long as one of longitude. The street's places are some 16
+    // pixels apart at the closest.
+    QList<Point> street;
+    std::copy_if(points.cbegin(), points.cend(), std::back_inserter(street),
+        [&](const Point &p) { return inside(p, cells[0]); });
+    for (qsizetype i = 0; i < street.size(); ++i) {
+        for (qsizetype j = i + 1; j < street.size(); ++j) {
+            const double east = (street[i].longitude - street[j].longitude) / 0.0000858;
+            const double north = (street[i].latitude - street[j].latitude) * 1.967 / 0.0000858;
+            EXPECT_GE(std::hypot(east, north), 10)
+                << street[i].name.toStdString() << " and " << street[j].name.toStdString();
+        }
     }
     QSet<QPair<double, double>> places;
     for (const Point &point : points)
