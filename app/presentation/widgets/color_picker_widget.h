@@ -1,8 +1,9 @@
 #pragma once
 
-// A flow of colour circles (40 px, 8 px apart, rows 8 px apart). The circle whose colour text equals the
-// selected colour exactly (letter case included) has a black 2-px ring. A click reports the circle's text;
-// the picker keeps no selection of its own: the owner sets the new selectedColor.
+// A flow of colour discs (36 px in a 40 px box, boxes 8 px apart, rows 8 px apart). The disc whose colour text
+// equals the selected colour exactly (letter case included) has a 3-px ring in the theme's surface colour and a
+// glow in its own colour, so the mark shows on light and dark pages. A click reports the circle's text; the
+// picker keeps no selection of its own: the owner sets the new selectedColor.
 
 #include <QStringList>
 #include <QWidget>
@@ -20,9 +21,9 @@ public:
 
     static constexpr int circleSize = 40;
     static constexpr int spacing = 8;
-
     static constexpr int discSize = 36;
     static constexpr int ringWidth = 3;
+
     explicit ColorPickerWidget(QStringList colors, std::optional<QString> selectedColor = std::nullopt,
         Callback onColorChanged = {}, QWidget *parent = nullptr);
 
@@ -43,6 +44,7 @@ signals:
     void colorChanged(const QString &color);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -4,7 +4,6 @@
 #include "map/map_view.h"
 #include "core/layout/main_layout.h"
 #include "core/layout/right_panel_controller.h"
-#include "core/layout/main_layout.h"
 #include "core/layout/right_panel_stack.h"
 #include "platform/location_service.h"
 #include "presentation/bloc/chat_admin/chat_bans_bloc.h"
@@ -528,4 +527,3 @@ TEST_F(ChatCreateScreenTest, TheFirstIconFollowsTheClock)
 
 } // namespace
 } // namespace moxil
-

@@ -3,9 +3,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_changes.h"
-#include "presentation/widgets/elided_label.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/chat/message_list/reply_format.h"
+#include "presentation/widgets/elided_label.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

@@ -195,13 +195,13 @@ void _CheckinDialog::finish(bool result)
 
 void _CheckinDialog::render()
 {
-    const AppLocalizations l10n = strings();
-    m_countProgress->setVisible(m_countLoading);
-    const bool exhausted = m_dailyCount >= m_dailyLimit;
     if (m_shownSubmitting != m_submitting) {
         m_shownSubmitting = m_submitting;
         emit submittingChanged(m_submitting);
     }
+    const AppLocalizations l10n = strings();
+    m_countProgress->setVisible(m_countLoading);
+    const bool exhausted = m_dailyCount >= m_dailyLimit;
     m_usage->setVisible(!m_countLoading);
     m_usage->setText(l10n.checkinDailyUsage(std::min(m_dailyCount, m_dailyLimit), m_dailyLimit));
     m_usage->setStyleSheet(colored(exhausted ? kUsagePaid : kUsageFree));
@@ -303,13 +303,13 @@ QCoro::Task<bool> showCheckinDialog(QWidget *context, QList<Chat> chats, double 
     QPointer<ModalOverlay> guard(overlay);
     // Dismissed from outside (scrim, Escape): the same as cancel.
     QObject::connect(overlay, &ModalOverlay::closed, dialog, [dialog] { dialog->finish(false); });
+    QObject::connect(dialog, &_CheckinDialog::submittingChanged, overlay,
+        [guard](bool submitting) { guard->setDismissible(!submitting); });
     // The dialog's own ending closes the overlay.
     QObject::connect(dialog, &_CheckinDialog::finished, overlay, [guard] {
         if (guard && !guard->isDismissed())
             guard->dismiss();
     });
-    QObject::connect(dialog, &_CheckinDialog::submittingChanged, overlay,
-        [guard](bool submitting) { guard->setDismissible(!submitting); });
     auto answer = std::make_unique<DialogAnswer>();
     QObject::connect(dialog, &_CheckinDialog::finished, answer.get(), &DialogAnswer::answer);
     answer->answerWhenGone(dialog);

@@ -267,10 +267,10 @@ bool MapPage::eventFilter(QObject *watched, QEvent *event)
         layoutOverlays();
         // The layout around the page has settled by now (the panel came or went with the window's width).
         updateAppBarVisibility();
-    return QWidget::eventFilter(watched, event);
     } else if (watched == m_window && event->type() == QEvent::Resize) {
         updateAppBarVisibility();
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MapPage::showEvent(QShowEvent *event)

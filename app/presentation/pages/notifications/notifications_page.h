@@ -60,8 +60,8 @@ private:
 
     QPointer<NotificationBloc> m_bloc;
     bool m_started = false;
-    QStackedWidget *m_body = nullptr;
     QSet<std::int64_t> m_settling; // notifications whose report is being settled
+    QStackedWidget *m_body = nullptr;
     QWidget *m_errorBox = nullptr;
     QVBoxLayout *m_errorHost = nullptr;
     QWidget *m_actionsRow = nullptr;

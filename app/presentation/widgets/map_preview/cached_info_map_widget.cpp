@@ -7,6 +7,7 @@
 #include "presentation/pages/territory/square_markers.h"
 #include "presentation/widgets/keep_translated.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
