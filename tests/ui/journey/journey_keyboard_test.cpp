@@ -12,6 +12,7 @@
 #include "domain/entities/message.h"
 #include "presentation/app/my_app.h"
 #include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/bloc/chat/chat_bloc.h"
 #include "presentation/pages/chat/chat_screen.h"
 #include "presentation/pages/chat/message_list/message_list_model.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"
@@ -114,6 +115,8 @@ TEST_P(JourneyKeyboard, SignInChatMessageInfoAndANotificationByKeysAlone)
     ASSERT_NE(chat, nullptr);
     // The conversation opens ready to type.
     waitFocus(QStringLiteral("messageField"));
+    // A send before the conversation has loaded keeps the text in the field, so the user waits for it.
+    ASSERT_TRUE(waitFor([chat] { return chat->chatBloc() && chat->chatBloc()->is<ChatLoaded>(); }));
 
     // Send a message (Ctrl+Enter; Enter alone starts a new line).
     const QString text = QStringLiteral("Typed without a mouse %1").arg(GetParam() == Layout::desktop ? 1 : 2);
