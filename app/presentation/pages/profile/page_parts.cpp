@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/emoji_font_loader.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_changes.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -34,9 +35,11 @@ QFrame *horizontalDivider(QWidget *parent)
     line->setFrameShape(QFrame::NoFrame);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, AppTheme::current().outlineVariant);
-    line->setPalette(palette);
+    keepThemed(line, [line] {
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, AppTheme::current().outlineVariant);
+        line->setPalette(palette);
+    });
     return line;
 }
 

@@ -4,6 +4,7 @@
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_changes.h"
 #include "core/utils/background_task.h"
 #include "domain/usecases/wallet_usecase.h"
 #include "platform/url_launcher.h"
@@ -62,13 +63,27 @@ void setTextColor(QLabel *label, const QColor &color)
     label->setPalette(palette);
 }
 
+// A caption in the theme's secondary text colour, following a theme switch.
+void keepSecondaryText(QLabel *label)
+{
+    keepThemed(label, [label] { setTextColor(label, secondaryTextColor()); });
+}
+
+// The arrow that points onwards in the reading direction, in the secondary text colour.
+void paintForwardArrow(QLabel *arrow)
+{
+    arrow->setPixmap(materialPixmap(arrow->layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow_back_ios")
+                                                                                 : QStringLiteral("arrow_forward_ios"),
+        secondaryTextColor(), 16, arrow->devicePixelRatioF()));
+}
+
 QLabel *captionedPicker(QWidget *parent, QComboBox *combo, QVBoxLayout **columnOut)
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     auto *caption = new QLabel(parent);
     setFontPx(caption, 12);
-    setTextColor(caption, secondaryTextColor());
+    keepSecondaryText(caption);
     column->addWidget(caption);
     column->addWidget(combo);
     *columnOut = column;
@@ -138,7 +153,7 @@ WalletScreen::WalletScreen(QWidget *parent, QDate today)
         keepTranslated(coins, [coins, n = package.coins] { coins->setText(currentTexts().coinsCount(n)); });
         auto *price = new QLabel(package.price, card);
         setFontPx(price, 14);
-        setTextColor(price, secondaryTextColor());
+        keepSecondaryText(price);
         texts->addWidget(coins);
         texts->addWidget(price);
         row->addLayout(texts, 1);
@@ -176,7 +191,7 @@ WalletScreen::WalletScreen(QWidget *parent, QDate today)
     setFontPx(adTitle, 15, QFont::Medium);
     auto *adSubtitle = new QLabel(adCard);
     setFontPx(adSubtitle, 13);
-    setTextColor(adSubtitle, secondaryTextColor());
+    keepSecondaryText(adSubtitle);
     keepTranslated(adCard, [adTitle, adSubtitle] {
         adTitle->setText(currentTexts().watchAdOption());
         adSubtitle->setText(currentTexts().watchAdReward());
@@ -186,6 +201,7 @@ WalletScreen::WalletScreen(QWidget *parent, QDate today)
     adRow->addLayout(adTexts, 1);
     auto *arrow = new QLabel(adCard);
     arrow->setObjectName(QStringLiteral("watchAdArrow"));
+    keepThemed(arrow, [arrow] { paintForwardArrow(arrow); });
     adRow->addWidget(arrow);
     connect(adCard, &ClickableCard::clicked, this, &WalletScreen::_showAdStubDialog);
     column->addWidget(adCard);
@@ -264,21 +280,23 @@ WalletScreen::WalletScreen(QWidget *parent, QDate today)
     m_table->horizontalHeader()->setSectionResizeMode(
         TransactionsTableModel::AmountColumn, QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setHighlightSections(false);
-    const ColorScheme &scheme = AppTheme::current();
-    m_table->setStyleSheet(
-        QStringLiteral("QTableView { border: 1px solid %1; border-radius: 8px; }"
-                       "QTableView::item { padding: 0 8px; border-bottom: 1px solid %1; }"
-                       "QHeaderView::section { background: %2; color: %3; padding: 10px 8px;"
-                       " border: none; border-bottom: 1px solid %1; font-weight: bold; }")
-            .arg(scheme.outlineVariant.name(), scheme.surfaceContainerHigh.name(), scheme.onSurface.name()));
+    keepThemedSheet(m_table, [](const ColorScheme &scheme) {
+        return QStringLiteral("QTableView { border: 1px solid %1; border-radius: 8px; }"
+                              "QTableView::item { padding: 0 8px; border-bottom: 1px solid %1; }"
+                              "QHeaderView::section { background: %2; color: %3; padding: 10px 8px;"
+                              " border: none; border-bottom: 1px solid %1; font-weight: bold; }")
+            .arg(scheme.outlineVariant.name(), scheme.surfaceContainerHigh.name(), scheme.onSurface.name());
+    });
     tableColumn->addWidget(m_table);
 
     auto *summary = new QWidget(tableBox);
     summary->setObjectName(QStringLiteral("walletSummary"));
     summary->setAutoFillBackground(true);
-    QPalette summaryPalette = summary->palette();
-    summaryPalette.setColor(QPalette::Window, scheme.surfaceContainerLow);
-    summary->setPalette(summaryPalette);
+    keepThemed(summary, [summary] {
+        QPalette summaryPalette = summary->palette();
+        summaryPalette.setColor(QPalette::Window, AppTheme::current().surfaceContainerLow);
+        summary->setPalette(summaryPalette);
+    });
     auto *summaryRow = new QHBoxLayout(summary);
     summaryRow->setContentsMargins(16, 12, 16, 12);
     auto summaryItem = [&](const QString &name) {
@@ -286,7 +304,7 @@ WalletScreen::WalletScreen(QWidget *parent, QDate today)
         item->setSpacing(2);
         auto *caption = new QLabel(summary);
         setFontPx(caption, 12);
-        setTextColor(caption, secondaryTextColor());
+        keepSecondaryText(caption);
         caption->setAlignment(Qt::AlignHCenter);
         auto *value = new QLabel(summary);
         value->setObjectName(name);
@@ -373,9 +391,7 @@ void WalletScreen::retranslate()
     }
     m_model->retranslate();
     if (auto *arrow = findChild<QLabel *>(QStringLiteral("watchAdArrow")))
-        arrow->setPixmap(materialPixmap(layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow_back_ios")
-                                                                             : QStringLiteral("arrow_forward_ios"),
-            secondaryTextColor(), 16, devicePixelRatioF()));
+        paintForwardArrow(arrow);
 }
 
 void WalletScreen::loadWallet()
