@@ -54,13 +54,9 @@ struct StillDiffers {
 };
 const StillDiffers kStillDifferAfterALiveSwitch[] = {
     { "ThemeSwitchMatchesAFreshStart", "notifications", "the notification tiles keep their colours" },
-    { "ThemeSwitchMatchesAFreshStart", "profile", "profile cards keep their colours" },
     { "ThemeSwitchMatchesAFreshStart", "chat_new_direct", "the empty-state hint keeps its colour" },
     { "ThemeSwitchMatchesAFreshStart", "map", "the map's tiles and pins keep their theme" },
-    { "ThemeSwitchMatchesAFreshStart", "account_settings", "the account rows' icons keep their colour" },
     { "ThemeSwitchMatchesAFreshStart", "chat_owner", "the message list's scroll-bar handle is a pixel off" },
-    { "ThemeSwitchMatchesAFreshStart", "chat_edit", "the edit page sets its colours once" },
-    { "ThemeSwitchMatchesAFreshStart", "chat_ttl", "the lifetime page sets its colours once" },
     { "LanguageSwitchMatchesAFreshStart", "notifications", "the notification tiles keep their texts" },
     { "LanguageSwitchMatchesAFreshStart", "map", "the map's labels keep their language" },
     { "LanguageSwitchMatchesAFreshStart", "reputation", "the reputation texts are built once" },

@@ -2,6 +2,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/theme_changes.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/background_task.h"
 #include "data/datasources/remote/api_data_source.h"
@@ -32,6 +33,11 @@ namespace {
 AppLocalizations texts()
 {
     return AppLocalizations::maybeOf().value_or(AppLocalizations());
+}
+
+QString secondaryTextSheet(const ColorScheme &scheme)
+{
+    return QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name());
 }
 
 } // namespace
@@ -82,6 +88,7 @@ ChatTtlSettingsPage::ChatTtlSettingsPage(std::int64_t chatId, std::optional<std:
     m_subtitle->setObjectName(QStringLiteral("chatTtlSubtitle"));
     m_subtitle->setWordWrap(true);
     m_subtitle->setContentsMargins(16, 16, 16, 8);
+    keepThemedSheet(m_subtitle, secondaryTextSheet);
     form->addWidget(m_subtitle);
 
     auto *group = new QButtonGroup(this);
@@ -92,8 +99,10 @@ ChatTtlSettingsPage::ChatTtlSettingsPage(std::int64_t chatId, std::optional<std:
         rowLayout->setContentsMargins(16, 8, 16, 8);
         rowLayout->setSpacing(16);
         auto *icon = new QLabel(row);
-        icon->setPixmap(materialPixmap(option.days != 0 ? QStringLiteral("timer") : QStringLiteral("all_inclusive"),
-            AppTheme::current().onSurfaceVariant, 24, 2.0));
+        keepThemed(icon, [icon, timed = option.days != 0] {
+            icon->setPixmap(materialPixmap(timed ? QStringLiteral("timer") : QStringLiteral("all_inclusive"),
+                AppTheme::current().onSurfaceVariant, 24, 2.0));
+        });
         rowLayout->addWidget(icon, 0, Qt::AlignTop);
         auto *textColumn = new QVBoxLayout;
         textColumn->setSpacing(2);
@@ -108,6 +117,7 @@ ChatTtlSettingsPage::ChatTtlSettingsPage(std::int64_t chatId, std::optional<std:
         subtitle->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         subtitle->setIndent(28); // under the radio's text, on the leading side in either direction
         subtitle->setVisible(option.subtitle != nullptr);
+        keepThemedSheet(subtitle, secondaryTextSheet);
         textColumn->addWidget(subtitle);
         rowLayout->addLayout(textColumn, 1);
         form->addWidget(row);
@@ -250,15 +260,11 @@ void ChatTtlSettingsPage::retranslate()
     m_bar->titleLabel()->setText(l10n.messageLifetime());
     m_save->setText(l10n.save());
     m_subtitle->setText(l10n.ttlSettingsSubtitle());
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().onSurfaceVariant.name()));
     const QList<TtlOption> &options = ttlOptions();
     for (int i = 0; i < m_options.size(); ++i) {
         m_options[i]->setText((l10n.*options[i].label)());
-        if (options[i].subtitle) {
+        if (options[i].subtitle)
             m_optionSubtitles[i]->setText((l10n.*options[i].subtitle)());
-            m_optionSubtitles[i]->setStyleSheet(
-                QStringLiteral("color: %1;").arg(AppTheme::current().onSurfaceVariant.name()));
-        }
     }
 }
 

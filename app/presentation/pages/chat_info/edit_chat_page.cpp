@@ -3,6 +3,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/theme_changes.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/background_task.h"
 #include "core/utils/color_utils.h"
@@ -51,6 +52,12 @@ AppLocalizations texts()
 QString mutedStyle(int pixels = 12)
 {
     return QStringLiteral("color: %1; font-size: %2px;").arg(AppTheme::current().onSurfaceVariant.name()).arg(pixels);
+}
+
+// A muted text in the theme's secondary colour, following a theme switch.
+void keepMuted(QWidget *widget, int pixels = 12)
+{
+    keepThemedSheet(widget, [pixels](const ColorScheme &) { return mutedStyle(pixels); });
 }
 
 QStringList paletteTexts()
@@ -200,8 +207,9 @@ void EditChatPage::buildForm()
 
     auto section = [this, form, column](CatalogueText text, int below) {
         auto *label = new QLabel(form);
-        label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: %1;")
-                                 .arg(AppTheme::current().onSurfaceVariant.name()));
+        keepThemedSheet(label, [](const ColorScheme &scheme) {
+            return QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(scheme.onSurfaceVariant.name());
+        });
         m_texts.push_back([label, text] { label->setText(translated(text)); });
         column->addWidget(label);
         column->addSpacing(below);
@@ -210,7 +218,7 @@ void EditChatPage::buildForm()
     auto note = [this, form, column](CatalogueText text, int below) {
         auto *label = new QLabel(form);
         label->setWordWrap(true);
-        label->setStyleSheet(mutedStyle());
+        keepMuted(label);
         m_texts.push_back([label, text] { label->setText(translated(text)); });
         column->addWidget(label);
         column->addSpacing(below);
@@ -287,7 +295,7 @@ void EditChatPage::buildForm()
     nameBelow->addWidget(m_nameError, 1);
     m_nameCounter = new QLabel(form);
     m_nameCounter->setObjectName(QStringLiteral("editChatNameCounter"));
-    m_nameCounter->setStyleSheet(mutedStyle());
+    keepMuted(m_nameCounter);
     nameBelow->addStretch(0);
     nameBelow->addWidget(m_nameCounter);
     column->addLayout(nameBelow);
@@ -308,7 +316,7 @@ void EditChatPage::buildForm()
     column->addWidget(m_description);
     m_descriptionCounter = new QLabel(form);
     m_descriptionCounter->setObjectName(QStringLiteral("editChatDescriptionCounter"));
-    m_descriptionCounter->setStyleSheet(mutedStyle());
+    keepMuted(m_descriptionCounter);
     column->addWidget(m_descriptionCounter, 0, Qt::AlignRight);
     auto limitDescription = [this] {
         const QString text = m_description->toPlainText();
@@ -357,7 +365,7 @@ void EditChatPage::buildForm()
     historyLayout->setContentsMargins(0, 8, 0, 0);
     historyLayout->setSpacing(4);
     m_historyTitle = new QLabel(m_historyBox);
-    m_historyTitle->setStyleSheet(mutedStyle());
+    keepMuted(m_historyTitle);
     m_texts.push_back([this] { m_historyTitle->setText(texts().pointUsernameHistory()); });
     historyLayout->addWidget(m_historyTitle);
     m_historyRows = new QVBoxLayout;
@@ -386,7 +394,7 @@ void EditChatPage::buildForm()
         titleLabel->setStyleSheet(QStringLiteral("font-size: 15px;"));
         auto *subtitleLabel = new QLabel(row);
         subtitleLabel->setWordWrap(true);
-        subtitleLabel->setStyleSheet(mutedStyle());
+        keepMuted(subtitleLabel);
         textColumn->addWidget(titleLabel);
         textColumn->addWidget(subtitleLabel);
         rowLayout->addLayout(textColumn, 1);
@@ -405,7 +413,9 @@ void EditChatPage::buildForm()
         auto *line = new QFrame(form);
         line->setFrameShape(QFrame::NoFrame);
         line->setFixedHeight(1);
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::current().outlineVariant.name()));
+        keepThemedSheet(line, [](const ColorScheme &scheme) {
+            return QStringLiteral("background: %1;").arg(scheme.outlineVariant.name());
+        });
         column->addWidget(line);
     };
     m_allowMessages = settingsTile(QStringLiteral("editChatAllowMessages"), QStringLiteral("message"),
@@ -429,7 +439,7 @@ void EditChatPage::buildForm()
     m_fee->setText(QString::number(m_chat.pointCreationFee));
     feeRow->addWidget(m_fee, 1);
     auto *suffix = new QLabel(form);
-    suffix->setStyleSheet(mutedStyle(14));
+    keepMuted(suffix, 14);
     m_texts.push_back([suffix] { suffix->setText(texts().tolvensLabel()); });
     feeRow->addWidget(suffix);
     column->addLayout(feeRow);
@@ -647,7 +657,7 @@ void EditChatPage::refreshHistory()
         const QString date = historyDate(entry);
         if (!date.isEmpty()) {
             auto *until = new QLabel(l10n.pointUsernameUntil(date), row);
-            until->setStyleSheet(mutedStyle(11));
+            keepMuted(until, 11);
             textColumn->addWidget(until);
         }
         rowLayout->addLayout(textColumn, 1);

@@ -3,6 +3,7 @@
 #include "core/di/provider.h"
 #include "core/di/service_locator.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_changes.h"
 #include "core/utils/background_task.h"
 #include "core/utils/errors.h"
 #include "data/datasources/remote/api_data_source.h"
@@ -83,7 +84,9 @@ AccountSettingsPage::AccountSettingsPage(QWidget *parent)
     cardColumn->setSpacing(10);
     auto *emailRow = new QHBoxLayout;
     auto *mail = new QLabel(card);
-    mail->setPixmap(materialPixmap(QStringLiteral("email"), secondaryTextColor(), 22, devicePixelRatioF()));
+    keepThemed(mail, [mail] {
+        mail->setPixmap(materialPixmap(QStringLiteral("email"), secondaryTextColor(), 22, mail->devicePixelRatioF()));
+    });
     emailRow->addWidget(mail);
     m_email = new QLabel(card);
     m_email->setObjectName(QStringLiteral("accountEmail"));

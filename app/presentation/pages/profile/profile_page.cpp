@@ -5,6 +5,7 @@
 #include "core/layout/right_panel_controller.h"
 #include "core/navigation/app_router.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_changes.h"
 #include "core/utils/background_task.h"
 #include "core/utils/color_utils.h"
 #include "presentation/bloc/auth/auth_bloc.h"
@@ -215,7 +216,9 @@ void ProfilePage::addRow(QWidget *content, const QString &name, const QString &i
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(16);
     auto *leading = new QLabel(card);
-    leading->setPixmap(materialPixmap(icon, secondaryTextColor(), 24, devicePixelRatioF()));
+    keepThemed(leading, [leading, icon] {
+        leading->setPixmap(materialPixmap(icon, secondaryTextColor(), 24, leading->devicePixelRatioF()));
+    });
     row->addWidget(leading);
     auto *label = new QLabel(card);
     label->setObjectName(card->objectName() + QStringLiteral("Title"));
@@ -223,11 +226,13 @@ void ProfilePage::addRow(QWidget *content, const QString &name, const QString &i
     label->setText(title());
     row->addWidget(label, 1);
     auto *arrow = new QLabel(card);
-    keepTranslated(arrow, [arrow, this] {
+    const auto paintArrow = [arrow, this] {
         arrow->setPixmap(materialPixmap(
             layoutDirection() == Qt::RightToLeft ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
             secondaryTextColor(), 20, devicePixelRatioF()));
-    });
+    };
+    keepTranslated(arrow, paintArrow);
+    keepThemed(arrow, paintArrow);
     row->addWidget(arrow);
     m_rowTitles.append({ label, std::move(title) });
     connect(card, &ClickableCard::clicked, this, std::move(open));
