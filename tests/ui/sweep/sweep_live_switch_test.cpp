@@ -59,7 +59,6 @@ const StillDiffers kStillDifferAfterALiveSwitch[] = {
     { "ThemeSwitchMatchesAFreshStart", "chat_owner", "the message list's scroll-bar handle is a pixel off" },
     { "LanguageSwitchMatchesAFreshStart", "notifications", "the notification tiles keep their texts" },
     { "LanguageSwitchMatchesAFreshStart", "map", "the map's labels keep their language" },
-    { "LanguageSwitchMatchesAFreshStart", "reputation", "the reputation texts are built once" },
     { "LanguageSwitchMatchesAFreshStart", "chat_owner", "the message list's scroll-bar handle is a pixel off" },
     { "LanguageSwitchMatchesAFreshStart", "chat_info_owner", "a chat info button keeps its text" },
     { "LanguageSwitchMatchesAFreshStart", "chat_info_member", "a chat info button keeps its text" },

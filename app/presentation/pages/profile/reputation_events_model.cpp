@@ -5,6 +5,7 @@
 #include "core/utils/bidi_text.h"
 #include "generated/l10n/app_localizations.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QPainter>
 
@@ -139,6 +140,15 @@ ReputationEventDelegate::ReputationEventDelegate(const ReputationEventsModel *mo
     , m_model(model)
     , m_header(header)
 {
+    if (m_header)
+        m_header->installEventFilter(this);
+}
+
+bool ReputationEventDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_header && event->type() == QEvent::LayoutRequest && m_model->rowCount() > 0)
+        emit sizeHintChanged(m_model->index(0));
+    return QStyledItemDelegate::eventFilter(watched, event);
 }
 
 QSize ReputationEventDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

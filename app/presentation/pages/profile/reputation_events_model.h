@@ -57,6 +57,10 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+protected:
+    // The header row takes the header's new height when its contents change (a language switch, a loaded chart).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     const ReputationEventsModel *m_model;
     QWidget *m_header;
