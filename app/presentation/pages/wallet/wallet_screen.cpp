@@ -390,6 +390,7 @@ void WalletScreen::retranslate()
         m_summaryCaptions[2]->setText(t.txBalance());
     }
     m_model->retranslate();
+    renderTransactions(); // the table's height follows its header's, which the language's font sets
     if (auto *arrow = findChild<QLabel *>(QStringLiteral("watchAdArrow")))
         paintForwardArrow(arrow);
 }
