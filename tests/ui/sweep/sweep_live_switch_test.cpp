@@ -63,7 +63,7 @@ const StillDiffers kStillDifferAfterALiveSwitch[] = {
     { "LanguageSwitchMatchesAFreshStart", "chat_info_owner", "the map preview's Open badge keeps its old width" },
     { "LanguageSwitchMatchesAFreshStart", "chat_info_member", "the map preview's Open badge keeps its old width" },
     { "LanguageSwitchMatchesAFreshStart", "chat_info_direct", "a chat info row keeps its direction" },
-    { "LanguageSwitchMatchesAFreshStart", "chat_edit", "the edit page's texts are built once" },
+    { "LanguageSwitchMatchesAFreshStart", "chat_edit", "the colour palette keeps its left-to-right order" },
     { "LanguageSwitchMatchesAFreshStart", "register", "the logo's wordmark lands a fraction of a pixel apart" },
     { "LanguageSwitchMatchesAFreshStart", "forgot_password", "the logo's wordmark lands a fraction of a pixel apart" },
     { "ResizeBetweenLayoutsMatchesAFreshStart", "notifications", "the list's scroll bar differs after widening" },
