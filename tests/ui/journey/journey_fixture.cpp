@@ -11,6 +11,10 @@
 #include "presentation/app/app_entry.h"
 #include "presentation/app/my_app.h"
 #include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/pages/chat/chat_screen.h"
+#include "presentation/pages/chat/message_list/message_list_view.h"
+#include "presentation/pages/chats/chats_list_page.h"
+#include "presentation/pages/chats/chats_tab.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "support/fake_backend.h"
 #include "support/test_stores.h"
@@ -19,6 +23,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 
 namespace moxil::test {
@@ -231,6 +236,50 @@ bool JourneyFixture::waitFor(const std::function<bool()> &done, int timeoutMs)
 void JourneyFixture::settle(int ms)
 {
     QTest::qWait(ms);
+}
+
+ChatsListPage *JourneyFixture::chatsList()
+{
+    ChatsListPage *page = waitShown<ChatsListPage>();
+    EXPECT_NE(page, nullptr);
+    return page;
+}
+
+bool JourneyFixture::clickListRow(QListView *view, const std::function<bool(const QModelIndex &)> &matches)
+{
+    QModelIndex found;
+    const bool came = waitFor([&] {
+        for (int row = 0; view && row < view->model()->rowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            if (matches(index)) {
+                found = index;
+                return true;
+            }
+        }
+        return false;
+    });
+    if (!came)
+        return false;
+    view->scrollTo(found);
+    settle(20);
+    clickAt(view->viewport(), view->visualRect(found).center());
+    return true;
+}
+
+ChatScreen *JourneyFixture::openChat(const QString &name)
+{
+    ChatsListPage *list = chatsList();
+    if (!list)
+        return nullptr;
+    const bool clicked = clickListRow(list->chatsTab()->listView(),
+        [&](const QModelIndex &index) { return index.data(Qt::DisplayRole).toString() == name; });
+    EXPECT_TRUE(clicked) << "no chat row " << name.toStdString();
+    ChatScreen *chat = nullptr;
+    EXPECT_TRUE(waitFor([&] {
+        chat = shown<ChatScreen>();
+        return chat && chat->findChild<MessageListView *>() && chat->findChild<MessageListView *>()->isVisible();
+    })) << name.toStdString();
+    return chat;
 }
 
 } // namespace moxil::test

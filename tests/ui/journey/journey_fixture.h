@@ -18,11 +18,14 @@
 //     }
 
 #include <QList>
+#include <QModelIndex>
 #include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
+
+class QListView;
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,8 @@
 #include <optional>
 
 namespace moxil {
+class ChatScreen;
+class ChatsListPage;
 class MyApp;
 }
 
@@ -109,6 +114,13 @@ public:
     bool pressBack();
     // The back keys as a user presses them (Escape to the window).
     void pressEscape();
+
+    // The chats tab on screen (waited for), or nullptr.
+    ChatsListPage *chatsList();
+    // Clicks the first row of `view` that `matches` once one came; false when none did.
+    bool clickListRow(QListView *view, const std::function<bool(const QModelIndex &)> &matches);
+    // The chats tab's row of the chat named `name`, clicked; waits for that conversation on screen.
+    ChatScreen *openChat(const QString &name);
 
     // Runs the event loop until `done` or the time is out.
     static bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000);

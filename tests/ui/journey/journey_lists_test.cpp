@@ -50,37 +50,6 @@ protected:
         signIn();
     }
 
-    // The chats tab's row of `name`, clicked; the conversation on screen.
-    ChatScreen *openChat(const QString &name)
-    {
-        ChatsListPage *list = waitShown<ChatsListPage>();
-        EXPECT_NE(list, nullptr);
-        if (!list)
-            return nullptr;
-        QListView *view = list->chatsTab()->listView();
-        QModelIndex found;
-        EXPECT_TRUE(waitFor([&] {
-            for (int row = 0; row < view->model()->rowCount(); ++row) {
-                if (view->model()->index(row, 0).data(Qt::DisplayRole).toString() == name) {
-                    found = view->model()->index(row, 0);
-                    return true;
-                }
-            }
-            return false;
-        })) << name.toStdString();
-        if (!found.isValid())
-            return nullptr;
-        view->scrollTo(found);
-        settle(20);
-        clickAt(view->viewport(), view->visualRect(found).center());
-        ChatScreen *chat = nullptr;
-        EXPECT_TRUE(waitFor([&] {
-            chat = shown<ChatScreen>();
-            return chat && chat->findChild<MessageListView *>() && chat->findChild<MessageListView *>()->isVisible();
-        }));
-        return chat;
-    }
-
     MapPage *openMapTab()
     {
         EXPECT_TRUE(click(QStringLiteral("navMap")));

@@ -79,52 +79,6 @@ public:
         return account ? account->id : 0;
     }
 
-    ChatsListPage *chatsList()
-    {
-        ChatsListPage *page = waitShown<ChatsListPage>();
-        EXPECT_NE(page, nullptr);
-        return page;
-    }
-
-    // Clicks the row of a list view whose text is `text`; false when no such row came.
-    bool clickListRow(QListView *view, const std::function<bool(const QModelIndex &)> &matches)
-    {
-        QModelIndex found;
-        const bool came = waitFor([&] {
-            for (int row = 0; view && row < view->model()->rowCount(); ++row) {
-                const QModelIndex index = view->model()->index(row, 0);
-                if (matches(index)) {
-                    found = index;
-                    return true;
-                }
-            }
-            return false;
-        });
-        if (!came)
-            return false;
-        view->scrollTo(found);
-        settle(20);
-        clickAt(view->viewport(), view->visualRect(found).center());
-        return true;
-    }
-
-    // The chats tab's row of the chat named `name`, clicked; waits for that conversation on screen.
-    ChatScreen *openChat(const QString &name)
-    {
-        ChatsListPage *list = chatsList();
-        if (!list)
-            return nullptr;
-        const bool clicked = clickListRow(list->chatsTab()->listView(),
-            [&](const QModelIndex &index) { return index.data(Qt::DisplayRole).toString() == name; });
-        EXPECT_TRUE(clicked) << "no chat row " << name.toStdString();
-        ChatScreen *chat = nullptr;
-        EXPECT_TRUE(waitFor([&] {
-            chat = shown<ChatScreen>();
-            return chat && chat->findChild<MessageListView *>() && chat->findChild<MessageListView *>()->isVisible();
-        })) << name.toStdString();
-        return chat;
-    }
-
     // Clicks the avatar (or the name) of the newest message of `senderKey` in the conversation on screen.
     void clickSender(ChatScreen *chat, std::int64_t chatId, const char *senderKey)
     {
