@@ -9,7 +9,7 @@
 // minimum and maximum, then the resident and peak memory (VmRSS, VmHWM) after the runs.
 
 #include "core/db/database_paths.h"
-#include "core/di/injection_container.h"
+#include "presentation/shell/injection_container.h"
 #include "core/di/service_locator.h"
 #include "data/local/local_database.h"
 #include "data/sync/dm_repository.h"

@@ -13,7 +13,7 @@
 // Compare the pairs: frame_median_ms of the scroll frames, the per-iteration time of the others.
 
 #include "core/db/database_paths.h"
-#include "core/di/injection_container.h"
+#include "presentation/shell/injection_container.h"
 #include "core/di/service_locator.h"
 #include "data/local/local_database.h"
 #include "data/sync/sync_service.h"

@@ -9,9 +9,9 @@
 //   1: a route-name choice byte, one text per path parameter of the route, then query keys and values;
 //   2: a redirect choice byte and two texts (the link's parts).
 
-#include "core/navigation/app_router.h"
-#include "core/navigation/route.h"
-#include "core/navigation/route_table.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/route.h"
+#include "presentation/shell/route_table.h"
 
 #include "fuzz_input.h"
 

@@ -7,7 +7,7 @@
 //
 // A link travels as the text the user gave, not as a QUrl: Qt's host parser rewrites a numeric host
 // ("moxil://7" becomes 0.0.0.7) and refuses names such as "a..b" or "-x", while a link's host may be any
-// name. The handler (core/navigation/deep_link_handler.h) reads the parts from that text.
+// name. The handler (presentation/navigation/deep_link_handler.h) reads the parts from that text.
 
 #include <QObject>
 #include <QString>

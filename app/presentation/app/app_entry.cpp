@@ -1,6 +1,5 @@
 #include "presentation/app/app_entry.h"
 
-#include "core/di/injection_container.h"
 #include "core/di/service_locator.h"
 #include "core/locale/locale_service.h"
 #include "core/utils/background_task.h"
@@ -10,6 +9,7 @@
 #include "platform/preferences_check.h"
 #include "presentation/app/my_app.h"
 #include "presentation/app/startup_probe.h"
+#include "presentation/shell/injection_container.h"
 
 #include <QCoreApplication>
 #include <QEvent>

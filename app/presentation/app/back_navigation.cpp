@@ -1,8 +1,8 @@
 #include "presentation/app/back_navigation.h"
 
-#include "core/layout/right_panel_controller.h"
-#include "core/layout/right_panel_stack.h"
-#include "core/navigation/app_router.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QApplication>

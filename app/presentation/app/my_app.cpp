@@ -3,8 +3,6 @@
 #include "core/di/provider.h"
 #include "core/di/service_locator.h"
 #include "core/locale/locale_service.h"
-#include "core/navigation/app_router.h"
-#include "core/navigation/deep_link_handler.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/emoji_font_loader.h"
 #include "core/theme/system_theme_follower.h"
@@ -21,6 +19,8 @@
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "presentation/bloc/wallet/wallet_bloc.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/deep_link_handler.h"
 #include "presentation/widgets/wheel_focus_guard.h"
 #include "services/app_update_service.h"
 

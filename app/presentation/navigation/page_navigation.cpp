@@ -1,10 +1,10 @@
 #include "presentation/navigation/page_navigation.h"
 
 #include "core/di/provider.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/layout/right_panel_stack.h"
-#include "core/navigation/app_router.h"
 #include "core/utils/background_task.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_stack.h"
 
 #include <QWidget>
 

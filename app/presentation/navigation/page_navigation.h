@@ -5,7 +5,7 @@
 // whole window above the layout, even on a wide window) it goes through the router. Nothing else decides by
 // the window's width.
 
-#include "core/navigation/app_router.h"
+#include "presentation/navigation/app_router.h"
 
 #include <QString>
 #include <QVariant>

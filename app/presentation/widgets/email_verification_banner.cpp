@@ -1,10 +1,10 @@
 #include "presentation/widgets/email_verification_banner.h"
 
 #include "core/di/provider.h"
-#include "core/navigation/app_router.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/navigation/app_router.h"
 #include "presentation/widgets/keep_translated.h"
 
 #include <QEvent>

@@ -1,9 +1,9 @@
 #include "presentation/widgets/page_app_bar.h"
 
 #include "core/di/provider.h"
-#include "core/layout/right_panel_stack.h"
-#include "core/navigation/app_router.h"
 #include "core/theme/material_icons.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/widgets/elided_label.h"
 
 #include <QHBoxLayout>

@@ -2,13 +2,13 @@
 
 #include "core/di/provider.h"
 #include "core/di/service_locator.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/navigation/app_router.h"
 #include "core/theme/emoji_font_loader.h"
 #include "core/utils/background_task.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/wallet/wallet_bloc.h"
+#include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
+#include "presentation/navigation/right_panel_controller.h"
 #include "presentation/pages/wallet/wallet_screen.h"
 
 #include <QEvent>

@@ -3,10 +3,10 @@
 // the wallet is still a route) and on a narrow one (routes only), with the real pages and the real registry
 // over the fake backend.
 
-#include "core/di/injection_container.h"
+#include "presentation/shell/injection_container.h"
 #include "core/di/provider.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/layout/right_panel_stack.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/chat/chat_screen.h"
 #include "presentation/pages/chat_info/chat_info_screen.h"
 #include "presentation/pages/notifications/notification_list_model.h"

@@ -3,8 +3,8 @@
 // A router over a few stand-in routes (each page a label named after its route), for pages whose taps
 // navigate: the test reads the router's location instead of building the real screens.
 
-#include "core/navigation/app_router.h"
-#include "core/navigation/route.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/route.h"
 
 #include <QLabel>
 

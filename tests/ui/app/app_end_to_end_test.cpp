@@ -4,12 +4,12 @@
 
 #include "core/db/database_paths.h"
 #include "core/di/service_locator.h"
-#include "core/layout/main_layout.h"
-#include "core/navigation/app_router.h"
 #include "data/local/local_database.h"
 #include "presentation/app/app_entry.h"
 #include "presentation/app/my_app.h"
 #include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/shell/main_layout.h"
 #include "support/backend_test.h"
 
 #include <QElapsedTimer>

@@ -5,10 +5,10 @@
 #include "core/db/database_paths.h"
 #include "core/di/service_locator.h"
 #include "core/locale/locale_service.h"
-#include "core/navigation/app_router.h"
 #include "core/theme/app_theme.h"
 #include "presentation/app/app_entry.h"
 #include "presentation/app/my_app.h"
+#include "presentation/navigation/app_router.h"
 #include "support/backend_test.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include "core/di/provider.h"
 #include "core/theme/app_theme.h"
-#include "core/navigation/app_router.h"
+#include "presentation/navigation/app_router.h"
 #include "presentation/pages/auth/auth_form.h"
 #include "presentation/pages/auth/auth_validators.h"
 #include "presentation/pages/auth/forgot_password_screen.h"

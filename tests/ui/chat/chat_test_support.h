@@ -7,10 +7,10 @@
 // first) or make requests fail.
 
 #include "core/db/database_paths.h"
-#include "core/di/injection_container.h"
 #include "core/di/service_locator.h"
 #include "data/local/local_database.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/shell/injection_container.h"
 #include "presentation/widgets/transient_bar.h"
 #include "support/backend_test.h"
 

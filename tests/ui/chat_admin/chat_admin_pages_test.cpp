@@ -2,11 +2,10 @@
 // the roles list and the member sheet, the moderation page's actions, and founding a chat on the map.
 
 #include "map/map_view.h"
-#include "core/layout/main_layout.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/layout/right_panel_stack.h"
 #include "platform/location_service.h"
 #include "presentation/bloc/chat_admin/chat_bans_bloc.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/chat_admin/admin_dialog.h"
 #include "presentation/pages/chat_admin/ban_list_view.h"
 #include "presentation/pages/chat_admin/chat_bans_page.h"
@@ -17,6 +16,7 @@
 #include "presentation/pages/chat_admin/moderation_action_tile.h"
 #include "presentation/pages/chat_create/chat_create_form.h"
 #include "presentation/pages/chat_create/chat_create_screen.h"
+#include "presentation/shell/main_layout.h"
 #include "presentation/widgets/emoji_list.h"
 #include "presentation/widgets/transient_bar.h"
 #include "ui/chat_admin/chat_admin_fixture.h"

@@ -3,8 +3,8 @@
 // the documented form, the lifetime page and the leaderboard.
 
 #include "core/di/provider.h"
-#include "core/navigation/app_router.h"
-#include "core/navigation/route.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/route.h"
 #include "presentation/pages/chat_info/chat_appearance.h"
 #include "presentation/pages/chat_info/chat_info_content.h"
 #include "presentation/pages/chat_info/chat_info_navigation.h"

@@ -4,12 +4,12 @@
 // file), English texts, a signed-in known account, and a debounce clock the tests advance themselves.
 
 #include "core/db/database_paths.h"
-#include "core/di/injection_container.h"
 #include "core/di/service_locator.h"
-#include "core/layout/right_panel_controller.h"
 #include "data/local/local_database.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chats/debouncer.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/shell/injection_container.h"
 #include "presentation/widgets/transient_bar.h"
 #include "support/backend_test.h"
 #include "ui/support/manual_clock.h"

@@ -3,8 +3,6 @@
 
 #include "chats_fixture.h"
 
-#include "core/layout/floating_action_button.h"
-#include "core/layout/main_layout.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/socket/socket_data_source.h"
 #include "data/sync/dm_repository.h"
@@ -20,6 +18,8 @@
 #include "presentation/pages/chats/universal_search_bar.h"
 #include "presentation/pages/search/search_results_model.h"
 #include "presentation/pages/search/search_results_view.h"
+#include "presentation/shell/main_layout.h"
+#include "presentation/widgets/floating_action_button.h"
 
 #include <QLabel>
 #include <QLineEdit>

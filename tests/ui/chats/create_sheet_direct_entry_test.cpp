@@ -1,12 +1,12 @@
 // The wide layout's way to a direct chat: an entry of the create sheet that opens the start of a direct chat
 // in the right-hand panel; the narrow sheet keeps its two entries (the chats list has its own button there).
 
-#include "core/layout/create_sheet.h"
-#include "core/layout/main_layout.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/layout/right_panel_stack.h"
+#include "presentation/shell/create_sheet.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/direct/start_direct_chat_page.h"
+#include "presentation/shell/main_layout.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 
 #include "chats_fixture.h"
 
-#include "core/navigation/route_match.h"
+#include "presentation/navigation/route_match.h"
 #include "presentation/pages/chats/chats_routes.h"
 #include "presentation/pages/invite/invite_page.h"
 

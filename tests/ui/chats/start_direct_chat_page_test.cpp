@@ -4,8 +4,8 @@
 #include "chats_fixture.h"
 
 #include "core/di/provider.h"
-#include "core/navigation/app_router.h"
-#include "core/navigation/route.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/route.h"
 #include "presentation/pages/direct/start_direct_chat_page.h"
 
 #include <QLabel>

@@ -1,5 +1,4 @@
 #include "core/db/database_paths.h"
-#include "core/di/injection_container.h"
 #include "core/di/service_locator.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/local/local_database.h"
@@ -14,6 +13,7 @@
 #include "presentation/bloc/map/map_camera_memory.h"
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "presentation/bloc/profile/profile_bloc.h"
+#include "presentation/shell/injection_container.h"
 #include "support/wait.h"
 
 #include <QFile>

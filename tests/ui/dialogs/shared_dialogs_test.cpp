@@ -1,6 +1,6 @@
 // The two refusal dialogs and the tests that recognise the refusals.
 
-#include "core/navigation/app_router.h"
+#include "presentation/navigation/app_router.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "presentation/widgets/dialogs/shared_dialogs.h"

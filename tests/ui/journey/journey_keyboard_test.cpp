@@ -8,11 +8,11 @@
 #include "demo_world.h"
 #include "support/fake_backend.h"
 
-#include "core/navigation/app_router.h"
 #include "domain/entities/message.h"
 #include "presentation/app/my_app.h"
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/bloc/chat/chat_bloc.h"
+#include "presentation/navigation/app_router.h"
 #include "presentation/pages/chat/chat_screen.h"
 #include "presentation/pages/chat/message_list/message_list_model.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"

@@ -1,10 +1,10 @@
 // The focus lands on a page's first useful control when the page takes the window (a route gone to, pushed
 // or popped, a page of the right-hand panel), and goes back to the opener's control when the page closes.
 
-#include "core/layout/right_panel_stack.h"
-#include "core/navigation/app_router.h"
-#include "core/navigation/focus_landing.h"
-#include "core/navigation/route.h"
+#include "presentation/navigation/right_panel_stack.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/focus_landing.h"
+#include "presentation/navigation/route.h"
 #include "ui/keyboard/keyboard_test_window.h"
 
 #include <QLabel>

@@ -1,14 +1,15 @@
 // The create sheet: its look, and the choice between the right-hand panel and a route, made by the width the
 // window had when the sheet opened.
 
-#include "core/layout/create_sheet.h"
-#include "core/layout/desktop_app_bar_buttons.h"
-#include "core/layout/main_layout.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/layout/right_panel_pages.h"
-#include "core/layout/right_panel_stack.h"
-#include "core/navigation/app_router.h"
+#include "presentation/shell/create_sheet.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_placeholder.h"
+#include "presentation/navigation/right_panel_stack.h"
+#include "presentation/pages/map/panel_map_page.h"
+#include "presentation/shell/main_layout.h"
+#include "presentation/widgets/desktop_app_bar_buttons.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QAbstractButton>

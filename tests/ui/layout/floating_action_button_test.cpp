@@ -1,7 +1,7 @@
 // The narrow layout's create button is drawn in the theme's primary colour, and follows a theme change while
 // it is shown.
 
-#include "core/navigation/shell.h"
+#include "presentation/shell/shell.h"
 #include "core/theme/app_theme.h"
 #include "ui/support/saved_app_look.h"
 

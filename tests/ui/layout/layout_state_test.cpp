@@ -2,9 +2,6 @@
 // unread badge with the notification state, over the REST client and the fake backend.
 
 #include "core/di/provider.h"
-#include "core/layout/main_layout.h"
-#include "core/layout/navigation_bars.h"
-#include "core/navigation/app_router.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/socket/socket_data_source.h"
 #include "data/repositories/auth_user_repository.h"
@@ -14,6 +11,9 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/bloc/notification/notification_bloc.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/shell/main_layout.h"
+#include "presentation/shell/navigation_bars.h"
 #include "presentation/widgets/email_verification_banner.h"
 #include "support/backend_test.h"
 #include "ui/support/auth_services.h"

@@ -1,12 +1,12 @@
 // The main layout's choice between the narrow and the desktop forms, the navigation bars with the unread
 // badge, and the desktop-only app-bar actions.
 
-#include "core/layout/desktop_app_bar_buttons.h"
-#include "core/layout/main_layout.h"
-#include "core/layout/navigation_bars.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/layout/right_panel_stack.h"
+#include "presentation/widgets/desktop_app_bar_buttons.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_stack.h"
+#include "presentation/shell/main_layout.h"
+#include "presentation/shell/navigation_bars.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

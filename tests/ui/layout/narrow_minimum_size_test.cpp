@@ -2,9 +2,9 @@
 // navigation bar and the floating button all fit, none covers another's controls, and the bar keeps its four
 // items.
 
-#include "core/layout/main_layout.h"
-#include "core/layout/navigation_bars.h"
+#include "presentation/shell/main_layout.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/shell/navigation_bars.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,8 +1,8 @@
 // What floats over the narrow layout leaves its bottom navigation usable: a transient bar stands above the bar.
 
-#include "core/layout/main_layout.h"
-#include "core/layout/navigation_bars.h"
+#include "presentation/shell/main_layout.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/shell/navigation_bars.h"
 #include "presentation/widgets/transient_bar.h"
 
 #include <QTest>

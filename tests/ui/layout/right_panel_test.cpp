@@ -1,11 +1,12 @@
 // The right-hand panel's controller and page stack: selection, replace, push with a result, pop, clear, the
 // map, and what happens without a panel (narrow window).
 
-#include "core/layout/main_layout.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/layout/right_panel_pages.h"
-#include "core/layout/right_panel_stack.h"
+#include "presentation/shell/main_layout.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_placeholder.h"
+#include "presentation/navigation/right_panel_stack.h"
+#include "presentation/pages/map/panel_map_page.h"
 #include "support/wait.h"
 
 #include <QLabel>
@@ -209,7 +210,7 @@ TEST_F(RightPanelTest, ShowMapClearsTheSelection)
     showLayout(1000);
     controller->replaceWith(namedPage(QStringLiteral("chat")), QStringLiteral("general"), QStringLiteral("3"));
     QSignalSpy changed(controller, &RightPanelController::changed);
-    controller->showMap(QStringLiteral("coffee"));
+    showMapInPanel(QStringLiteral("coffee"));
     settle();
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(controller->chatId(), std::nullopt);

@@ -5,10 +5,10 @@
 // test reaches the internet.
 
 #include "core/db/database_paths.h"
-#include "core/di/injection_container.h"
 #include "core/di/service_locator.h"
 #include "data/local/local_database.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/shell/injection_container.h"
 #include "presentation/widgets/transient_bar.h"
 #include "support/backend_test.h"
 #include "ui/support/fake_location_service.h"

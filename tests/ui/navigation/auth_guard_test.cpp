@@ -3,7 +3,7 @@
 
 #include "navigation_fixture.h"
 
-#include "core/navigation/auth_guard.h"
+#include "presentation/navigation/auth_guard.h"
 #include "support/wait.h"
 
 #include <functional>

@@ -3,10 +3,10 @@
 
 #include "navigation_fixture.h"
 
-#include "core/layout/main_layout.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/layout/right_panel_stack.h"
 #include "presentation/app/back_navigation.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_stack.h"
+#include "presentation/shell/main_layout.h"
 
 #include <QLabel>
 #include <QLineEdit>

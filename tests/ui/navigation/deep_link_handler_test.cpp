@@ -3,7 +3,9 @@
 
 #include "navigation_fixture.h"
 
-#include "core/navigation/deep_link_handler.h"
+#include "presentation/navigation/deep_link_handler.h"
+#include "presentation/shell/route_table.h"
+#include "presentation/shell/shell.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -231,7 +233,7 @@ TEST_F(DeepLinkTest, EmailVerifiedWithoutRootNavigatorDoesNothing)
 {
     signIn();
     backend->clearRequests();
-    AppRouter unplaced;
+    AppRouter unplaced(routeTable(), buildShell);
     DeepLinkHandler handler(unplaced);
     wait(handler.handle(QStringLiteral("moxil://email-verified")));
     ASSERT_TRUE(settled());

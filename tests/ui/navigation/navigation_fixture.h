@@ -5,16 +5,18 @@
 // end-to-end store are not under test.
 
 #include "core/di/provider.h"
-#include "core/navigation/app_router.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/socket/socket_data_source.h"
 #include "data/repositories/auth_user_repository.h"
 #include "domain/usecases/auth_usecase.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/shell/route_table.h"
+#include "presentation/shell/shell.h"
 #include "support/backend_test.h"
-#include "ui/support/auth_services.h"
 #include "ui/bloc/log_capture.h" // QString printing
+#include "ui/support/auth_services.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -42,7 +44,7 @@ protected:
         auto *layout = new QVBoxLayout(root.get());
         layout->setContentsMargins(0, 0, 0, 0);
         root->resize(600, 700); // narrow: the floating button is shown
-        router = std::make_unique<AppRouter>();
+        router = std::make_unique<AppRouter>(routeTable(), buildShell);
     }
 
     void TearDown() override

@@ -2,9 +2,9 @@
 // panel closes it, the page is deleted outright, or the dialog it was opened from closes, it goes too; a
 // dialog of a page that stays is left alone.
 
-#include "core/layout/right_panel_stack.h"
-#include "core/navigation/app_router.h"
-#include "core/navigation/route.h"
+#include "presentation/navigation/right_panel_stack.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/route.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "support/wait.h"
 

@@ -6,17 +6,18 @@
 #include "presentation/pages/chat_admin/admin_dialog.h"
 #include "presentation/pages/chat_admin/chat_moderation_page.h"
 #include "presentation/pages/chat_info/edit_chat_page.h"
+#include "presentation/pages/point/point_details_screen.h"
+#include "presentation/pages/point/point_details_screen.h"
 #include "presentation/pages/user_profile/user_profile_page.h"
-#include "presentation/pages/point/point_details_screen.h"
-#include "presentation/pages/point/point_details_screen.h"
 
-#include "core/layout/main_layout.h"
-#include "core/navigation/not_found_page.h"
-#include "core/navigation/route_inputs.h"
-#include "core/navigation/shell.h"
+#include "presentation/navigation/not_found_page.h"
+#include "presentation/navigation/route_inputs.h"
 #include "presentation/pages/auth/register_screen.h"
 #include "presentation/pages/map/map_page.h"
 #include "presentation/pages/territory/chat_map_page.h"
+#include "presentation/shell/main_layout.h"
+#include "presentation/shell/route_table.h"
+#include "presentation/shell/shell.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -561,7 +562,7 @@ TEST(RouterStartTest, InitialLocation)
         QString expected;
     };
     for (const Case &c : std::vector<Case>{{"", "/chats"}, {"/", "/chats"}, {"/wallet", "/wallet"}}) {
-        AppRouter router;
+        AppRouter router(routeTable(), buildShell);
         router.setInitialLocation(c.platformLocation);
         std::unique_ptr<QWidget> navigator(router.rootNavigator());
         EXPECT_EQ(router.location(), c.expected);

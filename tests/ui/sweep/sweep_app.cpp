@@ -5,12 +5,12 @@
 
 #include "core/db/database_paths.h"
 #include "core/locale/locale_service.h"
-#include "core/navigation/app_router.h"
 #include "core/theme/app_theme.h"
 #include "platform/preferences.h"
 #include "presentation/app/app_entry.h"
 #include "presentation/app/my_app.h"
 #include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/navigation/app_router.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "support/fake_backend.h"
 #include "support/test_stores.h"

@@ -1,7 +1,7 @@
 #include "ui/sweep/sweep_routes.h"
 
-#include "core/navigation/route.h"
-#include "core/navigation/route_table.h"
+#include "presentation/navigation/route.h"
+#include "presentation/shell/route_table.h"
 
 #include <QRegularExpression>
 

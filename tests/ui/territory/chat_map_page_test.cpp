@@ -1,9 +1,9 @@
 // The chat territory map page offscreen against the fake backend.
 
-#include "core/layout/main_layout.h"
-#include "core/layout/right_panel_stack.h"
+#include "presentation/shell/main_layout.h"
 #include "map/map_view.h"
 #include "presentation/bloc/territory/territory_management_bloc.h"
+#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/territory/chat_map_page.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "ui/territory/territory_fixture.h"

@@ -2,11 +2,11 @@
 // taken for, the stored picture on the next build, the placeholder, the event's squares and the taps.
 
 #include "core/di/provider.h"
-#include "core/layout/right_panel_stack.h"
-#include "core/navigation/app_router.h"
-#include "core/navigation/route.h"
 #include "core/utils/map_image_cache.h"
 #include "map/map_view.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/right_panel_stack.h"
+#include "presentation/navigation/route.h"
 #include "presentation/pages/territory/chat_map_page.h"
 #include "presentation/widgets/map_preview/cached_event_map_widget.h"
 #include "presentation/widgets/map_preview/cached_info_map_widget.h"

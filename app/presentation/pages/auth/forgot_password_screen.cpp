@@ -1,8 +1,8 @@
 #include "presentation/pages/auth/forgot_password_screen.h"
 
-#include "core/navigation/app_router.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/navigation/app_router.h"
 #include "presentation/pages/auth/auth_form.h"
 #include "presentation/pages/auth/auth_validators.h"
 #include "presentation/widgets/transient_bar.h"

@@ -1,9 +1,9 @@
 #include "presentation/pages/auth/login_screen.h"
 
 #include "core/constants/build_info.h"
-#include "core/navigation/app_router.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/navigation/app_router.h"
 #include "presentation/pages/auth/auth_form.h"
 #include "presentation/pages/auth/auth_validators.h"
 #include "presentation/widgets/transient_bar.h"

@@ -1,10 +1,10 @@
 #include "presentation/pages/chat/chat_app_bar.h"
 
-#include "core/layout/right_panel_stack.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/widgets/chat_flag_avatar.h"
 #include "presentation/widgets/elided_label.h"
 

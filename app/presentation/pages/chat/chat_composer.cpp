@@ -1,6 +1,5 @@
 #include "presentation/pages/chat/chat_composer.h"
 
-#include "core/navigation/focus_landing.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_changes.h"
@@ -8,6 +7,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chat/chat_text.h"
 #include "presentation/bloc/chat/message_split.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/pages/chat/emoji_palette.h"
 #include "presentation/widgets/elided_label.h"
 

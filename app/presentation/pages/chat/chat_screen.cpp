@@ -2,8 +2,6 @@
 
 #include "core/di/provider.h"
 #include "core/di/service_locator.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/navigation/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/background_task.h"
@@ -21,6 +19,8 @@
 #include "presentation/bloc/chat/chat_text.h"
 #include "presentation/bloc/chat/message_split.h"
 #include "presentation/bloc/chat_info/chat_info_bloc.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/right_panel_controller.h"
 #include "presentation/pages/chat/chat_app_bar.h"
 #include "presentation/pages/chat/chat_bottom_bar.h"
 #include "presentation/pages/chat/chat_composer.h"

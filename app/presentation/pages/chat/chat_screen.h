@@ -24,10 +24,10 @@
 // "chatListRetry", "chatUnknownState", plus those of ChatAppBar, PinnedBanner, ChatBottomBar, ChatComposer
 // and DirectEmptyState.
 
-#include "core/navigation/route_inputs.h"
 #include "domain/entities/chat.h"
 #include "domain/entities/chat_actions.h"
 #include "domain/entities/message.h"
+#include "presentation/navigation/route_inputs.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -4,8 +4,6 @@
 
 #include "core/di/provider.h"
 #include "core/di/service_locator.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/navigation/app_router.h"
 #include "core/utils/background_task.h"
 #include "core/utils/errors.h"
 #include "core/utils/log_categories.h"
@@ -18,7 +16,9 @@
 #include "presentation/bloc/chat/chat_frames.h"
 #include "presentation/bloc/chat/chat_text.h"
 #include "presentation/bloc/chat_info/chat_info_bloc.h"
+#include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
+#include "presentation/navigation/right_panel_controller.h"
 #include "presentation/pages/chat/chat_bottom_bar.h"
 #include "presentation/pages/chat/chat_composer.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"

@@ -1,11 +1,11 @@
 #include "presentation/pages/chat/direct_empty_state.h"
 
-#include "core/layout/right_panel_stack.h"
-#include "core/navigation/focus_landing.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/focus_landing.h"
+#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/widgets/themed_icon_label.h"
 
 #include <QEvent>

@@ -1,6 +1,5 @@
 #include "presentation/pages/chat_admin/chat_bans_page.h"
 
-#include "core/layout/floating_action_button.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chat_admin/chat_bans_bloc.h"
@@ -10,6 +9,7 @@
 #include "presentation/pages/chat_admin/load_state_view.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
+#include "presentation/widgets/floating_action_button.h"
 #include "presentation/widgets/keep_translated.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/transient_bar.h"

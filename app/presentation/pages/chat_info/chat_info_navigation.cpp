@@ -1,10 +1,9 @@
 #include "presentation/pages/chat_info/chat_info_navigation.h"
 
-#include "core/layout/right_panel_stack.h"
-#include "core/navigation/app_router.h"
-#include "core/navigation/route.h"
-#include "core/navigation/route_table.h"
+#include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
+#include "presentation/navigation/right_panel_stack.h"
+#include "presentation/navigation/route.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -39,8 +38,7 @@ QString chatPathSegment(const QString &key)
 
 QWidget *pageFromRoute(const QString &routeName, const QMap<QString, QString> &pathParameters, const QVariant &extra)
 {
-    static const QList<Route> routes = routeTable();
-    const Route *route = findRoute(routes, routeName);
+    const Route *route = findRoute(appRouter().routes(), routeName);
     if (!route || !route->page)
         return nullptr;
     RouteMatch match;

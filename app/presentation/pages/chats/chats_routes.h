@@ -3,7 +3,7 @@
 // The route builders of the chats list, the invite page and the start of a direct chat, used by the route
 // table.
 
-#include "core/navigation/route_match.h"
+#include "presentation/navigation/route_match.h"
 
 class QWidget;
 

@@ -1,12 +1,12 @@
 #include "presentation/pages/chats/chats_tab.h"
 
-#include "core/layout/right_panel_controller.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chats/chats_list_bloc.h"
 #include "presentation/bloc/chats/universal_search_controller.h"
+#include "presentation/navigation/right_panel_controller.h"
 #include "presentation/pages/chats/chat_item.h"
 #include "presentation/pages/chats/chat_item_delegate.h"
 #include "presentation/pages/chats/chats_list_model.h"

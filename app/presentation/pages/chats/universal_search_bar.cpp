@@ -1,8 +1,8 @@
 #include "presentation/pages/chats/universal_search_bar.h"
 
-#include "core/navigation/focus_landing.h"
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/widgets/keep_translated.h"
 
 #include <QAction>

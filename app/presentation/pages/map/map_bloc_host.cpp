@@ -2,8 +2,8 @@
 
 #include "core/di/provider.h"
 #include "core/di/service_locator.h"
-#include "core/navigation/route_inputs.h"
 #include "presentation/bloc/map/map_bloc.h"
+#include "presentation/navigation/route_inputs.h"
 
 #include <QWidget>
 

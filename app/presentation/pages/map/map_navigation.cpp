@@ -1,8 +1,8 @@
 #include "presentation/pages/map/map_navigation.h"
 
-#include "core/layout/right_panel_controller.h"
-#include "core/layout/right_panel_stack.h"
 #include "presentation/navigation/page_navigation.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/chat/chat_screen.h"
 #include "presentation/pages/point/point_details_screen.h"
 

@@ -3,7 +3,6 @@
 
 #include "core/di/provider.h"
 #include "core/di/service_locator.h"
-#include "core/layout/desktop_app_bar_buttons.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/background_task.h"
 #include "data/datasources/remote/api_data_source.h"
@@ -12,6 +11,7 @@
 #include "presentation/pages/notifications/notification_rules.h"
 #include "presentation/pages/profile/accounts_navigation.h"
 #include "presentation/pages/profile/page_parts.h"
+#include "presentation/widgets/desktop_app_bar_buttons.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/progress_indicator.h"

@@ -2,8 +2,6 @@
 
 #include "core/di/provider.h"
 #include "core/di/service_locator.h"
-#include "core/layout/right_panel_stack.h"
-#include "core/navigation/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_changes.h"
@@ -12,6 +10,8 @@
 #include "data/local/local_database.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/point/point_details_bloc.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/point/point_details_parts.h"
 #include "presentation/pages/point/point_events_section.h"
 #include "presentation/pages/point/point_page_bar.h"

@@ -1,12 +1,13 @@
 #include "presentation/pages/point/point_navigation.h"
 
-#include "core/layout/right_panel_controller.h"
-#include "core/layout/right_panel_stack.h"
-#include "core/navigation/app_router.h"
 #include "domain/entities/chat.h"
 #include "domain/entities/point.h"
+#include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/map/map_navigation.h"
+#include "presentation/pages/map/panel_map_page.h"
 #include "presentation/pages/point/pushed_page.h"
 
 #include <QUrl>
@@ -33,7 +34,7 @@ void openPointChat(QWidget *context, const Point &point)
 void openMapWithTag(QWidget *context, const QString &tag)
 {
     if (panelOnScreen(context)) {
-        RightPanelController::instance()->showMap(tag);
+        showMapInPanel(tag);
         return;
     }
     QVariantMap extra;

@@ -1,9 +1,9 @@
 #include "presentation/pages/point/pushed_page.h"
 
 #include "core/di/provider.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/layout/right_panel_stack.h"
 #include "core/utils/background_task.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_stack.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "presentation/pages/profile/accounts_navigation.h"
 
-#include "core/navigation/app_router.h"
+#include "presentation/navigation/app_router.h"
 #include "presentation/pages/chat/chat_screen.h"
 #include "presentation/pages/chat_info/chat_info_screen.h"
 #include "presentation/pages/point/point_details_screen.h"

@@ -9,9 +9,9 @@
 // "userProfileBio", "dm_button", "userProfileChats", "userProfileChat<id>", "userProfilePoints",
 // "userProfilePoint<id>", "userProfileTagAll", "userProfileTag:<tag>".
 
-#include "core/navigation/route_inputs.h"
 #include "domain/entities/chat.h"
 #include "domain/entities/point.h"
+#include "presentation/navigation/route_inputs.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "presentation/widgets/dialogs/dialog_keys.h"
 
-#include "core/navigation/focus_landing.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QAbstractItemView>

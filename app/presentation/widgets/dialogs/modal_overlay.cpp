@@ -1,8 +1,8 @@
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include "core/di/provider.h"
-#include "core/navigation/focus_landing.h"
-#include "core/navigation/page_leaving.h"
+#include "presentation/navigation/focus_landing.h"
+#include "presentation/navigation/page_leaving.h"
 #include "presentation/widgets/dialogs/dialog_keys.h"
 
 #include <QEvent>

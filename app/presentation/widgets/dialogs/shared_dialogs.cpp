@@ -1,7 +1,7 @@
 #include "presentation/widgets/dialogs/shared_dialogs.h"
 
-#include "core/navigation/app_router.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/app_router.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
 
 namespace moxil {

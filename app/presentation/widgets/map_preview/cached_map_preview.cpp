@@ -2,11 +2,11 @@
 #include "core/utils/log_categories.h"
 
 #include "core/di/provider.h"
-#include "core/layout/right_panel_controller.h"
-#include "core/navigation/app_router.h"
 #include "core/utils/background_task.h"
 #include "map/map_view.h"
+#include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
+#include "presentation/navigation/right_panel_controller.h"
 #include "presentation/pages/territory/chat_map_page.h"
 #include "presentation/widgets/map_tile_layer.h"
 

@@ -1,0 +1,649 @@
+#include "presentation/navigation/app_router.h"
+
+#include "core/di/provider.h"
+#include "presentation/navigation/auth_guard.h"
+#include "presentation/navigation/focus_landing.h"
+#include "presentation/navigation/not_found_page.h"
+#include "presentation/navigation/page_leaving.h"
+#include "presentation/navigation/route.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <utility>
+
+Q_LOGGING_CATEGORY(routerLog, "moxil.router", QtInfoMsg)
+
+namespace moxil {
+
+namespace {
+
+constexpr int maxRedirects = 10;
+constexpr int maxBackSteps = 50; // remembered locations to go back to; older ones are forgotten
+const QString loginLocation = QStringLiteral("/login");
+
+QString encodeComponent(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString decodeComponent(const QString &text)
+{
+    return QUrl::fromPercentEncoding(text.toUtf8());
+}
+
+QStringList patternSegments(const QString &path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+QString joinPattern(const QString &parent, const QString &path)
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return path;
+    if (parent.endsWith(QLatin1Char('/')))
+        return parent + path;
+    return parent + QLatin1Char('/') + path;
+}
+
+// One route on the way to a location, with what it receives.
+struct Step {
+    const Route *route;
+    RouteMatch match;
+};
+
+struct Resolution {
+    QList<Step> steps;
+    QString location;
+    QString error; // set when nothing matched
+};
+
+struct ParsedLocation {
+    bool valid = false;
+    QString path;
+    QStringList segments; // still percent-encoded
+    QMap<QString, QString> query;
+};
+
+ParsedLocation parseLocation(const QString &location)
+{
+    ParsedLocation parsed;
+    QString rest = location;
+    if (const qsizetype hash = rest.indexOf(QLatin1Char('#')); hash >= 0)
+        rest.truncate(hash);
+    QString queryText;
+    if (const qsizetype question = rest.indexOf(QLatin1Char('?')); question >= 0) {
+        queryText = rest.mid(question + 1);
+        rest.truncate(question);
+    }
+    if (!rest.startsWith(QLatin1Char('/')))
+        return parsed;
+    if (rest.size() > 1 && rest.endsWith(QLatin1Char('/')))
+        rest.chop(1);
+    parsed.path = rest;
+    parsed.segments = rest.mid(1).split(QLatin1Char('/'));
+    if (rest == QLatin1String("/"))
+        parsed.segments.clear();
+    for (const QString &segment : parsed.segments) {
+        if (segment.isEmpty())
+            return parsed; // "//" inside the path
+    }
+    const QUrlQuery query(queryText);
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (!parsed.query.contains(key))
+            parsed.query.insert(key, value);
+    }
+    parsed.valid = true;
+    return parsed;
+}
+
+// Depth-first, in table order: a route that matches a prefix of the path tries its nested routes for the
+// rest, and gives way to the next route when none of them matches.
+bool matchRoutes(const QList<Route> &routes, const ParsedLocation &location, qsizetype consumed,
+                 const QString &parentPattern, const QMap<QString, QString> &parentParameters, QList<Step> &steps)
+{
+    for (const Route &route : routes) {
+        const QStringList pattern = patternSegments(route.path);
+        if (consumed + pattern.size() > location.segments.size())
+            continue;
+        QMap<QString, QString> parameters = parentParameters;
+        bool matches = true;
+        for (qsizetype i = 0; i < pattern.size() && matches; ++i) {
+            const QString value = decodeComponent(location.segments.at(consumed + i));
+            if (pattern.at(i).startsWith(QLatin1Char(':')))
+                parameters.insert(pattern.at(i).mid(1), value);
+            else
+                matches = pattern.at(i) == value;
+        }
+        if (!matches)
+            continue;
+        const qsizetype end = consumed + pattern.size();
+        RouteMatch match;
+        match.path = location.path;
+        match.matchedLocation = QLatin1Char('/') + location.segments.mid(0, end).join(QLatin1Char('/'));
+        match.routePath = joinPattern(parentPattern, route.path);
+        match.name = route.name;
+        match.pathParameters = parameters;
+        match.queryParameters = location.query;
+        steps.append({&route, match});
+        if (end == location.segments.size())
+            return true;
+        if (matchRoutes(route.routes, location, end, match.routePath, parameters, steps))
+            return true;
+        steps.removeLast();
+    }
+    return false;
+}
+
+// Collects the full pattern of every named route.
+void collectNames(const QList<Route> &routes, const QString &parentPattern, QMap<QString, QString> &names)
+{
+    for (const Route &route : routes) {
+        const QString pattern = joinPattern(parentPattern, route.path);
+        if (!route.name.isEmpty() && !names.contains(route.name))
+            names.insert(route.name, pattern);
+        collectNames(route.routes, pattern, names);
+    }
+}
+
+} // namespace
+
+struct AppRouter::Private {
+    enum class Mode { Go, Push };
+
+    struct Entry {
+        QPointer<QWidget> widget;
+        const Route *route = nullptr; // null for the not-found page
+        RouteMatch match;
+        QString location; // the page's own location
+        int group = 0;    // pages of one push leave together
+        FocusMemory coveredFocus; // the control that had the focus when a page was put over this one
+        bool plain = false; // pushed as a built page (pushPage), not by a route
+    };
+
+    struct NewPage {
+        const Route *route;
+        RouteMatch match;
+        QString location;
+    };
+
+    AppRouter *q;
+    QList<Route> routes;
+    ShellFrame shellFrame;
+    QMap<QString, QString> namedPatterns;
+    QString initialLocation = QString::fromLatin1(defaultInitialLocation);
+    QPointer<QStackedWidget> navigator;
+    QList<Entry> entries;
+    const Route *replacedRoute = nullptr; // while a navigation shows its pages: the route of the old top
+
+    // Where back steps lead once nothing can be popped: the locations that gos replaced, newest last. A go to a
+    // tab or to the sign-in screen starts afresh; a go that a back step makes records nothing.
+    struct Visit {
+        QString location;
+        QVariant extra;
+    };
+    QList<Visit> backSteps;
+    bool goingBack = false;
+
+    void rememberVisit(const QList<NewPage> &pages, qsizetype kept)
+    {
+        if (goingBack || pages.isEmpty())
+            return;
+        const NewPage &target = pages.last();
+        if (target.route && (target.route->inShell || target.match.path == loginLocation)) {
+            backSteps.clear();
+            return;
+        }
+        // A stack that keeps its lower pages leads back through them; only a stack replaced whole is remembered.
+        if (kept > 0 || entries.isEmpty() || entries.last().match.path == loginLocation)
+            return;
+        if (entries.last().route && !entries.last().route->backStep)
+            return; // a finished form is not gone back to
+        backSteps.append({ entries.last().location, entries.last().match.extra });
+        if (backSteps.size() > maxBackSteps)
+            backSteps.removeFirst();
+    }
+
+    Resolution resolve(QString location, const QVariant &extra) const
+    {
+        Resolution resolution;
+        for (int hop = 0; hop <= maxRedirects; ++hop) {
+            resolution.location = location;
+            resolution.steps.clear();
+            const ParsedLocation parsed = parseLocation(location);
+            if (!parsed.valid || !matchRoutes(routes, parsed, 0, QString(), {}, resolution.steps)) {
+                resolution.steps.clear();
+                resolution.error = QStringLiteral("no routes for location: %1").arg(location);
+                return resolution;
+            }
+            for (Step &step : resolution.steps) {
+                step.match.location = location;
+                step.match.extra = extra;
+            }
+            const Step *redirecting = nullptr;
+            for (const Step &step : resolution.steps) {
+                if (step.route->redirect) {
+                    redirecting = &step;
+                    break;
+                }
+            }
+            if (!redirecting)
+                return resolution;
+            const QString target = redirecting->route->redirect(redirecting->match);
+            if (target == location)
+                break;
+            location = target;
+        }
+        resolution.steps.clear();
+        resolution.error = QStringLiteral("redirect loop detected for location: %1").arg(resolution.location);
+        return resolution;
+    }
+
+    QList<NewPage> pagesOf(const Resolution &resolution) const
+    {
+        QList<NewPage> pages;
+        if (!resolution.error.isEmpty()) {
+            RouteMatch match;
+            match.location = resolution.location;
+            match.path = parseLocation(resolution.location).path;
+            match.error = resolution.error;
+            pages.append({nullptr, match, resolution.location});
+            return pages;
+        }
+        for (qsizetype i = 0; i < resolution.steps.size(); ++i) {
+            const Step &step = resolution.steps.at(i);
+            const bool last = i + 1 == resolution.steps.size();
+            pages.append({step.route, step.match, last ? resolution.location : step.match.matchedLocation});
+        }
+        return pages;
+    }
+
+    QStackedWidget *ensureNavigator()
+    {
+        if (!navigator) {
+            entries.clear();
+            auto *widget = new QStackedWidget;
+            widget->setObjectName(QStringLiteral("rootNavigator"));
+            provide<AppRouter>(widget, q);
+            QObject::connect(widget, &QObject::destroyed, q, [this] { entries.clear(); });
+            navigator = widget;
+        }
+        return navigator;
+    }
+
+    // An empty page of the stack, already on the navigator.
+    QWidget *newHost()
+    {
+        auto *host = new QWidget;
+        host->setObjectName(QStringLiteral("routePage"));
+        auto *layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        navigator->addWidget(host);
+        return host;
+    }
+
+    // The page of one route, inside a host that sits on the navigator before anything is built, so the
+    // page's constructor already finds what the tree provides.
+    QWidget *buildPage(const NewPage &page)
+    {
+        QWidget *host = newHost();
+        auto *layout = static_cast<QVBoxLayout *>(host->layout());
+
+        QWidget *content = nullptr;
+        if (!page.route) {
+            content = new NotFoundPage(page.match.error, host);
+        } else {
+            const Route &route = *page.route;
+            // Page builder and state-holder hook are copied: a guard builds its page later.
+            Route::PageBuilder build = route.page;
+            Route::StateHolder makeHolder = route.stateHolder;
+            const RouteMatch match = page.match;
+            auto buildContent = [build, makeHolder, match](QWidget *parent) -> QWidget * {
+                try {
+                    if (!makeHolder)
+                        return build(match, parent);
+                    auto *holderHost = new QWidget(parent);
+                    auto *holderLayout = new QVBoxLayout(holderHost);
+                    holderLayout->setContentsMargins(0, 0, 0, 0);
+                    makeHolder(holderHost, match);
+                    holderLayout->addWidget(build(match, holderHost));
+                    return holderHost;
+                } catch (const std::exception &error) {
+                    qCWarning(routerLog).noquote() << "Building" << match.location << "failed:" << error.what();
+                    return new NotFoundPage(QString::fromUtf8(error.what()), parent);
+                }
+            };
+            if (route.guarded)
+                content = new AuthGuard(buildContent, loginLocation, host);
+            else
+                content = buildContent(host);
+            if (route.inShell && shellFrame)
+                content = shellFrame(content, page.match.path);
+        }
+        layout->addWidget(content);
+        return host;
+    }
+
+    static bool samePage(const Entry &entry, const NewPage &page)
+    {
+        return entry.widget && !entry.plain && entry.route == page.route && entry.location == page.location
+            && entry.match.extra == page.match.extra && entry.match.error == page.match.error;
+    }
+
+    void navigate(const QString &location, const QVariant &extra, Mode mode)
+    {
+        ensureNavigator();
+        const QList<NewPage> pages = pagesOf(resolve(location, extra));
+
+        QList<Entry> next;
+        qsizetype kept = 0;
+        if (mode == Mode::Go) {
+            // A page that stays where it is keeps its widget, so going again to what is shown changes nothing.
+            while (kept < pages.size() && kept < entries.size() && entries.at(kept).group == kept
+                   && samePage(entries.at(kept), pages.at(kept))
+                   && (kept + 1 >= entries.size() || entries.at(kept + 1).group != kept)) {
+                next.append(entries.at(kept));
+                ++kept;
+            }
+        } else {
+            next = entries;
+        }
+        const int pushGroup = entries.isEmpty() ? 0 : entries.last().group + 1;
+        for (qsizetype i = kept; i < pages.size(); ++i) {
+            const NewPage &page = pages.at(i);
+            Entry entry;
+            entry.route = page.route;
+            entry.match = page.match;
+            entry.location = page.location;
+            entry.group = mode == Mode::Go ? int(i) : pushGroup;
+            entry.widget = buildPage(page);
+            next.append(entry);
+        }
+
+        QList<Entry> removed;
+        if (mode == Mode::Go) {
+            rememberVisit(pages, kept);
+            for (qsizetype i = kept; i < entries.size(); ++i)
+                removed.append(entries.at(i));
+        }
+        const QString before = q->location();
+        replacedRoute = entries.isEmpty() ? nullptr : entries.last().route;
+        entries = next;
+        show();
+        replacedRoute = nullptr;
+        discard(removed);
+        if (q->location() != before || kept != pages.size())
+            emit q->locationChanged(q->location());
+    }
+
+    void pushPlain(QWidget *page)
+    {
+        ensureNavigator();
+        QWidget *host = newHost();
+        host->layout()->addWidget(page);
+
+        Entry entry;
+        if (!entries.isEmpty()) {
+            entry.match = entries.last().match;
+            entry.location = entries.last().location;
+            entry.group = entries.last().group + 1;
+        }
+        entry.match.extra = QVariant();
+        entry.plain = true;
+        entry.widget = host;
+        entries.append(entry);
+        show();
+        emit q->locationChanged(q->location());
+    }
+
+    void show()
+    {
+        if (!navigator || entries.isEmpty() || !entries.last().widget)
+            return;
+        QWidget *previous = navigator->currentWidget();
+        Entry &top = entries.last();
+        if (previous == top.widget)
+            return;
+        // The page below the new top keeps the control that had the focus, for when it is on top again (a
+        // page of the same route built anew for the new top finds it by its name).
+        const FocusMemory focus = rememberFocus(previous);
+        Entry *covered = nullptr;
+        for (Entry &entry : entries) {
+            if (entry.widget == previous && &entry != &top)
+                covered = &entry;
+        }
+        if (!covered && entries.size() > 1 && entries[entries.size() - 2].route
+            && entries[entries.size() - 2].route == replacedRoute)
+            covered = &entries[entries.size() - 2];
+        if (covered && !focus.isEmpty())
+            covered->coveredFocus = focus;
+        navigator->setCurrentWidget(top.widget);
+        if (!top.coveredFocus.isEmpty())
+            returnFocus(std::exchange(top.coveredFocus, FocusMemory()), top.widget);
+        else
+            landFocus(top.widget);
+    }
+
+    void discard(const QList<Entry> &removed)
+    {
+        // Later: a removed page may be the sender of the navigation (a button on it).
+        for (const Entry &entry : removed) {
+            if (!entry.widget)
+                continue;
+            announcePageLeaving(entry.widget); // its dialogs go with it
+            if (navigator)
+                navigator->removeWidget(entry.widget);
+            entry.widget->hide();
+            entry.widget->setParent(nullptr);
+            entry.widget->deleteLater();
+        }
+    }
+};
+
+AppRouter::AppRouter(QList<Route> routes, ShellFrame shellFrame, QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+    d->q = this;
+    d->routes = std::move(routes);
+    d->shellFrame = std::move(shellFrame);
+    collectNames(d->routes, QString(), d->namedPatterns);
+}
+
+AppRouter::~AppRouter()
+{
+    if (d->navigator && QCoreApplication::instance()) {
+        QObject::disconnect(d->navigator, nullptr, this, nullptr);
+        delete d->navigator.data();
+    }
+}
+
+void AppRouter::refresh()
+{
+    if (!d->navigator)
+        return;
+    QList<Private::Entry> old;
+    for (Private::Entry &entry : d->entries) {
+        if (entry.plain)
+            continue; // its own page follows the language itself
+        old.append(entry);
+        entry.widget = d->buildPage({entry.route, entry.match, entry.location});
+    }
+    d->show();
+    d->discard(old);
+}
+
+void AppRouter::pushPage(QWidget *page)
+{
+    if (page)
+        d->pushPlain(page);
+}
+
+void AppRouter::go(const QString &location, const QVariant &extra)
+{
+    d->navigate(location, extra, Private::Mode::Go);
+}
+
+void AppRouter::push(const QString &location, const QVariant &extra)
+{
+    d->navigate(location, extra, Private::Mode::Push);
+}
+
+QString AppRouter::namedLocation(const QString &name, const Parameters &pathParameters,
+                                 const Parameters &queryParameters) const
+{
+    const auto pattern = d->namedPatterns.constFind(name);
+    if (pattern == d->namedPatterns.constEnd())
+        return {};
+    QStringList segments;
+    for (const QString &segment : patternSegments(*pattern)) {
+        if (!segment.startsWith(QLatin1Char(':'))) {
+            segments << segment;
+            continue;
+        }
+        const auto value = pathParameters.constFind(segment.mid(1));
+        if (value == pathParameters.constEnd() || value->isEmpty())
+            return {};
+        segments << encodeComponent(*value);
+    }
+    QString location = QLatin1Char('/') + segments.join(QLatin1Char('/'));
+    QStringList query;
+    for (auto it = queryParameters.constBegin(); it != queryParameters.constEnd(); ++it)
+        query << encodeComponent(it.key()) + QLatin1Char('=') + encodeComponent(it.value());
+    if (!query.isEmpty())
+        location += QLatin1Char('?') + query.join(QLatin1Char('&'));
+    return location;
+}
+
+void AppRouter::goNamed(const QString &name, const Parameters &pathParameters, const Parameters &queryParameters,
+                        const QVariant &extra)
+{
+    const QString location = namedLocation(name, pathParameters, queryParameters);
+    if (location.isEmpty()) {
+        qCWarning(routerLog).noquote() << "No location for the route named" << name << pathParameters;
+        go(QStringLiteral("/%1").arg(name), extra); // shows the not-found page
+        return;
+    }
+    go(location, extra);
+}
+
+void AppRouter::pushNamed(const QString &name, const Parameters &pathParameters,
+                          const Parameters &queryParameters, const QVariant &extra)
+{
+    const QString location = namedLocation(name, pathParameters, queryParameters);
+    if (location.isEmpty()) {
+        qCWarning(routerLog).noquote() << "No location for the route named" << name << pathParameters;
+        push(QStringLiteral("/%1").arg(name), extra);
+        return;
+    }
+    push(location, extra);
+}
+
+bool AppRouter::canPop() const
+{
+    return !d->entries.isEmpty() && d->entries.first().group != d->entries.last().group;
+}
+
+void AppRouter::pop()
+{
+    if (!canPop())
+        return;
+    const int group = d->entries.last().group;
+    QList<Private::Entry> removed;
+    while (!d->entries.isEmpty() && d->entries.last().group == group)
+        removed.prepend(d->entries.takeLast());
+    d->show();
+    d->discard(removed);
+    emit locationChanged(location());
+}
+
+bool AppRouter::canGoBack() const
+{
+    if (canPop())
+        return true;
+    if (d->entries.isEmpty())
+        return false;
+    const Private::Entry &top = d->entries.last();
+    if (top.route && top.route->inShell)
+        return false; // a tab is where back steps lead
+    return top.match.path != loginLocation;
+}
+
+void AppRouter::goBack()
+{
+    if (canPop()) {
+        pop();
+        return;
+    }
+    if (!canGoBack())
+        return;
+    if (d->backSteps.isEmpty()) {
+        go(QString::fromLatin1(defaultInitialLocation));
+        return;
+    }
+    // Back to where the user came from (a tab, or the page that opened this one with a go).
+    const Private::Visit visit = d->backSteps.takeLast();
+    const bool wasGoingBack = std::exchange(d->goingBack, true);
+    go(visit.location, visit.extra);
+    d->goingBack = wasGoingBack;
+}
+
+QString AppRouter::location() const
+{
+    return d->entries.isEmpty() ? QString() : d->entries.last().location;
+}
+
+QWidget *AppRouter::rootNavigator()
+{
+    d->ensureNavigator();
+    if (d->entries.isEmpty())
+        go(d->initialLocation);
+    return d->navigator;
+}
+
+QWidget *AppRouter::existingRootNavigator() const
+{
+    return d->navigator;
+}
+
+void AppRouter::setInitialLocation(const QString &location)
+{
+    if (location.isEmpty() || location == QLatin1String("/"))
+        return;
+    d->initialLocation = location;
+}
+
+QList<QWidget *> AppRouter::pages() const
+{
+    QList<QWidget *> pages;
+    for (const Private::Entry &entry : d->entries)
+        pages.append(entry.widget);
+    return pages;
+}
+
+QList<RouteMatch> AppRouter::matches() const
+{
+    QList<RouteMatch> matches;
+    for (const Private::Entry &entry : d->entries)
+        matches.append(entry.match);
+    return matches;
+}
+
+const QList<Route> &AppRouter::routes() const
+{
+    return d->routes;
+}
+
+QWidget *AppRouter::topPage() const
+{
+    return d->entries.isEmpty() ? nullptr : d->entries.last().widget.data();
+}
+
+} // namespace moxil

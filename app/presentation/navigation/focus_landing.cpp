@@ -1,0 +1,270 @@
+#include "presentation/navigation/focus_landing.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace moxil {
+
+namespace {
+
+constexpr const char *landingProperty = "moxilLanding";
+constexpr const char *noLandingProperty = "moxilNoLanding";
+constexpr const char *modalLayerProperty = "moxilModalLayer";
+
+bool reachable(const QWidget *widget)
+{
+    return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+}
+
+bool takesTyping(const QWidget *widget)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    return false;
+}
+
+bool excluded(const QWidget *widget, const QWidget *page)
+{
+    for (const QWidget *w = widget; w && w != page; w = w->parentWidget()) {
+        if (w->property(noLandingProperty).toBool())
+            return true;
+    }
+    // A scrolling page body is a stop of the Tab key but no control.
+    return qobject_cast<const QScrollArea *>(widget) != nullptr;
+}
+
+// The bar at the top of a page (its title, back step and page actions) comes after the page's body.
+bool inAppBar(const QWidget *widget, const QWidget *page)
+{
+    for (const QWidget *w = widget; w && w != page; w = w->parentWidget()) {
+        if (w->objectName().endsWith(QLatin1String("AppBar")))
+            return true;
+    }
+    return false;
+}
+
+// The widgets inside `page` in Tab order.
+QList<QWidget *> tabOrder(const QWidget *page)
+{
+    QList<QWidget *> result;
+    QWidget *start = const_cast<QWidget *>(page);
+    for (QWidget *w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w))
+            result.append(w);
+        if (result.size() > 10000)
+            break;
+    }
+    return result;
+}
+
+// Counts the user's key presses and clicks, so that a landing that waits for a page's content knows when the
+// user has taken the focus in hand meanwhile.
+class UserInput : public QObject {
+public:
+    static quint64 count()
+    {
+        static UserInput *watch = [] {
+            auto *input = new UserInput(qApp);
+            qApp->installEventFilter(input);
+            return input;
+        }();
+        return watch->m_count;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+            ++m_count;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    quint64 m_count = 0;
+};
+
+constexpr int kWatchStepMs = 100;
+constexpr int kWatchSteps = 40; // four seconds of loading at most
+
+void landNow(QWidget *page, int watchSteps, quint64 input)
+{
+    if (!page || !page->isVisible() || modalLayerOpen(page))
+        return;
+    QWidget *control = landingControl(page);
+    QWidget *target = control ? control : page; // with nothing to work yet, the page: Tab goes on into it
+    if (QApplication::focusWidget() != target)
+        target->setFocus(Qt::OtherFocusReason);
+    if (control && control->property(landingProperty).toBool())
+        return;
+    // A page that loads builds its marked control with its content: the focus moves there when it comes,
+    // unless the user has pressed a key or clicked meanwhile.
+    if (watchSteps <= 0)
+        return;
+    QPointer<QWidget> guard(page);
+    QTimer::singleShot(kWatchStepMs, page, [guard, watchSteps, input] {
+        if (guard && UserInput::count() == input)
+            landNow(guard, watchSteps - 1, input);
+    });
+}
+
+void landNow(QWidget *page)
+{
+    landNow(page, kWatchSteps, UserInput::count());
+}
+
+} // namespace
+
+void setLandingControl(QWidget *control)
+{
+    if (control)
+        control->setProperty(landingProperty, true);
+}
+
+void markNoLanding(QWidget *control)
+{
+    if (control)
+        control->setProperty(noLandingProperty, true);
+}
+
+QWidget *landingControl(const QWidget *page)
+{
+    if (!page)
+        return nullptr;
+    const QList<QWidget *> order = tabOrder(page);
+    for (QWidget *w : order) {
+        if (w->property(landingProperty).toBool() && reachable(w))
+            return w;
+    }
+    // Else, in Tab order: a field of the body, a control of the body, a field of the bar, a control of the bar.
+    QWidget *best = nullptr;
+    int bestRank = 4;
+    for (QWidget *w : order) {
+        if (!reachable(w) || excluded(w, page))
+            continue;
+        const int rank = (inAppBar(w, page) ? 2 : 0) + (takesTyping(w) ? 0 : 1);
+        if (rank < bestRank) {
+            best = w;
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
+void landFocus(QWidget *page)
+{
+    if (!page)
+        return;
+    QTimer::singleShot(0, page, [page] { landNow(page); });
+}
+
+FocusMemory rememberFocus(const QWidget *page)
+{
+    FocusMemory memory;
+    QWidget *focus = QApplication::focusWidget();
+    if (!page || !focus || !page->isAncestorOf(focus))
+        return memory;
+    memory.widget = focus;
+    for (const QWidget *w = focus; w && w != page; w = w->parentWidget())
+        memory.path.prepend(w->objectName());
+    return memory;
+}
+
+namespace {
+
+bool showing(const QWidget *widget)
+{
+    return widget && widget->isVisible() && widget->isEnabled();
+}
+
+// The widget under `page` whose object names on the way down match `path`.
+QWidget *findByPath(QWidget *page, const QStringList &path)
+{
+    if (path.isEmpty() || path.last().isEmpty())
+        return nullptr;
+    const auto candidates = page->findChildren<QWidget *>(path.last());
+    for (QWidget *candidate : candidates) {
+        QStringList names;
+        for (const QWidget *w = candidate; w && w != page; w = w->parentWidget())
+            names.prepend(w->objectName());
+        if (names == path && showing(candidate))
+            return candidate;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Back to the remembered control; a page built anew may show it only once its content has come, so until then
+// the focus waits on the page's first useful control, as long as the user does not take it elsewhere.
+void returnNow(const FocusMemory &opener, QWidget *page, int watchSteps, quint64 input)
+{
+    if (!page || !page->isVisible() || modalLayerOpen(page))
+        return;
+    QWidget *target = opener.widget.data();
+    if (!showing(target) || target->window() != page->window())
+        target = findByPath(page, opener.path);
+    if (target) {
+        target->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (watchSteps <= 0 || opener.path.isEmpty()) {
+        landNow(page);
+        return;
+    }
+    QWidget *waiting = landingControl(page);
+    (waiting ? waiting : page)->setFocus(Qt::OtherFocusReason);
+    QPointer<QWidget> guard(page);
+    QTimer::singleShot(kWatchStepMs, page, [opener, guard, watchSteps, input] {
+        if (guard && UserInput::count() == input)
+            returnNow(opener, guard, watchSteps - 1, input);
+    });
+}
+
+} // namespace
+
+void returnFocus(const FocusMemory &opener, QWidget *page)
+{
+    if (!page)
+        return;
+    QPointer<QWidget> guard(page);
+    QTimer::singleShot(0, page, [opener, guard] { returnNow(opener, guard, kWatchSteps, UserInput::count()); });
+}
+
+bool modalLayerOpen(const QWidget *widget)
+{
+    const QWidget *window = widget ? widget->window() : nullptr;
+    if (!window)
+        return false;
+    const auto children = window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (const QWidget *child : children) {
+        if (child->property(modalLayerProperty).toBool() && child->isVisible())
+            return true;
+    }
+    return false;
+}
+
+void markModalLayer(QWidget *layer)
+{
+    if (layer)
+        layer->setProperty(modalLayerProperty, true);
+}
+
+} // namespace moxil

@@ -1,0 +1,78 @@
+#include "presentation/navigation/right_panel_controller.h"
+
+#include "presentation/navigation/right_panel_placeholder.h"
+#include "presentation/navigation/right_panel_stack.h"
+
+#include <QCoroFuture>
+
+namespace moxil {
+
+RightPanelController *RightPanelController::instance()
+{
+    static auto *controller = new RightPanelController();
+    return controller;
+}
+
+RightPanelStack *RightPanelController::panelStack() const
+{
+    return m_stack;
+}
+
+void RightPanelController::replaceWith(QWidget *page, std::optional<QString> chatId, std::optional<QString> pointId)
+{
+    m_chatId = std::move(chatId);
+    m_pointId = std::move(pointId);
+    emit changed();
+    if (!page)
+        return;
+    if (m_stack)
+        m_stack->replaceAll(page);
+    else
+        delete page;
+}
+
+QCoro::Task<QVariant> RightPanelController::pushOnTop(QWidget *page)
+{
+    if (!m_stack) {
+        delete page;
+        co_return QVariant();
+    }
+    const QFuture<QVariant> result = m_stack->push(page)->result();
+    // The route always completes its result, also when it is discarded with the panel.
+    co_return co_await result;
+}
+
+void RightPanelController::popPage()
+{
+    if (m_stack)
+        m_stack->maybePop();
+}
+
+void RightPanelController::clearSelection()
+{
+    m_chatId.reset();
+    m_pointId.reset();
+    emit changed();
+}
+
+void RightPanelController::clearPanel()
+{
+    m_chatId.reset();
+    m_pointId.reset();
+    emit changed();
+    if (m_stack)
+        m_stack->replaceAll(new RightPanelEmpty());
+}
+
+void RightPanelController::attachStack(RightPanelStack *stack)
+{
+    m_stack = stack;
+}
+
+void RightPanelController::detachStack(RightPanelStack *stack)
+{
+    if (m_stack == stack)
+        m_stack = nullptr;
+}
+
+} // namespace moxil

@@ -1,0 +1,227 @@
+#include "presentation/shell/main_layout.h"
+
+#include "core/di/provider.h"
+#include "core/theme/app_theme.h"
+#include "presentation/bloc/notification/notification_bloc.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/page_leaving.h"
+#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_placeholder.h"
+#include "presentation/navigation/right_panel_stack.h"
+#include "presentation/pages/map/panel_map_page.h"
+#include "presentation/shell/create_sheet.h"
+#include "presentation/shell/navigation_bars.h"
+#include "presentation/widgets/email_verification_banner.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace moxil {
+
+namespace {
+constexpr int kFloatingButtonMargin = 16;
+
+// What the tab page's app-bar buttons ask of the frame: the create sheet, and the map in the panel.
+class FrameActions : public ShellActions {
+public:
+    void openCreateSheet(QWidget *context) override { showCreateBottomSheet(context); }
+    void showMapInPanel() override { moxil::showMapInPanel(); }
+};
+} // namespace
+
+MainLayout::MainLayout(QWidget *child, int selectedIndex, QWidget *floatingActionButton, QWidget *parent)
+    : QWidget(parent)
+    , m_child(child ? child : new QWidget())
+    , m_fab(floatingActionButton)
+    , m_selectedIndex(selectedIndex)
+    , m_row(new QHBoxLayout(this))
+    , m_leftColumn(new QWidget(this))
+    , m_banner(new EmailVerificationBanner(m_leftColumn))
+    , m_bottomBar(new BottomNavBar(selectedIndex, m_leftColumn))
+    , m_desktopBar(new DesktopNavBar(selectedIndex, m_leftColumn))
+    , m_divider(new QFrame(this))
+{
+    setObjectName(QStringLiteral("mainLayout"));
+    static FrameActions frameActions;
+    provide<ShellActions>(this, &frameActions);
+    m_leftColumn->setObjectName(QStringLiteral("mainLayoutLeftColumn"));
+    m_divider->setObjectName(QStringLiteral("mainLayoutDivider"));
+
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_row->addWidget(m_leftColumn, 1);
+    m_row->addWidget(m_divider);
+
+    auto *column = new QVBoxLayout(m_leftColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_banner);
+    m_child->setParent(m_leftColumn);
+    column->addWidget(m_child, 1);
+    column->addWidget(m_bottomBar);
+    column->addWidget(m_desktopBar);
+
+    m_divider->setFrameShape(QFrame::NoFrame);
+    m_divider->setFixedWidth(1);
+    m_divider->setAutoFillBackground(true);
+    QPalette dividerPalette = m_divider->palette();
+    dividerPalette.setColor(QPalette::Window, AppTheme::current().outlineVariant);
+    m_divider->setPalette(dividerPalette);
+
+    if (m_fab) {
+        m_fab->setParent(this);
+        m_fab->installEventFilter(this);
+    }
+
+    for (NavigationBar *bar :
+        { static_cast<NavigationBar *>(m_bottomBar), static_cast<NavigationBar *>(m_desktopBar) }) {
+        // A tab replaces the current location; it is never pushed on top of it.
+        connect(bar, &NavigationBar::destinationSelected, this,
+            [](const QString &routeName) { appRouter().goNamed(routeName); });
+    }
+
+    m_desktop = true; // so that the first choice below applies every part
+    applyLayout(false);
+}
+
+MainLayout::~MainLayout() = default;
+
+RightPanelStack *MainLayout::rightPanel() const
+{
+    return ownsPanel() ? m_panel.data() : nullptr;
+}
+
+bool MainLayout::ownsPanel() const
+{
+    return m_panel && m_panel->parentWidget() == this;
+}
+
+bool MainLayout::isDesktopLayout() const
+{
+    return m_desktop;
+}
+
+int MainLayout::selectedIndex() const
+{
+    return m_selectedIndex;
+}
+
+void MainLayout::setUnreadCount(qint64 count)
+{
+    m_unreadCount = count;
+    m_bottomBar->setUnreadCount(count);
+    m_desktopBar->setUnreadCount(count);
+}
+
+bool MainLayout::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange && !m_sized && window() != this) {
+        // Placed in a window but not laid out yet: choose by the window's width at once, so that a layout
+        // replacing another one (a tab change) takes over its panel before the old one goes.
+        applyLayout(window()->width() >= kDesktopMinWidth);
+    }
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeFloatingButton();
+    // The state holders are provided above the layout, so they can be found only once it is placed.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        followHolders();
+        m_banner->followAuthBloc();
+    }
+    return QWidget::event(event);
+}
+
+void MainLayout::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_sized = true;
+    applyLayout(event->size().width() >= kDesktopMinWidth);
+    placeFloatingButton();
+}
+
+bool MainLayout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_fab && event->type() == QEvent::LayoutRequest)
+        placeFloatingButton();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainLayout::applyLayout(bool desktop)
+{
+    if (desktop == m_desktop)
+        return;
+    m_desktop = desktop;
+
+    m_bottomBar->setVisible(!desktop);
+    m_desktopBar->setVisible(desktop);
+    m_divider->setVisible(desktop);
+    if (m_fab)
+        m_fab->setVisible(!desktop);
+
+    // The panel comes before and goes before the column changes its width: the column's pages resize at once
+    // and ask then whether the panel is on screen.
+    if (desktop) {
+        // There is one panel: a layout that replaces another takes its panel over with the pages in it.
+        RightPanelStack *panel = RightPanelController::instance()->panelStack();
+        if (!panel)
+            panel = new RightPanelStack(new RightPanelPlaceholder());
+        m_panel = panel;
+        m_row->addWidget(panel, 1);
+        panel->show();
+        m_leftColumn->setFixedWidth(kLeftColumnWidth);
+        m_row->setStretchFactor(m_leftColumn, 0);
+    } else {
+        if (ownsPanel()) {
+            // Discarded with its pages; it stops being the controller's stack at once.
+            RightPanelStack *panel = m_panel;
+            announcePageLeaving(panel); // the dialogs of its pages go with them
+            RightPanelController::instance()->detachStack(panel);
+            m_row->removeWidget(panel);
+            panel->hide();
+            panel->deleteLater();
+        }
+        m_panel = nullptr;
+        m_leftColumn->setMinimumWidth(0);
+        m_leftColumn->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_row->setStretchFactor(m_leftColumn, 1);
+    }
+    placeFloatingButton();
+}
+
+void MainLayout::placeFloatingButton()
+{
+    if (!m_fab || m_desktop)
+        return;
+    m_fab->resize(m_fab->sizeHint().expandedTo(m_fab->minimumSize()));
+    const QSize size = m_fab->size(); // within the button's own limits
+    // The content ends where the bottom bar begins; the bar's height is fixed.
+    // At the trailing corner: bottom right, or bottom left in a right-to-left language.
+    const QRect place(width() - kFloatingButtonMargin - size.width(),
+        height() - m_bottomBar->height() - kFloatingButtonMargin - size.height(), size.width(), size.height());
+    m_fab->move(QStyle::visualRect(layoutDirection(), rect(), place).topLeft());
+    m_fab->raise();
+}
+
+void MainLayout::followHolders()
+{
+    NotificationBloc *bloc = lookup<NotificationBloc>(this);
+    if (bloc == m_notificationBloc)
+        return;
+    if (m_notificationBloc)
+        disconnect(m_notificationBloc, nullptr, this, nullptr);
+    m_notificationBloc = bloc;
+    if (!bloc) {
+        setUnreadCount(0);
+        return;
+    }
+    connect(bloc, &BlocBase::stateChanged, this, [this] {
+        if (m_notificationBloc)
+            setUnreadCount(unreadCountOf(m_notificationBloc->state()));
+    });
+    setUnreadCount(unreadCountOf(bloc->state()));
+}
+
+} // namespace moxil

@@ -1,0 +1,51 @@
+#pragma once
+
+// The two app-bar actions that exist only on wide windows: a new chat or point (the create sheet) and the map
+// in the right-hand panel. Below a window width of 800 they draw nothing and take no space; they follow the
+// window's width as it changes. Both ask the frame around the page (ShellActions) to act.
+
+#include <QPointer>
+#include <QWidget>
+
+class QToolButton;
+
+namespace moxil {
+
+class DesktopOnlyAction : public QWidget {
+    Q_OBJECT
+
+public:
+    // True while the window is wide enough for the action to show.
+    bool isActionShown() const;
+    QToolButton *button() const { return m_button; }
+
+protected:
+    DesktopOnlyAction(const QString &objectName, const QString &iconName, const QString &tooltip, QWidget *parent);
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watchWindow();
+    void applyWidth(int windowWidth);
+
+    QToolButton *m_button;
+    QPointer<QWidget> m_window;
+};
+
+// Opens the create sheet.
+class DesktopCreateButton : public DesktopOnlyAction {
+    Q_OBJECT
+
+public:
+    explicit DesktopCreateButton(QWidget *parent = nullptr);
+};
+
+// Shows the map in the right-hand panel.
+class DesktopMapButton : public DesktopOnlyAction {
+    Q_OBJECT
+
+public:
+    explicit DesktopMapButton(QWidget *parent = nullptr);
+};
+
+} // namespace moxil
