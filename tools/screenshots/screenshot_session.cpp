@@ -3,11 +3,11 @@
 #include "demo_world.h"
 #include "dev_server.h"
 
-#include "core/layout/right_panel_controller.h"
-#include "core/navigation/app_router.h"
 #include "presentation/app/app_entry.h"
 #include "presentation/app/my_app.h"
 #include "presentation/bloc/auth/auth_bloc.h"
+#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/right_panel_controller.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "support/fake_backend.h"
 
