@@ -13,8 +13,7 @@
 #include "presentation/pages/user_profile/user_profile_page.h"
 #include "presentation/pages/user_profile/user_reputation_section.h"
 #include "presentation/widgets/progress_indicator.h"
-#include "ui/accounts/accounts_fixture.h"
-#include "ui/accounts/test_router.h"
+#include "ui/accounts/profile_host_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,35 +25,7 @@
 namespace moxil::test {
 namespace {
 
-class ProfilePagesTest : public AccountsTest {
-protected:
-    // A window with the stand-in router and a new ProfileBloc provided above `page`.
-    template<typename Page> Page *place(Page *page)
-    {
-        router = makeStandInRouter();
-        host = std::make_unique<QWidget>();
-        provide<AppRouter>(host.get(), router.get());
-        auto *layout = new QVBoxLayout(host.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        bloc = provideProfileBloc(host.get());
-        page->setParent(host.get());
-        layout->addWidget(page);
-        host->resize(600, 900);
-        host->show();
-        return page;
-    }
-
-    void TearDown() override
-    {
-        host.reset();
-        router.reset();
-        AccountsTest::TearDown();
-    }
-
-    std::unique_ptr<AppRouter> router;
-    std::unique_ptr<QWidget> host;
-    ProfileBloc *bloc = nullptr;
-};
+class ProfilePagesTest : public ProfileHostTest {};
 
 TEST_F(ProfilePagesTest, ASaveStartsFromTheFreshestUserAndAFailureRestoresIt)
 {

@@ -8,8 +8,7 @@
 #include "presentation/pages/notifications/notifications_page.h"
 #include "presentation/pages/profile/edit_profile_page.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
-#include "ui/accounts/accounts_fixture.h"
-#include "ui/accounts/test_router.h"
+#include "ui/accounts/profile_host_fixture.h"
 #include "ui/support/dismiss_gestures.h"
 
 #include <QLineEdit>
@@ -24,11 +23,11 @@
 namespace moxil::test {
 namespace {
 
-class RunningRequestsTest : public AccountsTest {
+class RunningRequestsTest : public ProfileHostTest {
 protected:
     void SetUp() override
     {
-        AccountsTest::SetUp();
+        ProfileHostTest::SetUp();
         account->user["username"] = "alice";
         backend->reply("GET", "/users/me/username-history", 200,
             { { "data", json::array({ { { "username", "alice_old" }, { "expires_at", "2031-01-01T00:00:00Z" } } }) } });
@@ -48,32 +47,9 @@ protected:
                     { "count", 3 }, { "message_preview", "spam" } } }) } });
     }
 
-    void TearDown() override
-    {
-        host.reset();
-        router.reset();
-        AccountsTest::TearDown();
-    }
-
-    template<typename Page> Page *place(Page *page)
-    {
-        router = makeStandInRouter();
-        host = std::make_unique<QWidget>();
-        provide<AppRouter>(host.get(), router.get());
-        provide<NotificationBloc>(host.get(), notifications.get());
-        auto *layout = new QVBoxLayout(host.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        bloc = provideProfileBloc(host.get());
-        page->setParent(host.get());
-        layout->addWidget(page);
-        host->resize(600, 900);
-        host->show();
-        return page;
-    }
-
     EditProfilePage *openEditor()
     {
-        auto *editor = place(new EditProfilePage);
+        auto *editor = place(new EditProfilePage, true);
         EXPECT_TRUE(eventually([&] {
             return editor->findChild<QPushButton *>(QStringLiteral("editProfileRestore:alice_old")) != nullptr;
         }));
@@ -93,10 +69,6 @@ protected:
     {
         return editor->findChild<QLineEdit *>(QStringLiteral("editProfileUsername"))->text();
     }
-
-    std::unique_ptr<AppRouter> router;
-    std::unique_ptr<QWidget> host;
-    ProfileBloc *bloc = nullptr;
 };
 
 TEST_F(RunningRequestsTest, ARunningRequestIsNotRepeatedNorItsDialogDismissed)
@@ -149,7 +121,7 @@ TEST_F(RunningRequestsTest, ARunningRequestIsNotRepeatedNorItsDialogDismissed)
             [&] { return editor && editorUsername(editor) == QLatin1String("alice_old"); } },
         { "report approval pressed twice", "POST", "/chats/11/reports/77/approve",
             [&]() -> std::function<void()> {
-                notificationsPage = place(new NotificationsPage);
+                notificationsPage = place(new NotificationsPage, true);
                 EXPECT_TRUE(eventually([&] { return notificationsPage->model()->rowCount() == 1; }));
                 const AppNotification n = *notificationsPage->model()->at(0);
                 const QPoint chip = notificationsPage->delegate()
