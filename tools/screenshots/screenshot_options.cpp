@@ -162,6 +162,7 @@ std::optional<RunOptions> parseOptions(const QStringList &arguments, QString &er
     const QCommandLineOption actions(QStringLiteral("do"),
         QStringLiteral("Actions after the route settled, before the shot, separated by \";\" (repeatable): "
                        "click:<objectName>, tap:<x>:<y>, type:<objectName>:<text>, key:<objectName>:<Key>, "
+                       "rightclick:<objectName> or rightclick:<x>:<y>, longpress:<objectName> or longpress:<x>:<y>, "
                        "marker:<layerKey>/<markerKey or #n>, mapat:<lat>:<lng>, wait:<ms>."),
         QStringLiteral("actions"));
     const QCommandLineOption latitude(QStringLiteral("lat"),
