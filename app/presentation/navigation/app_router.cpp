@@ -187,9 +187,11 @@ struct AppRouter::Private {
     struct Visit {
         QString location;
         QVariant extra;
+        FocusMemory focus; // the control that had the focus there: a back step gives it back, as a pop does
     };
     QList<Visit> backSteps;
     bool goingBack = false;
+    FocusMemory returningFocus; // while a back step shows the page it goes back to
 
     void rememberVisit(const QList<NewPage> &pages, qsizetype kept)
     {
@@ -205,7 +207,8 @@ struct AppRouter::Private {
             return;
         if (entries.last().route && !entries.last().route->backStep)
             return; // a finished form is not gone back to
-        backSteps.append({ entries.last().location, entries.last().match.extra });
+        const Entry &replaced = entries.last();
+        backSteps.append({ replaced.location, replaced.match.extra, rememberFocus(replaced.widget) });
         if (backSteps.size() > maxBackSteps)
             backSteps.removeFirst();
     }
@@ -366,6 +369,8 @@ struct AppRouter::Private {
             entry.widget = buildPage(page);
             next.append(entry);
         }
+        if (kept < pages.size() && !returningFocus.isEmpty())
+            next.last().coveredFocus = std::exchange(returningFocus, FocusMemory());
 
         QList<Entry> removed;
         if (mode == Mode::Go) {
@@ -591,7 +596,9 @@ void AppRouter::goBack()
     // Back to where the user came from (a tab, or the page that opened this one with a go).
     const Private::Visit visit = d->backSteps.takeLast();
     const bool wasGoingBack = std::exchange(d->goingBack, true);
+    d->returningFocus = visit.focus;
     go(visit.location, visit.extra);
+    d->returningFocus = FocusMemory();
     d->goingBack = wasGoingBack;
 }
 

@@ -68,9 +68,9 @@ public:
 
     // The back step of the page on top: pop when there is a page below; otherwise, for a page that a go left
     // alone (a link's target, a page opened from a tab on the narrow layout) other than a tab and the sign-in
-    // screen, go back to the location that go replaced (a go to a tab forgets them), or to the default initial
-    // location when none is remembered. Escape, Alt+Left, the mouse's back button and the app bar's back arrow
-    // all take this step.
+    // screen, go back to the location that go replaced (a go to a tab forgets them), with the focus back on the
+    // control that had it there, or to the default initial location when none is remembered. Escape, Alt+Left,
+    // the mouse's back button and the app bar's back arrow all take this step.
     bool canGoBack() const;
     void goBack();
 

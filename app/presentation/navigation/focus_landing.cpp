@@ -1,5 +1,6 @@
 #include "presentation/navigation/focus_landing.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -173,6 +174,19 @@ void landFocus(QWidget *page)
     QTimer::singleShot(0, page, [page] { landNow(page); });
 }
 
+bool makeKeyedRowCurrent(QAbstractItemView *list, const QVariant &rowKey)
+{
+    if (!list || !rowKey.isValid() || !list->model() || !list->selectionModel())
+        return false;
+    const QAbstractItemModel *model = list->model();
+    const QModelIndex first = model->index(0, 0, list->rootIndex());
+    const QModelIndexList found = model->match(first, kRowKeyRole, rowKey, 1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    list->selectionModel()->setCurrentIndex(found.first(), QItemSelectionModel::NoUpdate);
+    return true;
+}
+
 FocusMemory rememberFocus(const QWidget *page)
 {
     FocusMemory memory;
@@ -182,6 +196,8 @@ FocusMemory rememberFocus(const QWidget *page)
     memory.widget = focus;
     for (const QWidget *w = focus; w && w != page; w = w->parentWidget())
         memory.path.prepend(w->objectName());
+    if (const auto *list = qobject_cast<const QAbstractItemView *>(focus))
+        memory.rowKey = list->currentIndex().data(kRowKeyRole);
     return memory;
 }
 
@@ -208,10 +224,6 @@ QWidget *findByPath(QWidget *page, const QStringList &path)
     return nullptr;
 }
 
-} // namespace
-
-namespace {
-
 // Back to the remembered control; a page built anew may show it only once its content has come, so until then
 // the focus waits on the page's first useful control, as long as the user does not take it elsewhere.
 void returnNow(const FocusMemory &opener, QWidget *page, int watchSteps, quint64 input)
@@ -222,6 +234,7 @@ void returnNow(const FocusMemory &opener, QWidget *page, int watchSteps, quint64
     if (!showing(target) || target->window() != page->window())
         target = findByPath(page, opener.path);
     if (target) {
+        makeKeyedRowCurrent(qobject_cast<QAbstractItemView *>(target), opener.rowKey);
         target->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -12,7 +12,10 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
+
+class QAbstractItemView;
 
 namespace moxil {
 
@@ -27,14 +30,23 @@ QWidget *landingControl(const QWidget *page);
 // After the current event: gives `page` (when it still shows, and no dialog covers it) the focus on its
 // first useful control.
 void landFocus(QWidget *page);
+// A list whose rows the focus should find again answers this role with a key that names a row whatever its
+// place (the chat of a chats list row, not its row number).
+constexpr int kRowKeyRole = Qt::UserRole + 0x4b59;
+
 // The control that had the focus when a page was put over the one it sits on: the widget, and the object
-// names on the way down to it, which find it again in a page that was built anew meanwhile.
+// names on the way down to it, which find it again in a page that was built anew meanwhile. For a list, also
+// the key of its current row (kRowKeyRole), which finds that row again after the rows moved or were built anew.
 struct FocusMemory {
     QPointer<QWidget> widget;
     QStringList path;
+    QVariant rowKey;
 
     bool isEmpty() const { return path.isEmpty(); }
 };
+// The row of `list` whose key is `rowKey` becomes its current row; false when the list has no such row.
+bool makeKeyedRowCurrent(QAbstractItemView *list, const QVariant &rowKey);
+
 // The focused control, when it sits inside `page`; else an empty memory.
 FocusMemory rememberFocus(const QWidget *page);
 

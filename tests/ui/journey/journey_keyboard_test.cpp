@@ -17,6 +17,7 @@
 #include "presentation/pages/chat/message_list/message_list_model.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"
 #include "presentation/pages/chat_info/chat_info_screen.h"
+#include "presentation/pages/chats/chats_list_model.h"
 #include "presentation/pages/notifications/notification_list_model.h"
 #include "presentation/pages/notifications/notifications_page.h"
 
@@ -103,13 +104,18 @@ TEST_P(JourneyKeyboard, SignInChatMessageInfoAndANotificationByKeysAlone)
     ASSERT_TRUE(waitFor([this] { return !backend().requestsTo("GET", QStringLiteral("/sync")).isEmpty(); }));
     settle(200);
 
-    // Open a chat from the list: its first row is current as soon as the list has the focus.
+    // Open a chat from the list: its first row is current as soon as the list has the focus. The second row is
+    // opened, so that the row the focus comes back to is not merely the first one.
     tabTo(QStringLiteral("chatsListView"));
     auto *list = qobject_cast<QListView *>(QApplication::focusWidget());
-    ASSERT_TRUE(waitFor([list] { return list->currentIndex().isValid(); }));
+    ASSERT_TRUE(waitFor([list] { return list->currentIndex().isValid() && list->model()->rowCount() > 2; }));
+    ASSERT_EQ(list->currentIndex().row(), 0);
+    key(Qt::Key_Down);
     key(Qt::Key_Down);
     key(Qt::Key_Up);
-    ASSERT_EQ(list->currentIndex().row(), 0);
+    ASSERT_EQ(list->currentIndex().row(), 1);
+    const QString openedChat = list->currentIndex().data(ChatsListModel::KeyRole).toString();
+    ASSERT_FALSE(openedChat.isEmpty());
     key(Qt::Key_Return);
     ChatScreen *chat = waitShown<ChatScreen>();
     ASSERT_NE(chat, nullptr);
@@ -143,14 +149,22 @@ TEST_P(JourneyKeyboard, SignInChatMessageInfoAndANotificationByKeysAlone)
     ASSERT_TRUE(waitGone<ChatInfoScreen>());
     waitFocus(QStringLiteral("chatInfoButton"));
 
-    // Open a notification: to the notifications tab by its navigation item, then the list.
+    // Back to the chats list: the focus is on the row of the chat, wherever the new message moved it.
     if (GetParam() == Layout::narrow) {
-        // The conversation took the window's place; Escape goes back to the chats tab, which opens anew
-        // with the focus in its search field.
+        // The conversation took the window's place; Escape closes it and shows the chats tab again.
         key(Qt::Key_Escape);
         ASSERT_TRUE(waitGone<ChatScreen>());
-        waitFocus(QStringLiteral("universalSearchField"));
+    } else {
+        // The conversation stays open beside the list; the keys go back to the list.
+        tabTo(QStringLiteral("chatsListView"), true, 80);
     }
+    waitFocus(QStringLiteral("chatsListView"));
+    list = qobject_cast<QListView *>(QApplication::focusWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentIndex().data(ChatsListModel::KeyRole).toString(), openedChat)
+        << "current row " << list->currentIndex().row();
+
+    // Open a notification: to the notifications tab by its navigation item, then the list.
     tabTo(QStringLiteral("navNotifications"));
     key(Qt::Key_Space);
     NotificationsPage *notifications = waitShown<NotificationsPage>();

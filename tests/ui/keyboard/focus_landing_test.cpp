@@ -8,8 +8,12 @@
 #include "ui/keyboard/keyboard_test_window.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QToolButton>
+
+#include <memory>
 
 namespace moxil {
 namespace {
@@ -106,6 +110,55 @@ TEST(FocusLandingTest, RoutesLandOnTheirFirstUsefulControlAndPopsGiveTheFocusBac
     // Tab goes on from there into the page, not nowhere.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_TRUE(QApplication::focusWidget() != nullptr);
+}
+
+// A list page built anew gives the focus back to its list, on the row the user left, wherever that row is now.
+TEST(FocusLandingTest, ABackStepToAReplacedPageGivesTheFocusBackToTheRowThatOpenedTheNext)
+{
+    KeyboardTestWindow w(false);
+    auto order = std::make_shared<QStringList>(
+        QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") });
+    QList<Route> routes = testRoutes();
+    Route rows;
+    rows.path = QStringLiteral("/rows");
+    rows.page = [order](const RouteMatch &, QWidget *parent) -> QWidget * {
+        QWidget *widget = page(QStringLiteral("rows"), { QStringLiteral("landingSearchField") }, parent);
+        auto *list = new QListView(widget);
+        list->setObjectName(QStringLiteral("rowsList"));
+        auto *model = new QStandardItemModel(list);
+        for (const QString &key : *order) {
+            auto *item = new QStandardItem(key);
+            item->setData(key, kRowKeyRole);
+            model->appendRow(item);
+        }
+        list->setModel(model);
+        widget->layout()->addWidget(list);
+        return widget;
+    };
+    routes << rows;
+    AppRouter router(routes);
+    w.layout->addWidget(router.rootNavigator(), 1);
+    router.go(QStringLiteral("/rows"));
+    ASSERT_TRUE(w.show());
+
+    auto *list = router.topPage()->findChild<QListView *>(QStringLiteral("rowsList"));
+    ASSERT_NE(list, nullptr);
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(1, 0));
+    ASSERT_EQ(list->currentIndex().data().toString(), QStringLiteral("b"));
+
+    // The next page replaces the list's page; meanwhile the row moves to the end.
+    router.go(QStringLiteral("/form"));
+    ASSERT_TRUE(test::eventually([] { return focusName() == QLatin1String("nameField"); })) << qPrintable(focusName());
+    *order = QStringList { QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("b") };
+
+    router.goBack();
+    ASSERT_EQ(router.location(), QStringLiteral("/rows"));
+    auto *rebuilt = router.topPage()->findChild<QListView *>(QStringLiteral("rowsList"));
+    ASSERT_NE(rebuilt, nullptr);
+    ASSERT_TRUE(test::eventually([rebuilt] { return rebuilt->hasFocus(); })) << qPrintable(focusName());
+    EXPECT_EQ(rebuilt->currentIndex().row(), 2);
+    EXPECT_EQ(rebuilt->currentIndex().data().toString(), QStringLiteral("b"));
 }
 
 TEST(FocusLandingTest, PanelPagesLandAndGiveTheFocusBackButTheFirstPageTakesNothing)

@@ -4,6 +4,7 @@
 // straight from chatAt(); the display role is the shown name.
 
 #include "domain/entities/chat.h"
+#include "presentation/navigation/focus_landing.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -14,7 +15,8 @@ class ChatsListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    enum Role { KeyRole = Qt::UserRole + 1 };
+    // A row's chat key (chatRowKey), by which the focus finds the row again (focus_landing.h).
+    enum Role { KeyRole = kRowKeyRole };
 
     using QAbstractListModel::QAbstractListModel;
 

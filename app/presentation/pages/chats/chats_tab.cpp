@@ -6,6 +6,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chats/chats_list_bloc.h"
 #include "presentation/bloc/chats/universal_search_controller.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/navigation/right_panel_controller.h"
 #include "presentation/pages/chats/chat_item.h"
 #include "presentation/pages/chats/chat_item_delegate.h"
@@ -194,7 +195,14 @@ void ChatsTab::renderBloc()
             m_errorText->setText(error->message);
             page = ErrorPage;
         } else if (const auto *loaded = std::get_if<ChatsListLoaded>(&state)) {
+            // The current row stays on its chat when the chats move (a new message brings one to the top), so
+            // the keys go on from the chat the user was on; moving it does not scroll the list.
+            const QVariant current = m_list->currentIndex().data(ChatsListModel::KeyRole);
             m_model->setChats(loaded->chats);
+            const bool scrolls = m_list->hasAutoScroll();
+            m_list->setAutoScroll(false);
+            makeKeyedRowCurrent(m_list, current);
+            m_list->setAutoScroll(scrolls);
             page = loaded->chats.isEmpty() ? EmptyPage : ListPage;
         }
     }
