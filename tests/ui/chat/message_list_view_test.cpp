@@ -4,6 +4,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/chat/message_list/message_list_model.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"
+#include "support/wait.h"
 #include "ui/support/saved_app_look.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace moxil {
 namespace {
@@ -128,6 +131,66 @@ TEST_F(MessageListViewTest, VisibleRowsStayPutWhenAnOlderPageIsPrepended)
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() - 30);
     QApplication::processEvents();
     EXPECT_EQ(view->messageRect(anchor).top(), again.top() + 30);
+}
+
+// The scroll bar tells the list's true length, whatever way the rows came: an older page arriving later, a
+// width change, a window that was taller for a while. Each way ends with the range of a list given the same rows
+// at once, which is the sum of the rows' heights.
+TEST_F(MessageListViewTest, TheScrollRangeIsTheSameWhicheverWayTheRowsCame)
+{
+    const auto settle = [](MessageListView &list) {
+        QApplication::processEvents();
+        return test::eventually([&list] { return !list.isMeasuringRows(); });
+    };
+    MessageListView fresh;
+    fresh.resize(420, 600);
+    fresh.setCurrentUserId(kMe);
+    fresh.show();
+    fresh.setMessages(range(1, 100));
+    ASSERT_TRUE(settle(fresh));
+    int rowsHeight = 0;
+    for (int n = 1; n <= 100; ++n)
+        rowsHeight += fresh.messageRect(QStringLiteral("m%1").arg(n)).height();
+    const int freshRange = fresh.verticalScrollBar()->maximum();
+    EXPECT_EQ(freshRange, rowsHeight - fresh.viewport()->height());
+
+    struct Way {
+        const char *name;
+        std::function<void(MessageListView &)> walk;
+    };
+    const Way ways[] = {
+        { "an older page arrives later",
+            [&](MessageListView &list) {
+                list.setMessages(range(51, 100));
+                QApplication::processEvents();
+                list.setMessages(range(1, 100));
+            } },
+        { "the width changed",
+            [&](MessageListView &list) {
+                list.resize(300, 600);
+                list.setMessages(range(1, 100));
+                QApplication::processEvents();
+                list.resize(420, 600);
+            } },
+        { "the window was taller for a while",
+            [&](MessageListView &list) {
+                list.resize(420, 1400);
+                list.setMessages(range(1, 100));
+                QApplication::processEvents();
+                list.resize(420, 600);
+            } },
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        MessageListView list;
+        list.resize(420, 600);
+        list.setCurrentUserId(kMe);
+        list.show();
+        way.walk(list);
+        ASSERT_TRUE(settle(list));
+        EXPECT_EQ(list.verticalScrollBar()->maximum(), freshRange);
+        EXPECT_EQ(list.distanceFromBottom(), 0);
+    }
 }
 
 TEST_F(MessageListViewTest, FollowsNewMessagesOnlyAtTheBottomWithNoNewerPagePending)

@@ -60,6 +60,9 @@ MessageListView::MessageListView(QWidget *parent)
         viewport()->update();
         d->scheduleStatusTimer();
     });
+    d->measureLater.setSingleShot(true);
+    d->measureLater.setInterval(0);
+    connect(&d->measureLater, &QTimer::timeout, this, [this] { d->measureStep(); });
     d->longPress.setSingleShot(true);
     d->longPress.setInterval(longPressMs);
     connect(&d->longPress, &QTimer::timeout, this, [this] {
@@ -255,6 +258,11 @@ void MessageListView::setChatIdForNavigation(const QString &chatKey)
     d->chatKey = chatKey;
 }
 
+bool MessageListView::isMeasuringRows() const
+{
+    return d->measureLater.isActive();
+}
+
 int MessageListView::distanceFromBottom() const
 {
     return int(d->maxScroll() - d->scrollValue());
@@ -415,8 +423,8 @@ void MessageListView::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     // The day changed since the rows were measured: their time labels read differently now.
-    const QDate today = QDateTime::fromMSecsSinceEpoch(d->wall().toMillis(), Qt::LocalTime).date();
-    if (today != d->layoutDate) {
+    const QDate today = d->today();
+    if (d->layoutDate.isValid() && today != d->layoutDate) {
         d->layoutDate = today;
         d->invalidateAllLayouts();
         d->relayout();

@@ -1,7 +1,9 @@
 #pragma once
 
 // The painted message list of one conversation: newest message at the bottom, one painted row per message
-// (no widget per row), rows measured lazily as they come near the visible area.
+// (no widget per row). Rows near the visible area are measured at once, the others in short steps while the
+// event loop is idle (until then they count with an estimate), so the scroll bar ends up exact whatever way
+// the reader came.
 //
 // Feeding. The owner hands over the whole loaded list whenever its state holder changes, newest first as the
 // state holder keeps it: setMessages(). The list is diffed by message id against what is shown: rows of
@@ -88,6 +90,9 @@ public:
     void setHasNewer(bool hasNewer);
     // The chat key the map previews of system notices open (the chat id text, else the route's chat key).
     void setChatIdForNavigation(const QString &chatKey);
+
+    // True while rows away from the viewport are still being measured (the scroll bar's range still moves).
+    bool isMeasuringRows() const;
 
     // --- scrolling ---
     bool isAtBottom() const { return m_atBottom; }

@@ -43,6 +43,7 @@ constexpr int kScrollToMessageMs = 400;
 constexpr int kScrollToBottomMs = 300;
 constexpr int kCentreMs = 300;
 constexpr int kTickMs = 16;
+constexpr int kMeasureStepMs = 4; // the time one background measuring step may take before it yields
 
 inline qreal highlightAt(qreal t)
 {
@@ -113,6 +114,7 @@ struct MessageListView::Private {
     QElapsedTimer elapsed;
     QTimer tick;
     QTimer statusTimer;
+    QTimer measureLater; // the next background measuring step
     QTimer longPress;
 
     QHash<QString, QPointer<CachedEventMapWidget>> maps;
@@ -144,12 +146,20 @@ struct MessageListView::Private {
         return style;
     }
 
+    // The style, the width or the day changed: every measurement is stale. The rows go back to their estimates
+    // at the current width, as a list built afresh starts, so the rows measured next (those near the viewport)
+    // give the same content height, and scroll bar, as a fresh start would.
     void invalidateAllLayouts()
     {
-        for (Row &row : rows) {
+        const qreal width = std::max(1, layoutWidth);
+        for (int i = 0; i < int(rows.size()); ++i) {
+            Row &row = rows[i];
             row.layout.reset();
             row.measured = false;
+            row.height = int(MessageRowLayout::estimateHeight(model->at(i), width));
         }
+        topsValid = 0;
+        layoutDate = QDate(); // taken again by the next measurement
         painter.clearCache();
     }
 
@@ -192,10 +202,15 @@ struct MessageListView::Private {
         return v >= 1 ? h : int(std::round(h * v));
     }
 
+    // The day the time labels are written for.
+    QDate today() const { return QDateTime::fromMSecsSinceEpoch(wall().toMillis(), Qt::LocalTime).date(); }
+
     const MessageRowLayout &measure(int i)
     {
         Row &row = rows[i];
         if (!row.layout) {
+            if (!layoutDate.isValid())
+                layoutDate = today();
             const Message &message = model->at(i);
             const AppLocalizations l10n = AppLocalizations::of();
             row.layout = std::make_shared<MessageRowLayout>(MessageRowLayout::build(
@@ -325,6 +340,33 @@ struct MessageListView::Private {
         updateAtBottom();
         placeMaps();
         q->viewport()->update();
+        if (!measureLater.isActive() && firstUnmeasured() >= 0)
+            measureLater.start();
+    }
+
+    // The newest row still counted with its estimate, or -1.
+    int firstUnmeasured() const
+    {
+        for (int i = int(rows.size()) - 1; i >= 0; --i)
+            if (!rows[i].measured)
+                return i;
+        return -1;
+    }
+
+    // One step of measuring the rows away from the viewport, newest first, for a few milliseconds: once all are
+    // measured the scroll bar is exact, and it no longer depends on which rows the reader happened to pass.
+    // The rows on screen stay where they are (the anchor holds them); far rows keep only their height.
+    void measureStep()
+    {
+        if (layoutWidth <= 0)
+            return;
+        QElapsedTimer budget;
+        budget.start();
+        for (int i = firstUnmeasured(); i >= 0 && budget.elapsed() < kMeasureStepMs; --i) {
+            if (!rows[i].measured)
+                measure(i);
+        }
+        relayout(); // puts the view back on its anchor and schedules the next step while rows remain
     }
 
     void dropFarLayouts()
