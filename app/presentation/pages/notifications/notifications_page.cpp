@@ -129,6 +129,9 @@ NotificationsPage::NotificationsPage(QWidget *parent)
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
+    // A tile's height follows the width its texts wrap in: lay the tiles out again whenever the viewport's
+    // width changes, also when only the scroll bar came or went (Adjust alone reacts to the list's height).
+    m_list->setWordWrap(true);
     m_list->setUniformItemSizes(false);
     m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_list->viewport()->installEventFilter(this);
@@ -222,6 +225,14 @@ void NotificationsPage::clickTile(int row, const QPoint &position)
     runHit(copy,
         m_delegate->hitTest(
             copy, tileRect(row), m_list->layoutDirection(), position, m_delegate->quickActionsShown(copy.id)));
+}
+
+void NotificationsPage::changeEvent(QEvent *event)
+{
+    // The tiles are painted texts: their heights follow the new language's wording.
+    if (event->type() == QEvent::LanguageChange)
+        m_list->doItemsLayout();
+    QWidget::changeEvent(event);
 }
 
 bool NotificationsPage::eventFilter(QObject *watched, QEvent *event)
