@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/focus_ring.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_changes.h"
 #include "core/utils/background_task.h"
 #include "core/utils/color_utils.h"
 #include "data/datasources/remote/api_data_source.h"
@@ -178,7 +179,8 @@ StartDirectChatPage::StartDirectChatPage(QWidget *parent)
     m_status->setObjectName(QStringLiteral("findUserStatus"));
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
-    m_status->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::current().onSurfaceVariant.name()));
+    keepThemedSheet(m_status,
+        [](const ColorScheme &scheme) { return QStringLiteral("color: %1;").arg(scheme.onSurfaceVariant.name()); });
     m_stack->addWidget(m_status);
     m_list = new QListView(m_stack);
     m_list->setObjectName(QStringLiteral("foundUsersList"));
