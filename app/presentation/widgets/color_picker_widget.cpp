@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QDebug>
+#include <QEvent>
 #include <QPainter>
 
 namespace moxil {
@@ -163,6 +164,14 @@ void ColorPickerWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeCircles();
+}
+
+void ColorPickerWidget::changeEvent(QEvent *event)
+{
+    // The flow starts at the other side in the other direction, whether or not the width changed with it.
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeCircles();
+    QWidget::changeEvent(event);
 }
 
 void ColorPickerWidget::placeCircles()

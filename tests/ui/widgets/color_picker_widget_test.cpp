@@ -57,6 +57,22 @@ TEST(ColorPickerWidgetTest, FlowsCirclesInRows)
     EXPECT_EQ(QColor(ringed.pixel(20, 20)), QColor(0xFF, 0x6B, 0x6B));
 }
 
+TEST(ColorPickerWidgetTest, FlowsFromTheOtherSideWhenTheDirectionChangesAtTheSameWidth)
+{
+    ColorPickerWidget picker(chatColors);
+    picker.resize(200, picker.heightForWidth(200));
+    picker.show();
+    ASSERT_EQ(picker.circleAt(0)->geometry(), QRect(0, 0, 40, 40));
+
+    // A language switch to a right-to-left language changes the direction without changing the width.
+    picker.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(picker.circleAt(0)->geometry(), QRect(200 - 40, 0, 40, 40));
+    EXPECT_EQ(picker.circleAt(1)->geometry(), QRect(200 - 48 - 40, 0, 40, 40));
+    EXPECT_EQ(picker.circleAt(4)->geometry(), QRect(200 - 40, 48, 40, 40));
+    picker.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(picker.circleAt(0)->geometry(), QRect(0, 0, 40, 40));
+}
+
 TEST(ColorPickerWidgetTest, ATapReportsTheCircleTextAndKeepsNoSelection)
 {
     QStringList reported;
