@@ -33,6 +33,20 @@ void ProgressIndicator::setColor(const QColor &color)
     update();
 }
 
+void ProgressIndicator::followParentText()
+{
+    m_followParent = true;
+    update();
+}
+
+QColor ProgressIndicator::arcColor() const
+{
+    // A style sheet's colours for a state land in the widget's palette, in the colour group of that state.
+    if (m_followParent && parentWidget())
+        return parentWidget()->palette().color(QPalette::ButtonText);
+    return m_color.isValid() ? m_color : palette().color(QPalette::Highlight);
+}
+
 bool ProgressIndicator::isAnimating() const
 {
     return m_timer->isActive();
@@ -73,7 +87,7 @@ void ProgressIndicator::paintEvent(QPaintEvent *)
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(m_color.isValid() ? m_color : palette().color(QPalette::Highlight), m_strokeWidth);
+    QPen pen(arcColor(), m_strokeWidth);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     // Qt counts angles in sixteenths of a degree, counter-clockwise; negative spans run clockwise.

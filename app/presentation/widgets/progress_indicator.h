@@ -20,6 +20,12 @@ public:
     // The arc's colour; an invalid colour (the default) takes the palette's Highlight.
     void setColor(const QColor &color);
     QColor color() const { return m_color; }
+    // The arc in the label colour of the button it sits on (its parent), as the button shows it now: enabled
+    // or disabled, in the theme applied now. Read at each frame, so a busy button that is disabled meanwhile or
+    // a theme switch needs no call. Wins over setColor.
+    void followParentText();
+    // The colour the next frame is drawn in.
+    QColor arcColor() const;
 
     bool isAnimating() const;
 
@@ -35,6 +41,7 @@ private:
     int m_diameter;
     qreal m_strokeWidth;
     QColor m_color;
+    bool m_followParent = false;
     QTimer *m_timer = nullptr;
     QElapsedTimer m_clock;
 };

@@ -1,9 +1,13 @@
+#include "core/theme/app_theme.h"
 #include "core/utils/errors.h"
 #include "presentation/bloc/wallet/wallet_bloc.h"
 #include "presentation/pages/map/checkin_dialog.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "ui/map/map_screen_fixture.h"
+#include "presentation/widgets/progress_indicator.h"
 #include "ui/support/dismiss_gestures.h"
+#include "ui/support/painted_colors.h"
+#include "ui/support/saved_app_look.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,6 +198,58 @@ TEST_F(CheckinDialogTest, ARunningCheckinCannotBeDismissedNorSentAgain)
     test::dismissGestures().front().apply(ModalOverlay::openOverlays(window.get()).first());
     ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
+}
+
+// While the check-in runs its button is disabled and shows a spinner in place of its label: the spinner takes
+// the disabled button's content colour (Material's on-surface at 38 %) of the theme on screen, also when the
+// theme switches while it spins.
+TEST_F(CheckinDialogTest, TheBusySpinnerTakesTheButtonsContentColourOfTheThemeOnScreen)
+{
+    test::SavedAppLook look;
+    backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 0 } });
+    backend->reply("POST", QStringLiteral("/checkins"), 200, test::json { { "daily_count", 1 } });
+    struct Case {
+        const char *name;
+        bool startDark;
+        bool shownDark;
+    };
+    const Case cases[] = {
+        { "light", false, false },
+        { "dark", true, true },
+        { "light switched to dark", false, true },
+        { "dark switched to light", true, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppTheme::apply(*qApp, c.startDark);
+        result.reset();
+        _CheckinDialog *dialog = open(1);
+        ASSERT_NE(dialog, nullptr);
+        backend->holdNext("POST", QStringLiteral("/checkins"));
+        auto *submit = child<QPushButton>(dialog, "checkinSubmit");
+        QTest::mouseClick(submit, Qt::LeftButton);
+        ASSERT_TRUE(test::eventually([&] { return backend->heldCount() == 1; }));
+        if (c.shownDark != c.startDark)
+            AppTheme::apply(*qApp, c.shownDark);
+        QCoreApplication::processEvents();
+
+        auto *spinner = child<ProgressIndicator>(dialog, "checkinSubmitSpinner");
+        ASSERT_TRUE(spinner->isVisible());
+        // Grabbed from the window, so the button's translucent fill is painted over the card as on screen.
+        const QImage button = window->grab(QRect(submit->mapTo(window.get(), QPoint(0, 0)), submit->size())).toImage();
+        const QRect arc = spinner->geometry();
+        // The button's own fill beside the spinner, where nothing else is drawn.
+        const QColor fill = button.pixelColor(arc.left() - 6, arc.center().y());
+        const ColorScheme &scheme = c.shownDark ? AppTheme::darkScheme() : AppTheme::lightScheme();
+        const QColor expected = test::blended(fill, scheme.onSurface, 0.38);
+        const QColor painted = test::inkOn(button.copy(arc), fill);
+        EXPECT_LE(test::channelDistance(painted, expected), 12)
+            << "painted " << painted.name().toStdString() << ", expected " << expected.name().toStdString();
+
+        backend->releaseHeld();
+        ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
+        QTest::qWait(10);
+    }
 }
 
 TEST_F(CheckinDialogTest, AWindowClosedUnderTheOpenDialogAnswersNo)

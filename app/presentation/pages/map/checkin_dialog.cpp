@@ -166,7 +166,7 @@ _CheckinDialog::_CheckinDialog(QWidget *pageContext, QList<Chat> chats, double l
     submitLayout->setContentsMargins(0, 0, 0, 0);
     m_submitSpinner = new ProgressIndicator(m_submit, 18, 2);
     m_submitSpinner->setObjectName(QStringLiteral("checkinSubmitSpinner"));
-    m_submitSpinner->setColor(Qt::white);
+    m_submitSpinner->followParentText(); // the disabled button's content colour while the check-in runs
     submitLayout->addWidget(m_submitSpinner, 0, Qt::AlignCenter);
     connect(m_submit, &QPushButton::clicked, this, [this] {
         if (!m_submitting && selectedChat())

@@ -99,7 +99,11 @@ QWidget *contactRow(const PointContact &contact, QWidget *parent)
 QPushButton *fullWidthOutlined(
     const QString &objectName, const QString &iconName, const QString &label, QWidget *parent)
 {
-    QPushButton *button = pointparts::button(objectName, QString(), QString(), QStringLiteral("outlined"), parent);
+    // A plain button: its label keeps to the leading edge, which the style sheet's alignment says.
+    auto *button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setProperty("variant", QStringLiteral("outlined"));
+    button->setCursor(Qt::PointingHandCursor);
     button->setIcon(materialIcon(iconName, &ColorScheme::primary, 18));
     // Long numbers and addresses are cut with an ellipsis rather than widening the page.
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -264,13 +268,14 @@ void PointDetailsScreen::rebuildBody(const PointDetailsState &state)
     const QColor onPin = pointrules::contrastColor(pinColour);
     m_checkinButton
         = button(QStringLiteral("pointCheckinButton"), QString(), l10n.checkinAtPoint(), QString(), content);
-    m_checkinButton->setIcon(materialIcon(QStringLiteral("where_to_vote"), onPin, 18));
+    m_checkinIcon = materialIcon(QStringLiteral("where_to_vote"), onPin, 18);
+    m_checkinButton->setIcon(m_checkinIcon);
     m_checkinButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }"
                                                   " QPushButton:disabled { background: %3; color: %2; }")
                                        .arg(pinColour.name(), onPin.name(), pinColour.darker(115).name()));
     connect(m_checkinButton, &QPushButton::clicked, this, [this] { m_bloc->add(CheckinAtPointEvent {}); });
     m_checkinProgress = new ProgressIndicator(m_checkinButton, 18, 2.5);
-    m_checkinProgress->setColor(Qt::white);
+    m_checkinProgress->followParentText(); // the label's colour, chosen against the point's colour
     m_checkinProgress->hide();
     actions->addButton(m_checkinButton);
     if (point.username && !point.username->isEmpty()) {

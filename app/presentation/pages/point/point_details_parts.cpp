@@ -3,6 +3,7 @@
 #include "core/theme/emoji_font_loader.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/bidi_text.h"
+#include "presentation/widgets/icon_label_button.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -49,7 +50,7 @@ QLabel *icon(const QString &name, const QColor &color, int size, QWidget *parent
 QPushButton *button(
     const QString &objectName, const QString &iconName, const QString &label, const QString &variant, QWidget *parent)
 {
-    auto *button = new QPushButton(label, parent);
+    auto *button = new IconLabelButton(label, parent);
     button->setObjectName(objectName);
     if (!variant.isEmpty())
         button->setProperty("variant", variant);

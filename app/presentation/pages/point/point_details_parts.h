@@ -14,7 +14,8 @@ namespace moxil::pointparts {
 
 QLabel *text(const QString &text, int pixelSize, QWidget *parent, const QColor &color = {}, int weight = 400);
 QLabel *icon(const QString &name, const QColor &color, int size, QWidget *parent);
-// `variant` is the theme's button variant ("", "outlined", "text", "tonal", "danger").
+// `variant` is the theme's button variant ("", "outlined", "text", "tonal", "danger"). Icon and label stand
+// together in the middle, mirrored right to left (IconLabelButton).
 QPushButton *button(
     const QString &objectName, const QString &icon, const QString &label, const QString &variant, QWidget *parent);
 // Text that reads left to right whatever the page's direction (usernames, tags, phone numbers, addresses),

@@ -251,6 +251,7 @@ void PointDetailsScreen::updateLiveParts(const PointDetailsState &state)
     if (m_checkinButton) {
         m_checkinButton->setEnabled(!state.checkingIn);
         m_checkinButton->setText(state.checkingIn ? QString() : AppLocalizations::of().checkinAtPoint());
+        m_checkinButton->setIcon(state.checkingIn ? QIcon() : m_checkinIcon);
         m_checkinButton->setProperty("busy", state.checkingIn);
         m_checkinProgress->setVisible(state.checkingIn);
         m_checkinProgress->move((m_checkinButton->width() - m_checkinProgress->width()) / 2,

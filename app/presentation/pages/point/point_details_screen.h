@@ -10,6 +10,7 @@
 #include "domain/entities/point.h"
 #include "presentation/bloc/point/point_details_state.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -95,6 +96,7 @@ private:
     QWidget *m_body = nullptr;
     EventsSection *m_events = nullptr;
     QPushButton *m_checkinButton = nullptr;
+    QIcon m_checkinIcon; // left out while the spinner shows in its place
     ProgressIndicator *m_checkinProgress = nullptr;
     QPushButton *m_renewButton = nullptr;
     QLabel *m_statsLabel = nullptr;
