@@ -5,6 +5,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace moxil {
 
@@ -131,7 +132,8 @@ QSize ElidedLabel::sizeHint() const
     const int extraWidth = margins.left() + margins.right() + 2 * margin();
     QString single = text();
     single.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const int width = fontMetrics().horizontalAdvance(single) + extraWidth;
+    // Rounded up: a text given its rounded width would lose its last letters to the ellipsis by a fraction of a pixel.
+    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(single))) + extraWidth;
     if (m_maxLines == 1)
         return { width, QLabel::minimumSizeHint().height() };
     return { width, heightForWidth(width) };

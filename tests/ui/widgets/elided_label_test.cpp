@@ -70,6 +70,29 @@ TEST(ElidedLabelTest, AShortTextIsShownWholeWithoutTooltip)
     EXPECT_EQ(label.toolTip(), QStringLiteral("Chat name"));
 }
 
+// Given the width it asks for, a label shows its text whole, whatever fraction of a pixel the text's width ends in.
+TEST(ElidedLabelTest, AtTheWidthItAsksForTheTextIsShownWhole)
+{
+    const QStringList texts { QStringLiteral("4.7 \u00B7 128 Check-ins"), QStringLiteral("24 zu Favoriten hinzugef\u00FCgt"),
+        QStringLiteral("4.7 \u00B7 128 check-ins"), QStringLiteral("24 added to favourites"),
+        QStringLiteral("Old Town Neighbours"), QStringLiteral("\u062A\u0645\u062A \u0625\u0636\u0627\u0641\u0629 24") };
+    for (const int pixelSize : { 13, 14, 15, 22 }) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE((text + QStringLiteral(" at %1 px").arg(pixelSize)).toStdString());
+            ElidedLabel label(text);
+            QFont font = label.font();
+            font.setPixelSize(pixelSize);
+            label.setFont(font);
+            label.resize(label.sizeHint());
+            label.show();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(label.isElided());
+            EXPECT_EQ(label.shownLines(), QStringList { text });
+            EXPECT_TRUE(label.toolTip().isEmpty());
+        }
+    }
+}
+
 TEST(ElidedLabelTest, WithTwoLinesItWrapsAndCutsOnlyTheLastLine)
 {
     const QString text = QStringLiteral("News, lost keys and good coffee between Toompea and the Viru Gate. "

@@ -14,6 +14,7 @@
 #include "presentation/pages/point/point_navigation.h"
 #include "presentation/widgets/button_row.h"
 #include "presentation/widgets/chat_flag_avatar.h"
+#include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/progress_indicator.h"
 
 #include <QFrame>
@@ -49,6 +50,26 @@ QPushButton *linkButton(const QString &objectName, const QString &label, QWidget
         QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; color: #1E88E5;"
                        " text-decoration: underline; font-weight: 400; }"));
     return link;
+}
+
+// One figure of the row under the name: its icon and its text, which is cut at the end it reads towards when
+// even a row of its own is too narrow.
+QLabel *figure(const QString &iconName, const QColor &iconColor, int iconSize, const QString &value,
+    const QString &objectName, FlowBox *row)
+{
+    auto *group = new QWidget;
+    auto *layout = new QHBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(icon(iconName, iconColor, iconSize, group));
+    auto *label = new ElidedLabel(value, group);
+    label->setObjectName(objectName);
+    QFont font = label->font();
+    font.setPixelSize(14);
+    label->setFont(font);
+    layout->addWidget(label, 1);
+    row->addWidget(group);
+    return label;
 }
 
 QWidget *infoRow(const QString &iconName, const QString &label, const QString &value, QWidget *parent)
@@ -172,26 +193,18 @@ void PointDetailsScreen::rebuildBody(const PointDetailsState &state)
     heading->addLayout(names, 1);
     column->addLayout(heading);
 
-    // Figures: rating, check-ins, favourites.
-    auto *stats = new QHBoxLayout;
-    stats->setSpacing(4);
-    stats->addWidget(icon(QStringLiteral("star"), QColor(0xFF, 0xC1, 0x07), 18, content));
-    m_statsLabel = text(QStringLiteral("%1 · %2").arg(
-                            QString::number(point.rating, 'f', 1), l10n.checkinCountLabel(point.checkinCount)),
-        14, content);
-    m_statsLabel->setObjectName(QStringLiteral("pointStats"));
-    m_statsLabel->setWordWrap(false);
-    stats->addWidget(m_statsLabel);
+    // Figures: rating, check-ins, favourites. The favourites move under the rest when the row is too narrow,
+    // and a figure longer than the whole row is cut.
+    auto *figures = new FlowBox(12, 4, content);
+    figures->setObjectName(QStringLiteral("pointFigures"));
+    m_statsLabel = figure(QStringLiteral("star"), QColor(0xFF, 0xC1, 0x07), 18,
+        QStringLiteral("%1 · %2").arg(QString::number(point.rating, 'f', 1), l10n.checkinCountLabel(point.checkinCount)),
+        QStringLiteral("pointStats"), figures);
     if (state.favoritesCount > 0) {
-        stats->addSpacing(12);
-        stats->addWidget(icon(QStringLiteral("bookmark"), scheme.primary, 16, content));
-        QLabel *favorites = text(l10n.favoritesCount(state.favoritesCount), 14, content);
-        favorites->setObjectName(QStringLiteral("pointFavoritesCount"));
-        favorites->setWordWrap(false);
-        stats->addWidget(favorites);
+        figure(QStringLiteral("bookmark"), scheme.primary, 16, l10n.favoritesCount(state.favoritesCount),
+            QStringLiteral("pointFavoritesCount"), figures);
     }
-    stats->addStretch(1);
-    column->addLayout(stats);
+    column->addWidget(figures);
 
     // The point's chat.
     if (point.chatId > 0 && point.chatName) {
