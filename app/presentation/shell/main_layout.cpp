@@ -19,6 +19,9 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWidgetItem>
+
+#include <algorithm>
 
 namespace moxil {
 
@@ -98,6 +101,20 @@ RightPanelStack *MainLayout::rightPanel() const
 bool MainLayout::ownsPanel() const
 {
     return m_panel && m_panel->parentWidget() == this;
+}
+
+QSize MainLayout::minimumSizeHint() const
+{
+    // The narrow layout's column: the banner (when shown) and the tab page over the bottom bar (hidden in the
+    // desktop layout). Not the layout's own minimum, which on the way between the layouts holds parts of both
+    // (the column's fixed width, the panel) while showing a part lays the window out at once.
+    QSize size(0, 0);
+    for (QWidget *part : { static_cast<QWidget *>(m_banner), m_child }) {
+        const QSize partMinimum = QWidgetItem(part).minimumSize(); // nothing for a hidden part
+        size = QSize(std::max(size.width(), partMinimum.width()), size.height() + partMinimum.height());
+    }
+    const QSize bar = m_bottomBar->minimumSizeHint().expandedTo(m_bottomBar->minimumSize());
+    return QSize(std::max(size.width(), bar.width()), size.height() + bar.height());
 }
 
 bool MainLayout::isDesktopLayout() const

@@ -54,6 +54,11 @@ public:
     // The right-hand panel, or nullptr on the narrow layout (or after another layout took the panel over).
     RightPanelStack *rightPanel() const;
 
+    // In either layout, what the narrow layout needs: every width below kDesktopMinWidth shows the narrow
+    // layout, so a window that takes its minimum from its content is never held at the desktop layout's
+    // minimum (the left column and the panel) when it is narrowed in one step.
+    QSize minimumSizeHint() const override;
+
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
