@@ -53,17 +53,55 @@ const icu::PluralRules *pluralRulesFor(const QString &localeName)
 
 constexpr QChar firstStrongIsolate(0x2068);
 constexpr QChar popDirectionalIsolate(0x2069);
+constexpr QChar openingGuillemet(0x00AB);
+constexpr QChar closingGuillemet(0x00BB);
+constexpr QChar noBreakSpace(0x00A0);
+
+// A name the text quotes in guillemets ("«{0}»", French "« {0} »") stays with its quotes: the space a language
+// writes inside them cannot end a line, and an isolated argument takes its quotes into its isolate, so that in
+// a right-to-left text a name in another script wraps and reorders as one quoted unit.
+
+// How many characters at the end of `out` open a quote: the guillemet and the space after it.
+qsizetype openingQuoteLength(const QString &out)
+{
+    if (out.endsWith(openingGuillemet))
+        return 1;
+    if (out.size() >= 2 && out.back() == u' ' && out.at(out.size() - 2) == openingGuillemet)
+        return 2;
+    return 0;
+}
+
+// How many characters at the start of `literal` close a quote: the space before the guillemet and the guillemet.
+qsizetype closingQuoteLength(QStringView literal)
+{
+    if (literal.startsWith(closingGuillemet))
+        return 1;
+    if (literal.size() >= 2 && literal.front() == u' ' && literal.at(1) == closingGuillemet)
+        return 2;
+    return 0;
+}
+
+QString unbreakable(QStringView quote)
+{
+    QString joined = quote.toString();
+    joined.replace(u' ', noBreakSpace);
+    return joined;
+}
 
 // An isolated argument is balanced first: a pop the argument did not open is dropped, and an isolate it
 // leaves open is closed, so that the closing U+2069 always ends the argument's own isolate. Embeddings and
 // overrides inside the argument end with that isolate as well.
 void appendArgument(QString &out, const QString &text, bool isolate)
 {
+    const qsizetype opening = openingQuoteLength(out);
+    const QString quote = unbreakable(QStringView(out).right(opening));
+    out.chop(opening);
     if (!isolate) {
-        out += text;
+        out += quote + text;
         return;
     }
     out += firstStrongIsolate;
+    out += quote;
     int open = 0;
     for (const QChar c : text) {
         if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068) {
@@ -78,6 +116,18 @@ void appendArgument(QString &out, const QString &text, bool isolate)
     for (; open > 0; --open)
         out += popDirectionalIsolate;
     out += popDirectionalIsolate;
+}
+
+// Appends the text that follows an argument; the quote it starts with joins the argument (inside its isolate).
+void appendAfterArgument(QString &out, QStringView literal, bool isolate)
+{
+    const qsizetype closing = closingQuoteLength(literal);
+    const QString quote = unbreakable(literal.left(closing));
+    if (isolate && closing > 0)
+        out.insert(out.size() - 1, quote);
+    else
+        out += quote;
+    out += literal.mid(closing);
 }
 
 bool isNumericPart(UMessagePatternPartType type)
@@ -165,10 +215,15 @@ void CompiledMessage::Parsed::formatMessage(int32_t start, const QVariantList &a
                                             const double *number, bool isolate, QString &out) const
 {
     int32_t prevIndex = parts.getPart(start).getLimit();
+    qsizetype argumentEnd = -1; // where the argument inserted last ends in `out`
     for (int32_t i = start + 1;; ++i) {
         const icu::MessagePattern::Part &part = parts.getPart(i);
         const UMessagePatternPartType type = part.getType();
-        out += QStringView(text).mid(prevIndex, part.getIndex() - prevIndex);
+        const QStringView literal = QStringView(text).mid(prevIndex, part.getIndex() - prevIndex);
+        if (out.size() == argumentEnd)
+            appendAfterArgument(out, literal, isolate);
+        else
+            out += literal;
         if (type == UMSGPAT_PART_TYPE_MSG_LIMIT)
             return;
         prevIndex = part.getLimit();
@@ -176,8 +231,10 @@ void CompiledMessage::Parsed::formatMessage(int32_t start, const QVariantList &a
         if (type == UMSGPAT_PART_TYPE_SKIP_SYNTAX || type == UMSGPAT_PART_TYPE_INSERT_CHAR)
             continue;
         if (type == UMSGPAT_PART_TYPE_REPLACE_NUMBER) {
-            if (number)
+            if (number) {
                 appendArgument(out, numberText(*number), isolate);
+                argumentEnd = out.size();
+            }
             continue;
         }
         if (type != UMSGPAT_PART_TYPE_ARG_START)
@@ -197,6 +254,7 @@ void CompiledMessage::Parsed::formatMessage(int32_t start, const QVariantList &a
                 formatMessage(form, args, localeName, &shown, isolate, out);
         } else {
             appendArgument(out, argumentText(arg), isolate);
+            argumentEnd = out.size();
         }
         prevIndex = parts.getPart(argLimit).getLimit();
         i = argLimit;

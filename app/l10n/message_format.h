@@ -5,7 +5,9 @@
 // formatting walks the parsed parts itself, so that every argument is inserted in one pass as plain text
 // (never re-parsed, integers without digit grouping) and plural forms fall back two -> few -> other.
 // Under a right-to-left language every inserted argument is wrapped in the isolates U+2068 ... U+2069, so a
-// name written in another direction cannot reorder the sentence around it.
+// name written in another direction cannot reorder the sentence around it. An argument the text quotes in
+// guillemets ("«{0}»", "« {0} »") keeps its quotes: the spaces inside them are inserted as no-break spaces,
+// and an isolate takes the quotes in with the argument.
 
 #include <QString>
 #include <QVariant>

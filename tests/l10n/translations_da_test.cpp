@@ -28,7 +28,7 @@ TEST(DanishTranslation, GivenTextsAreExact)
          "Angrib Nørrebros territorium?"},
         {"notifBodySquareDefended",
          [](const auto &l) { return l.notifBodySquareDefended(QStringLiteral("Ulv"), QStringLiteral("Vesterbro")); },
-         "« Ulv »s angreb blev afværget i chat « Vesterbro »"},
+         "«\u00a0Ulv\u00a0»s angreb blev afværget i chat «\u00a0Vesterbro\u00a0»"},
         {"eventBankPreview", [](const auto &l) { return l.eventBankPreview(12345); },
          "Begivenhedsbank: i alt 12345 tolvens trækkes"},
     };

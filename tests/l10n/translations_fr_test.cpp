@@ -15,7 +15,8 @@ TEST(FrenchTranslation, GivenTextsAreExact)
         const char *expected;
     };
     const std::vector<Case> cases = {
-        // Plain spaces (never no-break ones) before colons and question marks and inside guillemets.
+        // Plain spaces (never no-break ones) before colons and question marks and inside guillemets; a name
+        // quoted in guillemets is shown joined to them by no-break spaces.
         {"hoursLabel", [](const auto &l) { return l.hoursLabel(); }, "Heures : "},
         {"addSquareCost", [](const auto &l) { return l.addSquareCost(); }, "Coût : 1 Tolven"},
         {"notifSquareAttack", [](const auto &l) { return l.notifSquareAttack(); }, "\u2694\ufe0f Attaque de territoire"},
@@ -27,12 +28,12 @@ TEST(FrenchTranslation, GivenTextsAreExact)
         {"unblockConfirm", [](const auto &l) { return l.unblockConfirm(QStringLiteral("Léa")); }, "Débloquer Léa ?"},
         {"notifBodyReplyInChat",
          [](const auto &l) { return l.notifBodyReplyInChat(QStringLiteral("Léa"), QStringLiteral("Montmartre")); },
-         "Léa vous a répondu dans le chat « Montmartre »"},
+         "Léa vous a répondu dans le chat «\u00a0Montmartre\u00a0»"},
         // An apostrophe right before an argument stays a plain apostrophe.
         {"pointUsernameUntil", [](const auto &l) { return l.pointUsernameUntil(QStringLiteral("01.02.2026")); },
          "Jusqu'au 01.02.2026"},
         {"notifBodyTempBanned", [](const auto &l) { return l.notifBodyTempBanned(QStringLiteral("Montmartre"), {}); },
-         "Vous avez été temporairement bloqué dans le chat « Montmartre » jusqu'au "},
+         "Vous avez été temporairement bloqué dans le chat «\u00a0Montmartre\u00a0» jusqu'au "},
     };
     const AppLocalizations l10n = AppLocalizations::load(QStringLiteral("fr"));
     for (const Case &c : cases)

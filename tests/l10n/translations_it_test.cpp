@@ -29,7 +29,7 @@ TEST(ItalianTranslation, GivenTextsAreExact)
          "fino al 03.04.2026"},
         {"notifBodySquareDefended",
          [](const auto &l) { return l.notifBodySquareDefended(QStringLiteral("Lupo"), QStringLiteral("Trastevere")); },
-         "L'attacco di « Lupo » è stato respinto nella chat « Trastevere »"},
+         "L'attacco di «\u00a0Lupo\u00a0» è stato respinto nella chat «\u00a0Trastevere\u00a0»"},
         {"unblockConfirm", [](const auto &l) { return l.unblockConfirm(QStringLiteral("Giulia")); }, "Sbloccare Giulia?"},
     };
     const AppLocalizations l10n = AppLocalizations::load(QStringLiteral("it"));

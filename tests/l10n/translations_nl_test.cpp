@@ -23,7 +23,7 @@ TEST(DutchTranslation, GivenTextsAreExact)
          "Naam moet minder dan 30 tekens bevatten"},
         {"notifBodyDailyCheckinCount",
          [](const auto &l) { return l.notifBodyDailyCheckinCount(QStringLiteral("Cafe"), 3); },
-         "Gisteren had « Cafe » 3 incheck(s)"},
+         "Gisteren had «\u00a0Cafe\u00a0» 3 incheck(s)"},
         {"checkinDailyUsage", [](const auto &l) { return l.checkinDailyUsage(2, 5); }, "2 van 5 gratis inchecks gebruikt"},
         {"pointCostBreakdown", [](const auto &l) { return l.pointCostBreakdown(2, 3, 1); },
          "Gebiedsniveau: 2 + Kosten: 3 + Extra velden: 1"},

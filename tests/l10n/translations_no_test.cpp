@@ -25,7 +25,7 @@ TEST(NorwegianTranslation, GivenTextsAreExact)
          "Angripe Grünerløkkas territorium?"},
         {"notifBodySquareDefended",
          [](const auto &l) { return l.notifBodySquareDefended(QStringLiteral("Nord"), QStringLiteral("Sentrum")); },
-         "« Nord »s angrep ble avverget i chat « Sentrum »"},
+         "«\u00a0Nord\u00a0»s angrep ble avverget i chat «\u00a0Sentrum\u00a0»"},
         {"pointMonthlyCost", [](const auto &l) { return l.pointMonthlyCost(7); }, "Kostnad: 7 tolven/måned"},
     };
     const AppLocalizations l10n = AppLocalizations::load(QStringLiteral("no"));

@@ -19,11 +19,11 @@ TEST(TranslationsTr, GivenTexts)
     const Case cases[] = {
         // The chat comes before the attacker, the new reputation and the amount.
         { "notifBodySquareDefended", { QStringLiteral("A"), QStringLiteral("B") },
-            "« B » sohbetinde « A »'ın saldırısı püskürtüldü" },
+            "«\u00a0B\u00a0» sohbetinde «\u00a0A\u00a0»'ın saldırısı püskürtüldü" },
         { "notifBodyReputationIncreased", { 150, QStringLiteral("B") },
-            "« B » sohbetindeki itibarınız 150 olarak arttı" },
+            "«\u00a0B\u00a0» sohbetindeki itibarınız 150 olarak arttı" },
         { "notifBodyTolvenInviteReward", { 5, QStringLiteral("B") },
-            "« B » sohbetine davet ettiğiniz için 5 tolven aldınız" },
+            "«\u00a0B\u00a0» sohbetine davet ettiğiniz için 5 tolven aldınız" },
         // The suffix is fixed, whatever vowels the name has.
         { "attackTerritoryQuestion", { QStringLiteral("Kartal") }, "Kartal'in bölgesine saldırılsın mı?" },
         // No plural ending on the currency.
