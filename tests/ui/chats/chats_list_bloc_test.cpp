@@ -111,7 +111,8 @@ TEST_F(ChatsListBlocTest, AFailedRefreshShowsTheErrorUntilTheNextPush)
     EXPECT_FALSE(std::get<ChatsListError>(bloc.state()).message.isEmpty());
 
     cacheChats({ chatJson(2, "Pushed", "2026-01-02T10:00:00Z") });
-    ASSERT_TRUE(eventually([&] { return bloc.is<ChatsListLoaded>(); }));
+    // The cache may answer with a snapshot taken before the new row landed; the push that holds it follows.
+    ASSERT_TRUE(eventually([&] { return bloc.is<ChatsListLoaded>() && names(bloc).size() == 2; }));
     EXPECT_EQ(names(bloc), (QStringList { "Pushed", "Kept" }));
 }
 
