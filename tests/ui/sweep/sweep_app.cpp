@@ -6,11 +6,17 @@
 #include "core/db/database_paths.h"
 #include "core/locale/locale_service.h"
 #include "core/theme/app_theme.h"
+#include "map/map_view.h"
 #include "platform/preferences.h"
 #include "presentation/app/app_entry.h"
 #include "presentation/app/my_app.h"
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/navigation/app_router.h"
+#include "presentation/pages/chat/message_list/message_list_view.h"
+#include "presentation/pages/chat_create/chat_create_screen.h"
+#include "presentation/pages/map/map_page.h"
+#include "presentation/widgets/map_preview/cached_map_preview.h"
+#include "presentation/widgets/progress_indicator.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "support/fake_backend.h"
 #include "support/test_stores.h"
@@ -38,6 +44,7 @@ namespace {
 
 constexpr int quietMs = 250; // no request for this long: the app's network is idle
 constexpr int settleCapMs = 6000; // beyond the minimum
+constexpr int longPassMs = 50; // an event-loop pass of ten milliseconds that took this long was busy
 constexpr int startTimeoutMs = 30000;
 
 // Somewhere in Tallinn's Old Town, where the demo world lies.
@@ -67,6 +74,40 @@ QCoro::Task<void> runAppMain(QWidget &window, bool &finished, bool &started, QSt
         failure = QString::fromUtf8(error.what());
     }
     finished = true;
+}
+
+// Work a page still does that the server's request record does not show: a spinner waiting for a reply (the
+// request has reached the server, the answer is not handled yet), a map's tiles coming in (from the disk cache
+// or the tile server), the map tab's and the chat creation's wait before they load the area, a territory
+// preview looking up its picture or waiting for its snapshot.
+bool pageBusy(const QWidget &window)
+{
+    for (const ProgressIndicator *spinner : window.findChildren<ProgressIndicator *>()) {
+        if (spinner->isVisible())
+            return true;
+    }
+    for (const map::MapView *view : window.findChildren<map::MapView *>()) {
+        if (view->isVisible() && !view->visibleTilesSettled())
+            return true;
+    }
+    for (const MapPage *page : window.findChildren<MapPage *>()) {
+        if (page->isVisible() && page->isLoadPending())
+            return true;
+    }
+    for (const ChatCreateScreen *page : window.findChildren<ChatCreateScreen *>()) {
+        if (page->isVisible() && page->isReloadPending())
+            return true;
+    }
+    for (const MessageListView *list : window.findChildren<MessageListView *>()) {
+        // Rows away from the viewport still being measured: the scroll bar's range still moves.
+        if (list->isVisible() && list->isMeasuringRows())
+            return true;
+    }
+    for (const CachedMapPreview *preview : window.findChildren<CachedMapPreview *>()) {
+        if (preview->isVisible() && preview->isPending())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -270,9 +311,17 @@ void SweepApp::settle(int minimumMs)
             seen = backend.requests().size();
             quiet.restart();
         }
+        if (pageBusy(*m_window))
+            quiet.restart();
         if (clock.elapsed() >= minimumMs && quiet.elapsed() >= quietMs)
             break;
+        // A pass that took long was the app at work (a theme applied, a page rebuilt): what it queued (zero
+        // timers, widgets shown later) runs only after it, so the quiet time starts again.
+        QElapsedTimer pass;
+        pass.start();
         QTest::qWait(10);
+        if (pass.elapsed() >= longPassMs)
+            quiet.restart();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

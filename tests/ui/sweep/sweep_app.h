@@ -68,7 +68,8 @@ public:
     void resize(QSize size);
 
     // Runs the event loop for at least `minimumMs`, then until the app's network has been quiet for a while
-    // (no request reached the dev server), at most a few seconds more.
+    // (no request reached the dev server) and the page's own work has ended (no spinner on screen, maps' tiles
+    // in, the map tab's load started, territory previews showing their snapshot), at most a few seconds more.
     void settle(int minimumMs = 150);
 
     // The window at device pixel ratio 1, with any visible top-level dialog drawn centred on it.

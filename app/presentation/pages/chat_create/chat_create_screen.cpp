@@ -189,6 +189,7 @@ void ChatCreateScreen::init(qint64 nowMillis)
         startDetached(_loadNearbyChats(), QStringLiteral("chat creation: nearby chats"));
     });
     connect(m_map, &map::MapView::cameraChanged, this, &ChatCreateScreen::onMapEvent);
+    m_map->installEventFilter(this);
     connect(m_map, &map::MapView::tapped, this, [this](const map::MapTap &tap) { _onMapTap(tap.position); });
 
     connect(m_form, &ChatCreateForm::nameChanged, this, &ChatCreateScreen::updateCreateButton);
@@ -220,6 +221,14 @@ void ChatCreateScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeOverlay();
+}
+
+bool ChatCreateScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // A larger map (the window widened, the layout changed) shows area whose taken squares were never loaded.
+    if (watched == m_map && event->type() == QEvent::Resize && m_mapReady)
+        m_reloadTimer->start();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChatCreateScreen::placeOverlay()

@@ -324,8 +324,8 @@ void ChatInfoContent::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
-    else if (event->type() == QEvent::PaletteChange)
-        updateIcons();
+    else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LayoutDirectionChange)
+        updateIcons(); // the chevron points the way the row reads
     QScrollArea::changeEvent(event);
 }
 

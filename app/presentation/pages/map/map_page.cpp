@@ -63,22 +63,30 @@ AppLocalizations strings()
     return AppLocalizations::maybeOf().value_or(AppLocalizations());
 }
 
+// The look of a round button; the location button takes it again from each new palette.
+void paintRoundButton(QToolButton *button, const QString &icon, const QColor &background, const QColor &foreground)
+{
+    button->setIcon(materialIcon(icon, foreground, 24));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; border: none; }"
+                                         "QToolButton:disabled { background: %3; }")
+                              .arg(background.name())
+                              .arg(kButtonSize / 2)
+                              .arg(background.lighter(120).name()));
+}
+
 QToolButton *roundButton(
     QWidget *parent, const QString &objectName, const QString &icon, const QColor &background, const QColor &foreground)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setFixedSize(kButtonSize, kButtonSize);
-    button->setIcon(materialIcon(icon, foreground, 24));
     button->setIconSize(QSize(24, 24));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: %2px; border: none; }"
-                                         "QToolButton:disabled { background: %3; }")
-                              .arg(background.name())
-                              .arg(kButtonSize / 2)
-                              .arg(background.lighter(120).name()));
+    paintRoundButton(button, icon, background, foreground);
     return button;
 }
+
+const QString kLocationIcon = QStringLiteral("my_location");
 
 // A yes/no alert; true only when the confirming action was chosen.
 QCoro::Task<bool> askToJoin(QWidget *context, const QString &chatName)
@@ -252,9 +260,8 @@ void MapPage::buildButtons()
     connect(m_checkinButton, &QToolButton::clicked, this,
         [this] { startDetached(_onCheckinPressed(), QStringLiteral("Map check-in")); });
 
-    const QColor surface = palette().color(QPalette::Base);
-    m_locationButton = roundButton(m_mapArea, QStringLiteral("mapLocationButton"), QStringLiteral("my_location"),
-        surface, palette().color(QPalette::Highlight));
+    m_locationButton = roundButton(m_mapArea, QStringLiteral("mapLocationButton"), kLocationIcon,
+        palette().color(QPalette::Base), palette().color(QPalette::Highlight));
     connect(m_locationButton, &QToolButton::clicked, this,
         [this] { startDetached(_goToCurrentLocation(), QStringLiteral("Map location")); });
 }
@@ -522,6 +529,10 @@ void MapPage::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LayoutDirectionChange && m_locationButton)
         layoutOverlays();
+    // The location button wears the theme's surface and accent.
+    if (event->type() == QEvent::PaletteChange && m_locationButton)
+        paintRoundButton(
+            m_locationButton, kLocationIcon, palette().color(QPalette::Base), palette().color(QPalette::Highlight));
     // An open info panel is built from the catalogue; build it again in the new language.
     if (event->type() == QEvent::LanguageChange && m_panel && (m_selectedPoint || m_selectedChat))
         updatePanel();

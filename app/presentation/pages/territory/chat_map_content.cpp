@@ -119,15 +119,13 @@ ChatMapContent::ChatMapContent(
     m_map->setInteractive(true);
     layout->addWidget(m_map, 1);
 
-    const std::optional<map::LatLngBounds> bounds = territoryBounds(m_state);
-    auto placeCamera = [this, bounds] {
-        if (bounds)
-            m_map->fitBounds(*bounds, QMarginsF(kFitMargin, kFitMargin, kFitMargin, kFitMargin));
-        else
-            m_map->moveTo(kDefaultCentre, kDefaultZoom);
-    };
     placeCamera(); // also right once the view has its size (below)
-    connect(m_map, &map::MapView::ready, this, placeCamera);
+    connect(m_map, &map::MapView::ready, this, &ChatMapContent::placeCamera);
+    connect(m_map, &map::MapView::cameraChanged, this, [this] {
+        if (!m_placingCamera)
+            m_cameraMoved = true;
+    });
+    m_map->installEventFilter(this);
     connect(m_map, &map::MapView::tapped, this, [this](const map::MapTap &tap) {
         m_send(SelectSquareEvent { squareAt(tap).value_or(TerritorySquare::placeholder()) });
     });
@@ -141,6 +139,25 @@ ChatMapContent::ChatMapContent(
 
     rebuildLayers();
     rebuildPanel(false);
+}
+
+void ChatMapContent::placeCamera()
+{
+    m_placingCamera = true;
+    if (const std::optional<map::LatLngBounds> bounds = territoryBounds(m_state))
+        m_map->fitBounds(*bounds, QMarginsF(kFitMargin, kFitMargin, kFitMargin, kFitMargin));
+    else
+        m_map->moveTo(kDefaultCentre, kDefaultZoom);
+    m_placingCamera = false;
+    m_cameraMoved = false;
+}
+
+bool ChatMapContent::eventFilter(QObject *watched, QEvent *event)
+{
+    // A map of another size shows the territory fitted anew, unless the user has moved it.
+    if (watched == m_map && event->type() == QEvent::Resize && !m_cameraMoved)
+        placeCamera();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChatMapContent::update(const TerritoryManagementLoaded &state, bool canManage)

@@ -2,7 +2,8 @@
 
 // The loaded territory of a chat: the map with the squares' polygons and markers above, the panel of the
 // selected square below (a hint while nothing is selected). Built anew after every load, so the camera fits
-// the territory again; a new selection only redraws the layers and the panel.
+// the territory again; a new selection only redraws the layers and the panel. Until the user moves the map,
+// the territory is fitted again whenever the map changes size (the window is resized, the layout changes).
 //
 // Layers: "owned-squares-polygon-layer", "non-owned-squares-polygon-layer", "owned-squares-marker-layer",
 // "non-owned-squares-marker-layer"; marker keys "own-square-<lat>-<lng>" and "other-square-<lat>-<lng>", the
@@ -47,8 +48,10 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeCamera();
     void rebuildLayers();
     void rebuildPanel(bool selectionChanged);
     std::optional<TerritorySquare> selection() const;
@@ -58,6 +61,8 @@ private:
     bool m_canManage = false;
     TerritoryEventSink m_send;
     map::MapView *m_map = nullptr;
+    bool m_placingCamera = false;
+    bool m_cameraMoved = false; // by the user, since the camera was placed
     QWidget *m_panelHost = nullptr;
     QVBoxLayout *m_panelLayout = nullptr;
     QPointer<QWidget> m_panel;

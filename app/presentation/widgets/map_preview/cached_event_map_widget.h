@@ -23,7 +23,7 @@ public:
     CachedEventMapWidget(SystemEventData eventData, QString chatId, QString messageId, QString chatIdForNavigation,
         bool isDark, QWidget *parent = nullptr);
 
-    void setIsDark(bool isDark);
+    void setIsDark(bool isDark) override;
 
     // The event's squares as drawn: SW, NW, NE, SE corners at +-0.005 degree around each position.
     static QList<map::MapPolygon> eventPolygons(const SystemEventData &eventData);

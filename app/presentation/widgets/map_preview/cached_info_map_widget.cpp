@@ -81,7 +81,11 @@ CachedInfoMapWidget::CachedInfoMapWidget(Chat chat, bool isDark, QWidget *parent
     icon->setPixmap(materialPixmap(QStringLiteral("open_in_full"), Qt::white, 14, devicePixelRatioF()));
     chipLayout->addWidget(icon);
     auto *label = new QLabel(m_chip);
-    keepTranslated(label, [label] { label->setText(translated(&AppLocalizations::openMap)); });
+    // The chip is placed by hand, so it takes the width of each language's word again.
+    keepTranslated(label, [this, label] {
+        label->setText(translated(&AppLocalizations::openMap));
+        placeChip();
+    });
     label->setObjectName(QStringLiteral("mapPreviewOpenLabel"));
     chipLayout->addWidget(label);
     m_chip->adjustSize();

@@ -28,7 +28,7 @@ public:
     CachedInfoMapWidget(Chat chat, bool isDark, QWidget *parent = nullptr);
 
     void setChat(Chat chat);
-    void setIsDark(bool isDark);
+    void setIsDark(bool isDark) override;
     bool showsPlaceholder() const;
 
     // The box of every square's vertices (its centre when it has no vertex list), else of the outline.

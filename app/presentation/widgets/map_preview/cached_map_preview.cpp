@@ -2,6 +2,7 @@
 #include "core/utils/log_categories.h"
 
 #include "core/di/provider.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/background_task.h"
 #include "map/map_view.h"
 #include "presentation/navigation/app_router.h"
@@ -11,6 +12,7 @@
 #include "presentation/widgets/map_tile_layer.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,6 +63,13 @@ CachedMapPreview::CachedMapPreview(double cornerRadius, QWidget *parent)
 }
 
 CachedMapPreview::~CachedMapPreview() = default;
+
+bool CachedMapPreview::isPending() const
+{
+    if (!m_target || !m_picture.isNull())
+        return false;
+    return !m_map || m_map->visibleTilesFailed() == 0;
+}
 
 void CachedMapPreview::restart(SnapshotTarget target)
 {
@@ -192,6 +201,14 @@ QCoro::Task<void> CachedMapPreview::capture(std::uint64_t generation)
     if (!alive || generation != m_generation || !file)
         co_return;
     loadPicture(*file);
+}
+
+void CachedMapPreview::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The theme was switched: the tiles and the picture of the other theme go.
+    if (event->type() == QEvent::PaletteChange)
+        setIsDark(AppTheme::isDark());
 }
 
 void CachedMapPreview::paintEvent(QPaintEvent *)

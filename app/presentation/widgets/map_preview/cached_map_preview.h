@@ -42,7 +42,12 @@ public:
     bool showsPicture() const { return !m_picture.isNull(); }
     QString pictureFile() const { return m_pictureFile; }
     map::MapView *liveMap() const { return m_map; }
+    // Work on its way: the stored picture is being looked up, or the live map has all its tiles and its
+    // snapshot is coming. A live map with a failed tile stays as it is.
+    bool isPending() const;
     bool isDark() const { return m_isDark; }
+    // Shows the map in the given theme (starting over when it differs); called again on each theme switch.
+    virtual void setIsDark(bool dark) = 0;
 
     // At a window width of 800 or more the chat's territory map goes on top of the right panel, below that
     // the route "chat-map" is pushed (also on a wide window without a right panel).
@@ -73,6 +78,7 @@ protected:
     // Widgets drawn over the map and the picture (raised after each rebuild).
     virtual void raiseOverlays() { }
 
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
