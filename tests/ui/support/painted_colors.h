@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,6 +42,15 @@ inline QColor inkOn(const QImage &image, const QColor &background)
         }
     }
     return farthest;
+}
+
+// The fill of a button as its window shows it: the pixel in its padding, halfway down, clear of the rounded
+// corners and the label.
+inline QColor buttonFill(QWidget *button)
+{
+    QWidget *window = button->window();
+    const QImage image = window->grab(QRect(button->mapTo(window, QPoint(0, 0)), button->size())).toImage();
+    return image.pixelColor(8, image.height() / 2);
 }
 
 } // namespace moxil::test
