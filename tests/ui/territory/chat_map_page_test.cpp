@@ -312,6 +312,42 @@ TEST_F(ChatMapPageTest, ErrorShowsTheTextAndRetryLoadsAgain)
     EXPECT_EQ(backend->requestsTo("GET", territoryPath).size(), 2);
 }
 
+TEST_F(ChatMapPageTest, AResizedMapFitsTheTerritoryAgainUntilTheUserMovesIt)
+{
+    backend->reply("GET", territoryPath, 200, territoryReply());
+    backend->reply("GET", infoPath, 200, infoReply("member", false));
+    open();
+    // The drawn squares, their centres a hundredth of a degree apart from north to south.
+    const QList<std::pair<QString, QString>> markers = {
+        { QStringLiteral("owned-squares-marker-layer"), QStringLiteral("own-square-50.505-30.515") },
+        { QStringLiteral("non-owned-squares-marker-layer"), QStringLiteral("other-square-50.515-30.515") },
+        { QStringLiteral("non-owned-squares-marker-layer"), QStringLiteral("other-square-50.495-30.515") },
+    };
+    const auto allShown = [&] {
+        for (const auto &[layer, key] : markers) {
+            const std::optional<QRectF> box = mapView()->markerRect(layer, key);
+            if (!box || !mapView()->rect().contains(box->center().toPoint()))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(allShown());
+    const int tallMap = mapView()->height();
+
+    // A third of the height: at the zoom fitted to the tall map the outer squares would lie outside.
+    page->resize(900, 330);
+    ASSERT_TRUE(test::eventually([&] { return mapView()->height() < tallMap / 2; }));
+    EXPECT_TRUE(allShown());
+
+    // Once the user has moved the map, a resize keeps the user's camera.
+    mapView()->moveTo({ 50.6, 30.6 }, 14, map::CameraChangeCause::drag);
+    page->resize(900, 760);
+    ASSERT_TRUE(test::eventually([&] { return mapView()->height() == tallMap; }));
+    EXPECT_NEAR(mapView()->centre().latitude, 50.6, 1e-9);
+    EXPECT_NEAR(mapView()->centre().longitude, 30.6, 1e-9);
+    EXPECT_DOUBLE_EQ(mapView()->zoom(), 14);
+}
+
 TEST_F(ChatMapPageTest, TerritoryWithoutSquaresStartsAtTheDefaultCamera)
 {
     backend->reply("GET", territoryPath, 200, json { { "data", { { "chat", test::territoryChatJson(7) } } } });
