@@ -511,6 +511,30 @@ TEST_F(ChatCreateScreenTest, TheNearbyChatsFollowThePagesOwnJumpToTheDevice)
     EXPECT_NEAR(screen->mapView()->centre().latitude, 59.437, 1e-6);
 }
 
+TEST_F(ChatCreateScreenTest, AWiderMapAsksForTheChatsOfTheAreaItUncovers)
+{
+    const auto asked = [&] { return backend->requestsTo("GET", QStringLiteral("/maps/chats")); };
+    const auto value = [](const test::RecordedRequest &r, const char *key) {
+        return r.query.queryItemValue(QLatin1String(key)).toDouble();
+    };
+    auto *screen = open();
+    // Settled at the device's place: its area asked for, no reload waiting.
+    ASSERT_TRUE(test::eventually([&] {
+        return !asked().isEmpty() && value(asked().last(), "sw_lng") <= 24.745
+            && 24.745 <= value(asked().last(), "ne_lng") && !screen->isReloadPending();
+    }));
+    ASSERT_TRUE(test::settled());
+    const qsizetype before = asked().size();
+
+    page->resize(1500, 900);
+    ASSERT_TRUE(test::eventually([&] { return asked().size() > before; }))
+        << "the uncovered sides were never asked for";
+    const map::LatLngBounds shown = screen->mapView()->visibleBounds();
+    const test::RecordedRequest last = asked().last();
+    EXPECT_LE(value(last, "sw_lng"), shown.southWest.longitude);
+    EXPECT_GE(value(last, "ne_lng"), shown.northEast.longitude);
+}
+
 TEST_F(ChatCreateScreenTest, TheFirstIconFollowsTheClock)
 {
     const QStringList &emojis = EmojiList::all();
