@@ -4,7 +4,10 @@
 #include "presentation/pages/chat_info/username_dialog.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "ui/chat_info/chat_info_fixture.h"
+#include "core/theme/app_theme.h"
+#include "presentation/widgets/progress_indicator.h"
 #include "ui/support/dismiss_gestures.h"
+#include "ui/support/painted_colors.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -46,6 +49,47 @@ TEST_F(ChatUsernameDialogTest, ARunningChangeCannotBeDismissed)
         EXPECT_TRUE(eventually([&] { return overlay.isNull() || overlay->isDismissed(); }));
         EXPECT_EQ(backend->requestsTo("PUT", QStringLiteral("/chats/7/username")).size(), 1);
     }
+}
+
+// The spinner on the busy (disabled) button is drawn in the colour a label has on that button in the theme on
+// screen, not in a fixed white that vanishes on the light grey of a disabled button.
+TEST_F(ChatUsernameDialogTest, TheBusySpinnerIsDrawnInTheButtonsLabelColour)
+{
+    json renamed = infoChatJson(7);
+    renamed["username"] = "harbour";
+    backend->reply("PUT", QStringLiteral("/chats/7/username"), 200, { { "data", renamed } });
+    const bool wasDark = AppTheme::isDark();
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AppTheme::apply(*qApp, dark);
+        QWidget window;
+        window.resize(600, 700);
+        window.show();
+        std::optional<Chat> changed;
+        ChangeUsernameDialog *dialog
+            = ChangeUsernameDialog::open(&window, 7, [&changed](const Chat &chat) { changed = chat; });
+        ASSERT_NE(dialog, nullptr);
+        auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("changeUsernameConfirm"));
+        dialog->field()->setText(QStringLiteral("harbour"));
+        backend->holdNext("PUT", QStringLiteral("/chats/7/username"));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        ASSERT_TRUE(eventually([&] { return backend->heldCount() == 1; }));
+        auto *spinner = dialog->findChild<ProgressIndicator *>(QStringLiteral("changeUsernameSpinner"));
+        ASSERT_NE(spinner, nullptr);
+        ASSERT_TRUE(spinner->isVisible());
+        const QColor fill = buttonFill(confirm);
+        const QImage image = window.grab(QRect(spinner->mapTo(&window, QPoint(0, 0)), spinner->size())).toImage();
+        const QColor ink = inkOn(image, fill);
+        // The button is disabled while the change runs: its content is the theme's on-surface colour at 38 %.
+        const ColorScheme &scheme = dark ? AppTheme::darkScheme() : AppTheme::lightScheme();
+        const QColor expected = blended(fill, scheme.onSurface, 0.38);
+        EXPECT_LE(channelDistance(ink, expected), 12)
+            << "ink " << ink.name().toStdString() << " on " << fill.name().toStdString() << ", expected "
+            << expected.name().toStdString();
+        backend->releaseHeld();
+        ASSERT_TRUE(eventually([&] { return changed.has_value(); }));
+    }
+    AppTheme::apply(*qApp, wasDark);
 }
 
 } // namespace

@@ -165,7 +165,7 @@ MemberEditSheet::MemberEditSheet(ChatMember member, ChatMembersBloc *bloc, QWidg
     buttonLayout->setContentsMargins(0, 0, 0, 0);
     m_spinner = new ProgressIndicator(m_saveButton, 20, 2);
     m_spinner->setObjectName(QStringLiteral("memberSaveSpinner"));
-    m_spinner->setColor(Qt::white);
+    m_spinner->followParentText(); // the button's label colour, as the button shows it now
     m_spinner->hide();
     buttonLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     connect(m_saveButton, &QPushButton::clicked, this, &MemberEditSheet::save);

@@ -106,7 +106,7 @@ ChatCreateForm::ChatCreateForm(QString firstIcon, QWidget *parent)
     m_createLabel->setObjectName(QStringLiteral("createChatLabel"));
     m_spinner = new ProgressIndicator(m_create, 20, 2);
     m_spinner->setObjectName(QStringLiteral("createChatSpinner"));
-    m_spinner->setColor(Qt::white);
+    m_spinner->followParentText(); // the button's label colour, as the button shows it now
     m_spinner->hide();
     for (QWidget *part : std::initializer_list<QWidget *> { m_coin, m_createLabel, m_spinner })
         part->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -142,7 +142,7 @@ void EditChatPage::init()
     saveLayout->setContentsMargins(0, 0, 0, 0);
     m_saveSpinner = new ProgressIndicator(m_save, 20, 2);
     m_saveSpinner->setObjectName(QStringLiteral("editChatSaveSpinner"));
-    m_saveSpinner->setColor(Qt::white);
+    m_saveSpinner->followParentText(); // the button's label colour, as the button shows it now
     m_saveSpinner->hide();
     saveLayout->addWidget(m_saveSpinner, 0, Qt::AlignCenter);
     m_save->hide();

@@ -88,7 +88,7 @@ ChangeUsernameDialog::ChangeUsernameDialog(QWidget *context, std::int64_t chatId
     confirmLayout->setContentsMargins(0, 0, 0, 0);
     m_spinner = new ProgressIndicator(m_confirm, 16, 2);
     m_spinner->setObjectName(QStringLiteral("changeUsernameSpinner"));
-    m_spinner->setColor(Qt::white);
+    m_spinner->followParentText(); // the button's label colour, as the button shows it now
     m_spinner->hide();
     confirmLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     buttons->addWidget(m_confirm);

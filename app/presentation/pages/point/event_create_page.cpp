@@ -190,7 +190,7 @@ EventCreatePage::EventCreatePage(std::int64_t pointId, const QString &pointName,
     m_create = new QPushButton(form);
     m_create->setObjectName(QStringLiteral("eventCreateButton"));
     m_createProgress = new ProgressIndicator(m_create, 18, 2.5);
-    m_createProgress->setColor(Qt::white);
+    m_createProgress->followParentText(); // the button's label colour, as the button shows it now
     m_createProgress->hide();
     connect(m_create, &QPushButton::clicked, this, &EventCreatePage::submit);
     column->addWidget(m_create);

@@ -314,7 +314,7 @@ QWidget *PointCreateMapPage::buildForm()
     auto *createLayout = new QHBoxLayout(m_create);
     createLayout->setContentsMargins(0, 0, 0, 0);
     m_createSpinner = new ProgressIndicator(m_create, 20, 2);
-    m_createSpinner->setColor(Qt::white);
+    m_createSpinner->followParentText(); // the button's label colour, as the button shows it now
     m_createSpinner->hide();
     createLayout->addWidget(m_createSpinner, 0, Qt::AlignCenter);
     connect(m_create, &QPushButton::clicked, this, &PointCreateMapPage::createPoint);

@@ -77,7 +77,7 @@ PointEditPage::PointEditPage(Point point, std::shared_ptr<ApiDataSource> api, QW
     auto *saveLayout = new QHBoxLayout(m_save);
     saveLayout->setContentsMargins(0, 0, 0, 0);
     m_saveSpinner = new ProgressIndicator(m_save, 20, 2);
-    m_saveSpinner->setColor(Qt::white);
+    m_saveSpinner->followParentText(); // the button's label colour, as the button shows it now
     m_saveSpinner->hide();
     saveLayout->addWidget(m_saveSpinner, 0, Qt::AlignCenter);
     connect(m_save, &QPushButton::clicked, this, &PointEditPage::save);

@@ -90,7 +90,7 @@ ModalOverlay *showPointUsernameDialog(QWidget *context, PointEditBloc *bloc)
     auto *confirmLayout = new QHBoxLayout(confirm);
     confirmLayout->setContentsMargins(0, 0, 0, 0);
     auto *spinner = new ProgressIndicator(confirm, 16, 2);
-    spinner->setColor(Qt::white);
+    spinner->followParentText(); // the button's label colour, as the button shows it now
     spinner->hide();
     confirmLayout->addWidget(spinner, 0, Qt::AlignCenter);
     buttons->addWidget(confirm);
