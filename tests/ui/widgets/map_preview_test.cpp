@@ -2,6 +2,8 @@
 // taken for, the stored picture on the next build, the placeholder, the event's squares and the taps.
 
 #include "core/di/provider.h"
+#include "core/theme/app_theme.h"
+#include "generated/l10n/app_localizations.h"
 #include "core/utils/map_image_cache.h"
 #include "map/map_view.h"
 #include "presentation/navigation/app_router.h"
@@ -10,6 +12,7 @@
 #include "presentation/pages/territory/chat_map_page.h"
 #include "presentation/widgets/map_preview/cached_event_map_widget.h"
 #include "presentation/widgets/map_preview/cached_info_map_widget.h"
+#include "ui/support/saved_app_look.h"
 #include "ui/territory/territory_fixture.h"
 #include "ui/widgets/loopback_tile_server.h"
 
@@ -132,6 +135,48 @@ TEST_F(MapPreviewTest, ThemeChangedWhileLoadingStoresOnlyTheNewTheme)
     EXPECT_TRUE(exists(MapImageCache::infoFileName(QStringLiteral("8"), version, true)));
     EXPECT_FALSE(exists(MapImageCache::infoFileName(QStringLiteral("8"), version, false)));
     EXPECT_TRUE(preview->isDark());
+}
+
+TEST_F(MapPreviewTest, AThemeSwitchShowsTheMapInTheNewTheme)
+{
+    test::SavedAppLook look;
+    AppTheme::apply(*qApp, false);
+    const Chat chat = chatWithSquares(10, QStringLiteral("2026-01-02T00:00:00Z"));
+    const QString version = QString::number(chat.updatedAt.micros());
+    auto *preview = place(new CachedInfoMapWidget(chat, false));
+    ASSERT_TRUE(test::eventually([&] { return preview->showsPicture(); }));
+
+    AppTheme::apply(*qApp, true);
+    EXPECT_TRUE(preview->isDark());
+    ASSERT_TRUE(test::eventually([&] { return preview->showsPicture(); }));
+    EXPECT_EQ(preview->pictureFile(),
+        MapImageCache::directory() + QLatin1Char('/') + MapImageCache::infoFileName(QStringLiteral("10"), version, true));
+}
+
+TEST_F(MapPreviewTest, TheOpenChipTakesTheWidthOfEachLanguagesWord)
+{
+    const auto switchTo = [this](const QString &code) {
+        AppLocalizations::load(code);
+        // What the application sends every window when its language changes.
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&window, &change);
+    };
+    switchTo(QStringLiteral("en"));
+    auto *preview = place(new CachedInfoMapWidget(chatWithSquares(11, QStringLiteral("2026-01-02T00:00:00Z")), false));
+    auto *chip = preview->findChild<QWidget *>(QStringLiteral("mapPreviewOpenChip"));
+    auto *label = preview->findChild<QLabel *>(QStringLiteral("mapPreviewOpenLabel"));
+    ASSERT_TRUE(chip && label);
+    ASSERT_TRUE(test::settled());
+    const int englishWidth = chip->width();
+
+    // German's word is longer: the chip grows to hold it and still ends 8 px from the preview's edge.
+    switchTo(QStringLiteral("de"));
+    ASSERT_TRUE(test::eventually([&] { return label->text() == AppLocalizations::of().openMap(); }));
+    ASSERT_TRUE(test::settled());
+    EXPECT_GT(chip->width(), englishWidth);
+    EXPECT_GE(label->width(), label->sizeHint().width()) << "the word is cut";
+    EXPECT_EQ(chip->geometry().right(), preview->width() - 8 - 1);
+    switchTo(QStringLiteral("en"));
 }
 
 TEST_F(MapPreviewTest, ChatWithoutTerritoryShowsThePlaceholder)
