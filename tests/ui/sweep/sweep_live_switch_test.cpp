@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace moxil::test {
 namespace {
@@ -52,27 +53,8 @@ struct StillDiffers {
     const char *route; // the route's name in the sweep table
     const char *reason;
 };
-const StillDiffers kStillDifferAfterALiveSwitch[] = {
-    { "ThemeSwitchMatchesAFreshStart", "notifications", "the notification tiles keep their colours" },
-    { "ThemeSwitchMatchesAFreshStart", "chat_new_direct", "the empty-state hint keeps its colour" },
-    { "ThemeSwitchMatchesAFreshStart", "chat_owner", "the message list's scroll-bar handle is a pixel off" },
-    { "LanguageSwitchMatchesAFreshStart", "notifications", "the notification tiles keep their texts" },
-    { "LanguageSwitchMatchesAFreshStart", "chat_owner", "the message list's scroll-bar handle is a pixel off" },
-    { "LanguageSwitchMatchesAFreshStart", "chat_edit", "the colour palette keeps its left-to-right order" },
-    { "LanguageSwitchMatchesAFreshStart", "register", "the logo's wordmark lands a fraction of a pixel apart" },
-    { "LanguageSwitchMatchesAFreshStart", "forgot_password", "the logo's wordmark lands a fraction of a pixel apart" },
-    { "ResizeBetweenLayoutsMatchesAFreshStart", "notifications", "the list's scroll bar differs after widening" },
-    { "ResizeBetweenLayoutsMatchesAFreshStart", "chat_owner", "the message list's scroll-bar handle is off" },
-    { "ResizeBetweenLayoutsMatchesAFreshStart", "chat_member", "the message list's scroll-bar handle is off" },
-    { "ResizeBetweenLayoutsMatchesAFreshStart", "login", "the logo's wordmark lands a fraction of a pixel apart" },
-    { "ResizeBetweenLayoutsMatchesAFreshStart", "forgot_password", "the logo's wordmark lands a fraction of a pixel apart" },
-    { "LanguageSwitchMatchesAFreshStart", "login", "the logo's wordmark lands a fraction of a pixel apart" },
-    // Differ on some runs only, on a busy machine.
-    { "ThemeSwitchMatchesAFreshStart", "chat_direct", "sometimes: the messages are still being laid out" },
-    { "ThemeSwitchMatchesAFreshStart", "chat_member", "sometimes: the messages are still being laid out" },
-    { "ResizeBetweenLayoutsMatchesAFreshStart", "chat_direct", "sometimes: the messages are still being laid out" },
-    { "ResizeBetweenLayoutsMatchesAFreshStart", "chat_edit", "sometimes: the edit page differs after widening" },
-};
+// Empty while every page follows every switch (an array may not be empty, hence the vector).
+const std::vector<StillDiffers> kStillDifferAfterALiveSwitch = {};
 
 // The reason the running case is in the table above, or null.
 const char *stillDiffers()
