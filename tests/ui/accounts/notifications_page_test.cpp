@@ -2,7 +2,9 @@
 // and the context menu stand in for the swipe, the moderator's actions settle a report, and the buttons above
 // the list follow the unread count.
 
+#include "core/theme/interface_font.h"
 #include "presentation/pages/notifications/notification_list_model.h"
+#include "presentation/pages/notifications/notification_rules.h"
 #include "presentation/pages/notifications/notifications_page.h"
 #include "presentation/widgets/transient_bar.h"
 #include "ui/accounts/accounts_fixture.h"
@@ -10,8 +12,10 @@
 
 #include <QApplication>
 #include <QHoverEvent>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -151,6 +155,40 @@ TEST_F(NotificationsPageTest, QuickActionsLeaveTheTextUncovered)
             }
         }
     }
+}
+
+// In Arabic a body that mixes scripts ("{actor} checked in at «{point}»") has taller lines than its Latin font
+// alone gives: the tile makes room for the body as painting lays it out, so no line is cut or drawn under the date.
+TEST_F(NotificationsPageTest, ABodyMixingScriptsGetsTheHeightItIsPaintedWith)
+{
+    AppLocalizations::load(QStringLiteral("ar"));
+    // The interface font with its script companions, as the applied theme sets it.
+    const QString family = interfaceFontFamily();
+    QFont::insertSubstitutions(family, interfaceFontSubstitutes(family));
+    QFont listFont = page->listView()->font();
+    listFont.setFamily(family);
+    page->listView()->setFont(listFont);
+    AppNotification n;
+    n.id = 1;
+    n.type = NotificationType::checkinAtPoint;
+    n.actorName = QStringLiteral("Jaan Kask");
+    n.pointName = QStringLiteral("Rotermann Bakery");
+    // The width of a tile in a 420-px window.
+    const NotificationTileLayout l = page->delegate()->layoutFor(n, QRect(0, 0, 410, 0), Qt::RightToLeft);
+    ASSERT_FALSE(l.body.isNull());
+    QFont font = page->listView()->font();
+    font.setPixelSize(13);
+    QImage canvas(l.body.width(), 400, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    painter.setFont(font);
+    painter.setLayoutDirection(Qt::RightToLeft);
+    QRect painted;
+    painter.drawText(QRect(0, 0, l.body.width(), 400), Qt::TextWordWrap | Qt::AlignRight,
+        notificationBody(n, AppLocalizations::of()), &painted);
+    painter.end();
+    EXPECT_GE(l.body.height(), painted.height());
+    EXPECT_GE(l.date.top(), l.body.top() + painted.height());
+    AppLocalizations::load(QStringLiteral("en"));
 }
 
 TEST_F(NotificationsPageTest, HoverButtonsActOnlyWhereTheyAreDrawn)

@@ -8,6 +8,7 @@
 #include "presentation/pages/notifications/notification_rules.h"
 
 #include <QAbstractItemView>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -65,6 +66,18 @@ QColor chipColor(int i)
     return i == 0 ? kChipOrange : i == 1 ? kChipRed : kChipGrey;
 }
 
+// The height `text` takes wrapped at `width`, measured as painting lays it out: in a right-to-left layout the
+// neutral characters between scripts (spaces, quotes) are set in the surrounding script's font, whose lines are
+// taller, so a measure without the direction comes out short.
+int wrappedHeight(const QFont &font, int width, const QString &text, Qt::LayoutDirection direction)
+{
+    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    painter.setFont(font);
+    painter.setLayoutDirection(direction);
+    return painter.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height();
+}
+
 QRect mirrored(const QRect &r, const QRect &bounds, Qt::LayoutDirection direction)
 {
     return r.isNull() ? r : QStyle::visualRect(direction, bounds, r);
@@ -116,10 +129,9 @@ NotificationTileLayout NotificationTileDelegate::layoutFor(
 
     const QString body = notificationBody(n, t);
     if (!body.isEmpty()) {
-        const QFontMetrics bodyMetrics(fontOf(base, 13));
-        const QRect bounds = bodyMetrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, body);
-        l.body = QRect(textLeft, y, textWidth, bounds.height());
-        y += bounds.height();
+        const int bodyHeight = wrappedHeight(fontOf(base, 13), textWidth, body, direction);
+        l.body = QRect(textLeft, y, textWidth, bodyHeight);
+        y += bodyHeight;
     }
     if (n.type == NotificationType::messageReported && n.messagePreview && !n.messagePreview->isEmpty()) {
         y += 4;
