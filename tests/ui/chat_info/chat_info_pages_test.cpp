@@ -17,6 +17,7 @@
 #include "presentation/widgets/emoji_grid_widget.h"
 #include "presentation/widgets/transient_bar.h"
 #include "ui/chat_info/chat_info_fixture.h"
+#include "ui/chat_info/chat_page_host.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -31,38 +32,7 @@
 namespace moxil::test {
 namespace {
 
-// A narrow window with a router of its own whose "/chats" shows an empty page.
-class Host {
-public:
-    Host()
-        : router(QList<Route> { blank(QStringLiteral("/chats")), blank(QStringLiteral("/start")) })
-    {
-        window.resize(600, 900);
-        new QVBoxLayout(&window);
-        provide<AppRouter>(&window, &router);
-        router.go(QStringLiteral("/start"));
-    }
-
-    template<typename Page> Page *show(Page *page)
-    {
-        window.layout()->addWidget(page);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        return page;
-    }
-
-    QWidget window;
-    AppRouter router;
-
-private:
-    static Route blank(const QString &path)
-    {
-        Route route;
-        route.path = path;
-        route.page = [](const RouteMatch &, QWidget *parent) { return new QWidget(parent); };
-        return route;
-    }
-};
+using Host = ChatPageHost;
 
 template<typename T> T *find(QWidget *root, const char *name)
 {

@@ -10,6 +10,7 @@
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "ui/chat_info/chat_info_fixture.h"
+#include "ui/chat_info/chat_page_host.h"
 #include "ui/support/painted_colors.h"
 #include "ui/support/saved_app_look.h"
 
@@ -31,18 +32,7 @@ const ColorScheme &schemeOf(bool dark)
 TEST(AlertDialogKinds, TheDestructiveAnswerIsFilledInTheThemesErrorColour)
 {
     test::SavedAppLook look;
-    struct Case {
-        const char *name;
-        bool startDark;
-        bool shownDark;
-    };
-    const Case cases[] = {
-        { "light", false, false },
-        { "dark", true, true },
-        { "light switched to dark", false, true },
-        { "dark switched to light", true, false },
-    };
-    for (const Case &c : cases) {
+    for (const test::ThemeCase &c : test::kThemeCases) {
         SCOPED_TRACE(c.name);
         const ColorScheme &scheme = schemeOf(c.shownDark);
         QWidget window;
@@ -85,29 +75,7 @@ TEST(AlertDialogKinds, TheDestructiveAnswerIsFilledInTheThemesErrorColour)
     }
 }
 
-// A window with a router of its own, as the chat information page expects around it.
-class Host {
-public:
-    Host() : router(QList<Route> { blank(QStringLiteral("/chats")), blank(QStringLiteral("/start")) })
-    {
-        window.resize(600, 900);
-        new QVBoxLayout(&window);
-        provide<AppRouter>(&window, &router);
-        router.go(QStringLiteral("/start"));
-    }
-
-    QWidget window;
-    AppRouter router;
-
-private:
-    static Route blank(const QString &path)
-    {
-        Route route;
-        route.path = path;
-        route.page = [](const RouteMatch &, QWidget *parent) { return new QWidget(parent); };
-        return route;
-    }
-};
+using Host = test::ChatPageHost;
 
 class DestructiveConfirmations : public test::ChatInfoTest {
 protected:

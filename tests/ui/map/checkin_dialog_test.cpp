@@ -208,18 +208,7 @@ TEST_F(CheckinDialogTest, TheBusySpinnerTakesTheButtonsContentColourOfTheThemeOn
     test::SavedAppLook look;
     backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 0 } });
     backend->reply("POST", QStringLiteral("/checkins"), 200, test::json { { "daily_count", 1 } });
-    struct Case {
-        const char *name;
-        bool startDark;
-        bool shownDark;
-    };
-    const Case cases[] = {
-        { "light", false, false },
-        { "dark", true, true },
-        { "light switched to dark", false, true },
-        { "dark switched to light", true, false },
-    };
-    for (const Case &c : cases) {
+    for (const test::ThemeCase &c : test::kThemeCases) {
         SCOPED_TRACE(c.name);
         AppTheme::apply(*qApp, c.startDark);
         result.reset();

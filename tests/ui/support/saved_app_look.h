@@ -39,4 +39,17 @@ private:
     Qt::LayoutDirection m_direction;
 };
 
+// The ways a page comes to show a theme: started in it, or switched to it while open.
+struct ThemeCase {
+    const char *name;
+    bool startDark;
+    bool shownDark;
+};
+inline constexpr ThemeCase kThemeCases[] = {
+    { "light", false, false },
+    { "dark", true, true },
+    { "light switched to dark", false, true },
+    { "dark switched to light", true, false },
+};
+
 } // namespace moxil::test
