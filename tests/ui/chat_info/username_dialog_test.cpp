@@ -16,13 +16,35 @@
 namespace moxil::test {
 namespace {
 
-using ChatUsernameDialogTest = ChatInfoTest;
+class ChatUsernameDialogTest : public ChatInfoTest {
+protected:
+    // The backend renames chat 7 to "harbour" when asked.
+    void SetUp() override
+    {
+        ChatInfoTest::SetUp();
+        json renamed = infoChatJson(7);
+        renamed["username"] = "harbour";
+        backend->reply("PUT", QStringLiteral("/chats/7/username"), 200, { { "data", renamed } });
+    }
+
+    // Opens the dialog over `window`, asks for "harbour" and holds the backend's answer; the change lands in
+    // `changed` once the answer is released.
+    ChangeUsernameDialog *startChange(QWidget &window, std::optional<Chat> &changed)
+    {
+        ChangeUsernameDialog *dialog
+            = ChangeUsernameDialog::open(&window, 7, [&changed](const Chat &chat) { changed = chat; });
+        if (!dialog)
+            return nullptr;
+        dialog->field()->setText(QStringLiteral("harbour"));
+        backend->holdNext("PUT", QStringLiteral("/chats/7/username"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("changeUsernameConfirm")), Qt::LeftButton);
+        EXPECT_TRUE(eventually([&] { return backend->heldCount() == 1; }));
+        return dialog;
+    }
+};
 
 TEST_F(ChatUsernameDialogTest, ARunningChangeCannotBeDismissed)
 {
-    json renamed = infoChatJson(7);
-    renamed["username"] = "harbour";
-    backend->reply("PUT", QStringLiteral("/chats/7/username"), 200, { { "data", renamed } });
     for (const DismissGesture &c : dismissGestures()) {
         SCOPED_TRACE(c.name);
         backend->clearRequests();
@@ -30,14 +52,9 @@ TEST_F(ChatUsernameDialogTest, ARunningChangeCannotBeDismissed)
         window.resize(600, 700);
         window.show();
         std::optional<Chat> changed;
-        ChangeUsernameDialog *dialog
-            = ChangeUsernameDialog::open(&window, 7, [&changed](const Chat &chat) { changed = chat; });
+        ChangeUsernameDialog *dialog = startChange(window, changed);
         ASSERT_NE(dialog, nullptr);
         QPointer<ModalOverlay> overlay = ModalOverlay::openOverlays(&window).first();
-        dialog->field()->setText(QStringLiteral("harbour"));
-        backend->holdNext("PUT", QStringLiteral("/chats/7/username"));
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("changeUsernameConfirm")), Qt::LeftButton);
-        ASSERT_TRUE(eventually([&] { return backend->heldCount() == 1; }));
         c.apply(overlay);
         QTest::qWait(30);
         ASSERT_TRUE(overlay) << "the dialog stays while its change runs";
@@ -55,9 +72,6 @@ TEST_F(ChatUsernameDialogTest, ARunningChangeCannotBeDismissed)
 // screen, not in a fixed white that vanishes on the light grey of a disabled button.
 TEST_F(ChatUsernameDialogTest, TheBusySpinnerIsDrawnInTheButtonsLabelColour)
 {
-    json renamed = infoChatJson(7);
-    renamed["username"] = "harbour";
-    backend->reply("PUT", QStringLiteral("/chats/7/username"), 200, { { "data", renamed } });
     const bool wasDark = AppTheme::isDark();
     for (const bool dark : { false, true }) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -66,14 +80,9 @@ TEST_F(ChatUsernameDialogTest, TheBusySpinnerIsDrawnInTheButtonsLabelColour)
         window.resize(600, 700);
         window.show();
         std::optional<Chat> changed;
-        ChangeUsernameDialog *dialog
-            = ChangeUsernameDialog::open(&window, 7, [&changed](const Chat &chat) { changed = chat; });
+        ChangeUsernameDialog *dialog = startChange(window, changed);
         ASSERT_NE(dialog, nullptr);
         auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("changeUsernameConfirm"));
-        dialog->field()->setText(QStringLiteral("harbour"));
-        backend->holdNext("PUT", QStringLiteral("/chats/7/username"));
-        QTest::mouseClick(confirm, Qt::LeftButton);
-        ASSERT_TRUE(eventually([&] { return backend->heldCount() == 1; }));
         auto *spinner = dialog->findChild<ProgressIndicator *>(QStringLiteral("changeUsernameSpinner"));
         ASSERT_NE(spinner, nullptr);
         ASSERT_TRUE(spinner->isVisible());
