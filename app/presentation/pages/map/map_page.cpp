@@ -4,27 +4,17 @@
 #include "core/di/service_locator.h"
 #include "core/theme/material_icons.h"
 #include "core/utils/background_task.h"
-#include "domain/entities/square_grid.h"
-#include "domain/usecases/get_chats_usecase.h"
 #include "generated/l10n/app_localizations.h"
 #include "platform/location_service.h"
 #include "presentation/bloc/map/map_bloc.h"
 #include "presentation/bloc/map/map_camera_memory.h"
-#include "presentation/pages/map/checkin_dialog.h"
 #include "presentation/pages/map/info_panel.h"
 #include "presentation/pages/map/map_bloc_host.h"
-#include "presentation/navigation/page_navigation.h"
-#include "presentation/pages/map/map_navigation.h"
-#include "presentation/pages/map/map_territory.h"
 #include "presentation/pages/map/point_filter.h"
-#include "presentation/widgets/chat_flag_avatar.h"
-#include "presentation/widgets/dialogs/alert_dialog.h"
-#include "presentation/widgets/dialogs/dialog_answer.h"
-#include "presentation/widgets/dialogs/modal_overlay.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/widgets/keep_translated.h"
 #include "presentation/widgets/map_tile_layer.h"
 #include "presentation/widgets/page_app_bar.h"
-#include "presentation/widgets/point_marker_widget.h"
 #include "presentation/widgets/progress_indicator.h"
 #include "presentation/widgets/transient_bar.h"
 #include "presentation/widgets/wallet_balance_badge.h"
@@ -35,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,7 +44,6 @@ constexpr int kPanelAnimationMs = 250;
 constexpr double kInitialCenterZoom = 16;
 constexpr double kLocationZoom = 15;
 constexpr double kZoomJitter = 0.05;
-constexpr double kClusterFitPadding = 0.005;
 const QColor kCheckinGreen(0x4C, 0xAF, 0x50);
 
 AppLocalizations strings()
@@ -87,27 +75,6 @@ QToolButton *roundButton(
 }
 
 const QString kLocationIcon = QStringLiteral("my_location");
-
-// A yes/no alert; true only when the confirming action was chosen.
-QCoro::Task<bool> askToJoin(QWidget *context, const QString &chatName)
-{
-    const AppLocalizations l10n = strings();
-    auto chosen = std::make_shared<bool>(false);
-    ModalOverlay *overlay = showAlertDialog(context, QStringLiteral("checkinJoinDialog"), l10n.checkinJoinChatTitle(),
-        l10n.checkinJoinChatMessage(chatName),
-        { { QStringLiteral("checkinJoinCancel"), l10n.cancel(), AlertAction::Kind::Text, {} },
-            { QStringLiteral("checkinJoinConfirm"), l10n.joinChat(), AlertAction::Kind::Raised,
-                [chosen] { *chosen = true; } } });
-    if (!overlay)
-        co_return false;
-    // The chosen action runs right after the overlay reports its closing.
-    auto answer = std::make_unique<DialogAnswer>();
-    QObject::connect(overlay, &ModalOverlay::closed, answer.get(),
-        [relay = answer.get(), chosen] { QTimer::singleShot(0, relay, [relay, chosen] { relay->answer(*chosen); }); });
-    // By the overlay's deletion the chosen action has run; deleted without closing, nothing was chosen.
-    answer->answerWhenGone(overlay, [chosen] { return *chosen; });
-    co_return co_await answer->wait();
-}
 
 } // namespace
 
@@ -394,136 +361,6 @@ void MapPage::applyQuery(const QString &text)
     updateMarkers();
 }
 
-// ---- Layers
-
-void MapPage::updateSquareLayers()
-{
-    map::MapLayer squares;
-    squares.key = chatSquaresLayer;
-    squares.z = 10;
-    squares.polygons = chatSquarePolygons(m_chats);
-    m_map->setLayer(std::move(squares));
-}
-
-void MapPage::updateSelectionLayer()
-{
-    if (!m_selectedSquare) {
-        m_map->removeLayer(selectedSquareLayer);
-        return;
-    }
-    const QColor color
-        = m_selectedChat ? chatColorOr(m_selectedChat->color, kChatFallbackColor) : kSquareHighlightColor;
-    map::MapLayer layer;
-    layer.key = selectedSquareLayer;
-    layer.z = 20;
-    layer.polygons = { squareHighlight(*m_selectedSquare, color, 0.55) };
-    m_map->setLayer(std::move(layer));
-}
-
-void MapPage::updateCheckinLayer()
-{
-    if (!m_checkinSquare) {
-        m_map->removeLayer(checkinSquareLayer);
-        return;
-    }
-    map::MapLayer layer;
-    layer.key = checkinSquareLayer;
-    layer.z = 30;
-    layer.polygons = { squareHighlight(*m_checkinSquare, kSquareHighlightColor, 0.35) };
-    m_map->setLayer(std::move(layer));
-}
-
-void MapPage::updateMarkers()
-{
-    m_markerClusters.clear();
-    map::MapLayer layer;
-    layer.key = markersLayer;
-    layer.z = 40;
-    const QList<_PointCluster> clusters = _computeClusters(m_shownPoints, m_zoom);
-    for (qsizetype i = 0; i < clusters.size(); ++i) {
-        const _PointCluster &cluster = clusters.at(i);
-        map::MapMarker marker;
-        marker.position = { cluster.latitude, cluster.longitude };
-        if (cluster.isCluster()) {
-            marker.key = QStringLiteral("cluster-%1").arg(i);
-            marker.size = QSizeF(kClusterBox, kClusterBox);
-            marker.anchor = QPointF(0.5, 0.5);
-            marker.paint
-                = [cluster](QPainter &painter, const QRectF &box) { paintClusterMarker(painter, box, cluster); };
-        } else {
-            const Point &point = cluster.points.first();
-            marker.key = QStringLiteral("point-%1").arg(point.id);
-            if (m_markerClusters.contains(marker.key))
-                marker.key += QStringLiteral("-%1").arg(i); // the same point twice in an answer
-            marker.size = kPinBox;
-            marker.anchor = QPointF(0.5, 0.75);
-            marker.paint = [color = pinColor(point.color), emoji = point.emoji](
-                               QPainter &painter, const QRectF &box) { paintPointPin(painter, box, color, emoji); };
-        }
-        m_markerClusters.insert(marker.key, cluster);
-        layer.markers.append(std::move(marker));
-    }
-    m_map->setLayer(std::move(layer));
-}
-
-// ---- Selection and the panel
-
-void MapPage::_onMapTap(const map::MapTap &tap)
-{
-    const auto *loaded = m_bloc ? std::get_if<MapLoaded>(&m_bloc->state()) : nullptr;
-    if (!loaded) {
-        _dismissPanel();
-        return;
-    }
-    const GeoPoint position { tap.position.latitude, tap.position.longitude };
-    const std::optional<qsizetype> owner = _findChatAtTap(loaded->chats, position);
-    if (!owner) {
-        _dismissPanel();
-        return;
-    }
-    m_selectedChat = loaded->chats.at(*owner);
-    m_selectedSquare = squaregrid::squareCentre(position);
-    m_selectedPoint.reset();
-    updateSelectionLayer();
-    updatePanel();
-}
-
-void MapPage::_selectPoint(const Point &point)
-{
-    m_selectedPoint = point;
-    m_selectedChat.reset();
-    m_selectedSquare.reset();
-    updateSelectionLayer();
-    updatePanel();
-}
-
-void MapPage::_dismissPanel()
-{
-    m_selectedPoint.reset();
-    m_selectedChat.reset();
-    m_selectedSquare.reset();
-    updateSelectionLayer();
-    updatePanel();
-}
-
-void MapPage::_onClusterTap(const _PointCluster &cluster)
-{
-    if (cluster.points.isEmpty())
-        return;
-    double south = cluster.points.first().latitude;
-    double north = south;
-    double west = cluster.points.first().longitude;
-    double east = west;
-    for (const Point &point : cluster.points) {
-        south = std::min(south, point.latitude);
-        north = std::max(north, point.latitude);
-        west = std::min(west, point.longitude);
-        east = std::max(east, point.longitude);
-    }
-    const map::LatLngBounds bounds { { south - kClusterFitPadding, west - kClusterFitPadding },
-        { north + kClusterFitPadding, east + kClusterFitPadding } };
-    m_map->fitBounds(bounds, QMarginsF(50, 50, 50, 50));
-}
 
 void MapPage::changeEvent(QEvent *event)
 {
@@ -539,62 +376,7 @@ void MapPage::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-void MapPage::updatePanel()
-{
-    const AppLocalizations l10n = strings();
-    _InfoPanel *next = nullptr;
-    if (m_selectedPoint) {
-        const Point point = *m_selectedPoint;
-        next = new _InfoPanel(
-            new PointMarkerWidget(point.emoji, point.color, 36), point.name,
-            point.description.isEmpty() ? std::nullopt : std::optional<QString>(point.description), std::nullopt,
-            l10n.openPoint(), [this, point] { _openPoint(point); }, m_mapArea);
-    } else if (m_selectedChat) {
-        const Chat chat = *m_selectedChat;
-        const bool hasDescription = chat.description && !chat.description->isEmpty();
-        next = new _InfoPanel(
-            new ChatFlagAvatar(chat.color, chat.icon, 36, false), chat.name,
-            hasDescription ? chat.description : std::nullopt, l10n.memberCountShort(chat.memberCount), l10n.openChat(),
-            [this, chat] {
-                _dismissPanel();
-                _openChat(chat);
-            },
-            m_mapArea);
-    }
-    if (next) {
-        if (m_panel)
-            m_panel->deleteLater();
-        m_panel = next;
-        m_panel->show();
-    }
-    const double target = next ? 1.0 : 0.0;
-    if (m_panelAnimation->state() == QAbstractAnimation::Running)
-        m_panelAnimation->stop();
-    if (std::abs(m_panelProgress - target) < 1e-9) {
-        if (!next && m_panel) { // hidden already: nothing to slide
-            m_panel->deleteLater();
-            m_panel = nullptr;
-        }
-        layoutOverlays();
-        return;
-    }
-    m_panelAnimation->setStartValue(m_panelProgress);
-    m_panelAnimation->setEndValue(target);
-    m_panelAnimation->start();
-    layoutOverlays();
-}
-
-void MapPage::_openChat(const Chat &chat)
-{
-    openChatFromMap(this, chat);
-}
-
-void MapPage::_openPoint(const Point &point)
-{
-    openPointFromMap(this, point);
-}
-
-// ---- Location and check-in
+// ---- Location
 
 QCoro::Task<void> MapPage::_goToCurrentLocation()
 {
@@ -617,87 +399,6 @@ QCoro::Task<void> MapPage::_goToCurrentLocation()
         // Going to the user's place is a convenience: failures leave the map where it is.
         qCInfo(mapPageLog).noquote() << "current location unavailable:" << error.what();
     }
-}
-
-void MapPage::setCheckinRunning(bool running)
-{
-    m_checkinRunning = running;
-    m_checkinButton->setEnabled(!running);
-    m_checkinButton->setIcon(running ? QIcon() : materialIcon(QStringLiteral("where_to_vote"), Qt::white, 24));
-    m_checkinSpinner->setVisible(running);
-}
-
-QCoro::Task<void> MapPage::_onCheckinPressed()
-{
-    if (m_checkinRunning)
-        co_return;
-    setCheckinRunning(true);
-    QPointer<MapPage> self(this);
-    const AppLocalizations l10n = strings();
-    LocationService &location = LocationService::instance();
-    try {
-        do {
-            const LocationService::Access access = co_await location.ensureAccess();
-            if (!self)
-                co_return;
-            if (access != LocationService::Access::granted) {
-                showTransientBar(this, l10n.checkinLocationError());
-                break;
-            }
-            const DevicePosition position = co_await location.currentPosition();
-            if (!self)
-                co_return;
-            m_checkinSquare = squaregrid::squareCentre({ position.latitude, position.longitude });
-            updateCheckinLayer();
-
-            QList<Chat> candidates;
-            if (const auto *loaded = m_bloc ? std::get_if<MapLoaded>(&m_bloc->state()) : nullptr) {
-                for (const Chat &chat : loaded->chats) {
-                    if (_chatHasSquare(chat, *m_checkinSquare))
-                        candidates.append(chat);
-                }
-            }
-            if (candidates.isEmpty()) {
-                showTransientBar(this, l10n.checkinNoChatInSquare());
-                break;
-            }
-
-            const QList<Chat> mine = co_await sl.get<GetChatsUsecase>()->execute();
-            if (!self)
-                co_return;
-            QSet<std::int64_t> memberIds;
-            for (const Chat &chat : mine)
-                memberIds.insert(chat.id);
-            QList<Chat> members;
-            QList<Chat> others;
-            for (const Chat &chat : std::as_const(candidates))
-                (memberIds.contains(chat.id) ? members : others).append(chat);
-
-            if (!members.isEmpty()) {
-                const bool checkedIn = co_await showCheckinDialog(this, members, position.latitude, position.longitude);
-                if (!self)
-                    co_return;
-                if (checkedIn)
-                    showTransientBar(this, l10n.checkinSuccessful(), { TransientBarKind::Success });
-                break;
-            }
-            const Chat first = others.first();
-            const bool join = co_await askToJoin(this, first.name);
-            if (!self)
-                co_return;
-            // Joining happens in the conversation.
-            if (join)
-                _openChat(first);
-        } while (false);
-    } catch (const std::exception &error) {
-        if (self)
-            showTransientBar(this, l10n.checkinError(_extractErrorMessage(error)), { TransientBarKind::Error });
-    }
-    if (!self)
-        co_return;
-    setCheckinRunning(false);
-    m_checkinSquare.reset();
-    updateCheckinLayer();
 }
 
 } // namespace moxil
