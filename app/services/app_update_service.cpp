@@ -3,6 +3,7 @@
 #include "core/constants/api_config.h"
 #include "core/di/provider.h"
 #include "core/locale/locale_service.h"
+#include "core/utils/later_deleter.h"
 #include "platform/package_info.h"
 #include "platform/preferences.h"
 #include "presentation/widgets/transient_bar.h"
@@ -220,12 +221,13 @@ QCoro::Task<void> AppUpdateService::checkForUpdate(QWidget *context)
 
 QCoro::Task<std::optional<json>> AppUpdateService::_fetchManifest()
 {
-    // A client of its own: no bearer token, no sign-out on 401.
-    QNetworkAccessManager manager;
+    // A client of its own: no bearer token, no sign-out on 401. Both go from the event loop: this coroutine
+    // ends inside the reply's `finished`.
+    const std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new QNetworkAccessManager);
     QNetworkRequest request { QUrl(manifestUrl()) };
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(kManifestTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager->get(request));
     co_await reply.get();
 
     if (reply->error() != QNetworkReply::NoError)
@@ -336,10 +338,11 @@ QCoro::Task<std::optional<QString>> AppUpdateService::_downloadInstaller(QString
         if (!part->open(QIODevice::WriteOnly))
             co_return std::nullopt;
 
-        QNetworkAccessManager manager;
+        // Both go from the event loop: this coroutine ends inside the reply's `finished`.
+        const std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new QNetworkAccessManager);
         QNetworkRequest request(address);
         request.setTransferTimeout(kDownloadReceiveTimeoutMs);
-        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        const std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager->get(request));
         bool writeFailed = false;
         QFile *file = part.get();
         QNetworkReply *raw = reply.get();

@@ -18,5 +18,9 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     // Tests wait for and count diagnostic lines that a normal run leaves off.
     QLoggingCategory::setFilterRules(QStringLiteral("moxil.*.debug=true"));
-    return moxil::test::runAllTestsGuarded();
+    const int result = moxil::test::runAllTestsGuarded();
+    // What the tests released through deleteLater (network managers with their threads) goes before the
+    // application object.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }

@@ -1,6 +1,7 @@
 #include "data/repositories/search_repository_impl.h"
 
 #include "core/utils/errors.h"
+#include "core/utils/later_deleter.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/remote/http_client.h"
 
@@ -14,7 +15,9 @@ namespace moxil {
 SearchRepositoryImpl::SearchRepositoryImpl(std::shared_ptr<ApiDataSource> apiDataSource,
                                            std::shared_ptr<QNetworkAccessManager> network)
     : m_api(std::move(apiDataSource)),
-      m_network(network ? std::move(network) : std::make_shared<QNetworkAccessManager>())
+      // Released from the event loop: the last search holding it ends inside its reply's `finished`.
+      m_network(network ? std::move(network)
+                        : std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager, LaterDeleter()))
 {
 }
 
@@ -48,7 +51,8 @@ QCoro::Task<SearchResultDto> SearchRepositoryImpl::searchOrThrow(QString query)
     if (token)
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
-    std::unique_ptr<QNetworkReply> reply(network->get(request));
+    // Released from the event loop: this coroutine ends inside the reply's `finished`.
+    const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->get(request));
     co_await qCoro(reply.get()).waitForFinished();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -1,12 +1,10 @@
 // The REST client against hostile input over loopback: dot path segments, replies nested absurdly deep,
 // damaged text inside a page, and replies larger than the client accepts.
 
+#include "fixed_answer_server.h"
 #include "operations_test_support.h"
 
 #include "data/datasources/remote/reply_body.h"
-
-#include <QTcpServer>
-#include <QTcpSocket>
 
 using namespace moxil;
 using namespace moxil::test;
@@ -46,33 +44,6 @@ int depthOf(const json &value)
     }
     return depth;
 }
-
-// A server on loopback that answers every connection with a fixed response, then closes it.
-class RawServer {
-public:
-    explicit RawServer(QByteArray response)
-        : m_response(std::move(response))
-    {
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool())
-                        return;
-                    socket->setProperty("answered", true);
-                    socket->write(m_response);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
-    }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/big").arg(m_server.serverPort())); }
-
-private:
-    QTcpServer m_server;
-    QByteArray m_response;
-};
 
 } // namespace
 
@@ -218,7 +189,7 @@ TEST_F(HostileInputTest, RepliesLargerThanTheCapFail)
         const bool accepted = size <= cap;
 
         backend->reply("GET", QStringLiteral("/big"), Reply::raw(200, body(size), "application/json"));
-        RawServer unannounced(
+        FixedAnswerServer unannounced(
             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + body(size));
         for (const QUrl &url : { at(QStringLiteral("/big")), unannounced.url() }) {
             SCOPED_TRACE(url.toString().toStdString());

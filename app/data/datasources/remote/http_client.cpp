@@ -1,6 +1,7 @@
 #include "data/datasources/remote/http_client.h"
 
 #include "core/utils/errors.h"
+#include "core/utils/later_deleter.h"
 #include "data/datasources/remote/one_shot_upload.h"
 #include "data/datasources/remote/reply_body.h"
 #include "data/datasources/remote/reply_size_limit.h"
@@ -26,6 +27,13 @@ bool isIdempotent(const QByteArray &method)
     return std::find(std::begin(idempotent), std::end(idempotent), method.toUpper()) != std::end(idempotent);
 }
 
+// The last request holding a manager ends inside its reply's `finished`; deleted there, the manager would take
+// the reply with it while Qt is still inside the reply's signal.
+std::shared_ptr<QNetworkAccessManager> newManager()
+{
+    return std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager, LaterDeleter());
+}
+
 QString transportFailure(const QString &target, const QNetworkReply &reply, std::chrono::milliseconds timeout)
 {
     // Qt ends a transfer that stays silent past its timeout as cancelled; nothing else here cancels one.
@@ -37,7 +45,7 @@ QString transportFailure(const QString &target, const QNetworkReply &reply, std:
 } // namespace
 
 HttpClient::HttpClient()
-    : m_manager(std::make_shared<QNetworkAccessManager>()), m_onceManager(std::make_shared<QNetworkAccessManager>())
+    : m_manager(newManager()), m_onceManager(newManager())
 {
 }
 
@@ -103,13 +111,13 @@ QCoro::Task<HttpResponse> HttpClient::perform(QByteArray method, QUrl url, std::
         payload = QByteArray::fromStdString(body->dump());
     }
 
-    // Declared before the reply, so it outlives it.
-    std::unique_ptr<OneShotUpload> upload;
-    std::unique_ptr<QNetworkReply> reply;
+    // The reply goes from the event loop: this coroutine runs to its end inside the reply's `finished`.
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply;
     if (once) {
         request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
-        upload = std::make_unique<OneShotUpload>(std::move(payload));
-        reply.reset(manager->sendCustomRequest(request, method, upload.get()));
+        auto *upload = new OneShotUpload(std::move(payload));
+        reply.reset(manager->sendCustomRequest(request, method, upload));
+        upload->setParent(reply.get()); // outlives the reply's use of it
     } else {
         reply.reset(manager->sendCustomRequest(request, method, payload));
     }

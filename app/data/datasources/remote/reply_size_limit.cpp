@@ -8,11 +8,13 @@ ReplySizeLimit::ReplySizeLimit(QNetworkReply &reply, qint64 maxBytes)
 {
     QNetworkReply *const watched = &reply;
     const std::shared_ptr<bool> exceeded = m_exceeded;
+    // The abort waits for the event loop: abort() emits `finished` at once, and whoever awaits the reply
+    // would run on (and release it) inside the signal being handled here.
     const auto stop = [watched, exceeded] {
         if (*exceeded)
             return;
         *exceeded = true;
-        watched->abort();
+        QMetaObject::invokeMethod(watched, &QNetworkReply::abort, Qt::QueuedConnection);
     };
     QObject::connect(watched, &QNetworkReply::metaDataChanged, watched, [watched, maxBytes, stop] {
         const QVariant length = watched->header(QNetworkRequest::ContentLengthHeader);

@@ -1,8 +1,9 @@
 #pragma once
 
-// Stops a reply whose body would pass a byte limit: at once when its Content-Length announces more, else as
-// soon as the bytes buffered so far pass it (a body without Content-Length, or one Qt decompresses). The
-// reply then finishes aborted and exceeded() is true. Holds on only as long as the reply exists.
+// Stops a reply whose body would pass a byte limit: when its Content-Length announces more, else as soon as
+// the bytes buffered so far pass it (a body without Content-Length, or one Qt decompresses). The
+// reply then finishes aborted, from the event loop rather than inside the signal that showed the size, and
+// exceeded() is true from that signal on. Holds on only as long as the reply exists.
 
 #include <QtGlobal>
 
