@@ -9,6 +9,7 @@
 // minimum and maximum, then the resident and peak memory (VmRSS, VmHWM) after the runs.
 
 #include "core/db/database_paths.h"
+#include "presentation/app/app_entry.h"
 #include "presentation/shell/injection_container.h"
 #include "core/di/service_locator.h"
 #include "data/local/local_database.h"
@@ -145,6 +146,6 @@ int main(int argc, char **argv)
     std::fprintf(stdout, "first painted page: median %.2f ms (min %.2f, max %.2f) over %d runs\n", millis[runs / 2],
         millis.front(), millis.back(), runs);
     std::fprintf(stdout, "after opening: RSS %ld kB, peak %ld kB\n", statusKb("VmRSS:"), statusKb("VmHWM:"));
-    sl.clear();
+    appShutdown();
     return 0;
 }

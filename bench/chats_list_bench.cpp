@@ -13,6 +13,7 @@
 // Compare the pairs: frame_median_ms of the scroll frames, the per-iteration time of the others.
 
 #include "core/db/database_paths.h"
+#include "presentation/app/app_entry.h"
 #include "presentation/shell/injection_container.h"
 #include "core/di/service_locator.h"
 #include "data/local/local_database.h"
@@ -103,10 +104,15 @@ struct World {
     }
 };
 
+// Both worlds are built by the first benchmark that needs them and released by main() while the application
+// object and the registry still exist.
+std::unique_ptr<World> g_world;
+
 World &world()
 {
-    static World w;
-    return w;
+    if (!g_world)
+        g_world = std::make_unique<World>();
+    return *g_world;
 }
 
 template<typename Make> void firstPaint(benchmark::State &state, Make make)
@@ -238,10 +244,13 @@ struct SearchWorld {
     }
 };
 
+std::unique_ptr<SearchWorld> g_searchWorld;
+
 SearchWorld &searchWorld()
 {
-    static SearchWorld w;
-    return w;
+    if (!g_searchWorld)
+        g_searchWorld = std::make_unique<SearchWorld>();
+    return *g_searchWorld;
 }
 
 void BM_LocalMessageSearch(benchmark::State &state)
@@ -316,6 +325,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    sl.clear();
+    g_world.reset();
+    g_searchWorld.reset();
+    appShutdown();
     return 0;
 }

@@ -212,10 +212,15 @@ struct Fixture {
     }
 };
 
+// Built by the first benchmark that needs it, released by main() while the application object still exists:
+// its map view is a widget.
+std::unique_ptr<Fixture> g_fixture;
+
 Fixture &fixture()
 {
-    static Fixture f;
-    return f;
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
 }
 
 void runFrames(benchmark::State &state, MapView &view, QImage &frame, const QList<Camera> &cameras)
@@ -331,5 +336,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_fixture.reset();
     return 0;
 }
