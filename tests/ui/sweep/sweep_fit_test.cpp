@@ -10,8 +10,6 @@
 #include <QSet>
 #include <QWidget>
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
 namespace moxil::test {
@@ -67,21 +65,28 @@ TEST_P(SweepFit, KeepsTheSmallestWindowAndNeedsNoSidewaysScrolling)
 INSTANTIATE_TEST_SUITE_P(Routes, SweepFit, ::testing::ValuesIn(sweepRouteList()),
     [](const ::testing::TestParamInfo<SweepRoute> &info) { return sweepRouteName(info.param); });
 
-// The list above comes from the route table: every page of it is swept, with arguments of every kind.
+// The list above is written out: it names every page of the route table, names no page the table lacks, and
+// each of its entries has a location the router builds for that name.
 TEST(SweepRoutes, CoverEveryPageOfTheRouteTable)
 {
     const QList<SweepRoute> swept = sweepRoutes();
     const QList<QString> pages = routeTablePageNames();
     ASSERT_FALSE(pages.isEmpty());
-    for (const QString &name : pages) {
-        const bool covered
-            = std::any_of(swept.begin(), swept.end(), [&](const SweepRoute &route) { return route.routeName == name; });
-        EXPECT_TRUE(covered) << name.toStdString();
-    }
-    // Ids are unique, so every route is a test of its own.
-    QSet<QString> ids;
+    QSet<QString> sweptNames;
     for (const SweepRoute &route : swept)
-        EXPECT_TRUE(!ids.contains(route.id) && (ids.insert(route.id), true)) << route.id.toStdString();
+        sweptNames.insert(route.routeName);
+    for (const QString &name : pages)
+        EXPECT_TRUE(sweptNames.contains(name)) << "a page of the route table is not swept: " << name.toStdString();
+    for (const QString &name : std::as_const(sweptNames))
+        EXPECT_TRUE(pages.contains(name)) << "the sweep names a page the route table lacks: " << name.toStdString();
+    QSet<QString> ids;
+    for (const SweepRoute &route : swept) {
+        EXPECT_TRUE(route.location.startsWith(QLatin1Char('/')))
+            << route.id.toStdString() << ": its arguments do not fit the route's path";
+        // Ids are unique, so every route is a test of its own.
+        EXPECT_FALSE(ids.contains(route.id)) << route.id.toStdString();
+        ids.insert(route.id);
+    }
 }
 
 } // namespace

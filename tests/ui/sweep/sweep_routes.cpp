@@ -1,78 +1,77 @@
 #include "ui/sweep/sweep_routes.h"
 
+#include "presentation/navigation/app_router.h"
 #include "presentation/navigation/route.h"
 #include "presentation/shell/route_table.h"
-
-#include <QRegularExpression>
 
 namespace moxil::test {
 
 namespace {
 
-struct Argument {
-    QString kind; // appended to the id; empty when the parameter has one kind only
-    QString value;
+// One page of the sweep: the route's name, the kind of its argument (empty when it takes one kind only) and
+// what the router needs to build its location.
+struct Row {
+    const char *routeName;
+    const char *kind;
+    AppRouter::Parameters pathParameters;
+    AppRouter::Parameters queryParameters;
 };
 
-// The kinds each path parameter is swept with. The chat's own page is seen from every seat; the pages nested
-// in it (info, admin pages) from the owner's seat, which shows all their controls, and the info page also from a
-// member's and from the direct chat.
-QList<Argument> argumentsFor(const QString &parameter, const QString &routeName)
+// The pages swept, written out. A chat is seen from every seat; the pages nested in it (info, admin pages) from
+// the owner's seat, which shows all their controls, and the info page also from a member's and from the direct
+// chat. The points list shows one chat's points, as its openers ask.
+QList<Row> rows()
 {
     using namespace sweepdemo;
-    if (parameter == QLatin1String("chatId")) {
-        if (routeName == QLatin1String("chat"))
-            return { { QStringLiteral("owner"), ownChat }, { QStringLiteral("member"), memberChat },
-                { QStringLiteral("admin"), adminChat }, { QStringLiteral("outside"), outsideChat },
-                { QStringLiteral("direct"), directChat } };
-        if (routeName == QLatin1String("chat-info"))
-            return { { QStringLiteral("owner"), ownChat }, { QStringLiteral("member"), memberChat },
-                { QStringLiteral("direct"), directChat } };
-        return { { QString(), ownChat } };
-    }
-    if (parameter == QLatin1String("pointId"))
-        return { { QStringLiteral("own"), ownPoint }, { QStringLiteral("other"), otherPoint },
-            { QStringLiteral("outside"), outsidePoint } };
-    if (parameter == QLatin1String("username"))
-        return { { QStringLiteral("own"), ownUser }, { QStringLiteral("other"), otherUser } };
-    return {};
-}
-
-// What the openers put in the query of a page that reads one: the points list shows one chat's points.
-QString queryFor(const QString &routeName)
-{
-    if (routeName == QLatin1String("points-list"))
-        return QStringLiteral("?chatId=") + sweepdemo::ownChat;
-    return {};
-}
-
-void collect(const QList<Route> &routes, const QString &parentPath, QList<SweepRoute> &into)
-{
-    static const QRegularExpression parameterPattern(QStringLiteral(":([A-Za-z]+)"));
-    for (const Route &route : routes) {
-        const QString path = route.path.startsWith(QLatin1Char('/')) ? route.path
-                                                                      : parentPath + QLatin1Char('/') + route.path;
-        if (route.page) {
-            // The paths of the table take one parameter at most.
-            const QRegularExpressionMatch parameter = parameterPattern.match(path);
-            QList<Argument> arguments = { { QString(), QString() } };
-            if (parameter.hasMatch())
-                arguments = argumentsFor(parameter.captured(1), route.name);
-            for (const Argument &argument : arguments) {
-                SweepRoute entry;
-                entry.routeName = route.name;
-                entry.location = parameter.hasMatch() ? QString(path).replace(parameter.captured(0), argument.value)
-                                                      : path;
-                entry.location += queryFor(route.name);
-                entry.id = route.name;
-                if (!argument.kind.isEmpty())
-                    entry.id += QLatin1Char('_') + argument.kind;
-                entry.id.replace(QLatin1Char('-'), QLatin1Char('_'));
-                into << entry;
-            }
-        }
-        collect(route.routes, path, into);
-    }
+    const auto chat = [](const QString &id) { return AppRouter::Parameters { { QStringLiteral("chatId"), id } }; };
+    const auto point = [](const QString &id) { return AppRouter::Parameters { { QStringLiteral("pointId"), id } }; };
+    const auto user = [](const QString &name) { return AppRouter::Parameters { { QStringLiteral("username"), name } }; };
+    return {
+        { "chats", "", {}, {} },
+        { "map", "", {}, {} },
+        { "notifications", "", {}, {} },
+        { "profile", "", {}, {} },
+        { "chat-create", "", {}, {} },
+        { "chat-new-direct", "", {}, {} },
+        { "profile-edit", "", {}, {} },
+        { "privacy-settings", "", {}, {} },
+        { "notification-settings", "", {}, {} },
+        { "security-settings", "", {}, {} },
+        { "account-settings", "", {}, {} },
+        { "blocked-users", "", {}, {} },
+        { "reputation", "", {}, {} },
+        { "chat", "owner", chat(ownChat), {} },
+        { "chat", "member", chat(memberChat), {} },
+        { "chat", "admin", chat(adminChat), {} },
+        { "chat", "outside", chat(outsideChat), {} },
+        { "chat", "direct", chat(directChat), {} },
+        { "chat-moderation", "", chat(ownChat), {} },
+        { "chat-invite", "", chat(ownChat), {} },
+        { "chat-info", "owner", chat(ownChat), {} },
+        { "chat-info", "member", chat(memberChat), {} },
+        { "chat-info", "direct", chat(directChat), {} },
+        { "chat-edit", "", chat(ownChat), {} },
+        { "chat-map", "", chat(ownChat), {} },
+        { "chat-roles", "", chat(ownChat), {} },
+        { "chat-bans", "", chat(ownChat), {} },
+        { "chat-leaderboard", "", chat(ownChat), {} },
+        { "chat-ttl", "", chat(ownChat), {} },
+        { "wallet", "", {}, {} },
+        { "buy-tolvens", "", {}, {} },
+        { "ad-rewards", "", {}, {} },
+        { "referrals", "", {}, {} },
+        { "point-create-map", "", {}, {} },
+        { "points-list", "", {}, chat(ownChat) },
+        { "point-details", "own", point(ownPoint), {} },
+        { "point-details", "other", point(otherPoint), {} },
+        { "point-details", "outside", point(outsidePoint), {} },
+        { "checkin", "", {}, {} },
+        { "user-profile", "own", user(ownUser), {} },
+        { "user-profile", "other", user(otherUser), {} },
+        { "login", "", {}, {} },
+        { "register", "", {}, {} },
+        { "forgot-password", "", {}, {} },
+    };
 }
 
 void collectNames(const QList<Route> &routes, QList<QString> &into)
@@ -88,8 +87,19 @@ void collectNames(const QList<Route> &routes, QList<QString> &into)
 
 QList<SweepRoute> sweepRoutes()
 {
+    // The router's own way from a name to a location, over the application's table.
+    const AppRouter router(routeTable());
     QList<SweepRoute> routes;
-    collect(routeTable(), QString(), routes);
+    for (const Row &row : rows()) {
+        SweepRoute entry;
+        entry.routeName = QString::fromLatin1(row.routeName);
+        entry.location = router.namedLocation(entry.routeName, row.pathParameters, row.queryParameters);
+        entry.id = entry.routeName;
+        if (*row.kind)
+            entry.id += QLatin1Char('_') + QLatin1String(row.kind);
+        entry.id.replace(QLatin1Char('-'), QLatin1Char('_'));
+        routes << entry;
+    }
     return routes;
 }
 

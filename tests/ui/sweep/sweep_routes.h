@@ -2,6 +2,8 @@
 
 // Every page of the application's route table, each with the arguments of one demo chat, point or user of
 // every kind the dev server's demo world holds (tools/devserver/demo_data.cpp): the sweep tests walk this list.
+// The list is written out, not derived from the table, so that a page added to the table without a place in
+// the sweep shows up (SweepRoutes.CoverEveryPageOfTheRouteTable).
 
 #include <QList>
 #include <QString>
@@ -31,12 +33,12 @@ inline const QString ownUser = QStringLiteral("demo");
 inline const QString otherUser = QStringLiteral("maria");
 } // namespace sweepdemo
 
-// Every page route of routeTable() (redirects left out), one entry per kind of argument its parameters take.
+// The pages swept, one entry per kind of argument; each location is built by the router from the route's name.
 QList<SweepRoute> sweepRoutes();
 // The same as a standard vector, for ::testing::ValuesIn.
 std::vector<SweepRoute> sweepRouteList();
 
-// The route names of the table's pages, nested ones included: what sweepRoutes() must cover.
+// The route names of the table's pages (redirects left out), nested ones included: what sweepRoutes() must cover.
 QList<QString> routeTablePageNames();
 
 // For gtest's parameter names and failure messages.
