@@ -1,7 +1,7 @@
 // A request that runs cannot be sent a second time nor its dialog dismissed: the username change in the
 // profile editor (each way of closing a dialog from outside, while it runs; its answer still reaches the editor), a
-// username restore pressed twice, and a report's approval chip pressed twice. Each answer is held by the fake
-// backend until the second press or dismissal has been tried.
+// username restore pressed twice, and a report's approval chip pressed twice, one case each. Each answer is held
+// by the fake backend until the second press or dismissal has been tried.
 
 #include "presentation/bloc/profile/profile_bloc.h"
 #include "presentation/pages/notifications/notification_list_model.h"
@@ -16,8 +16,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cctype>
 #include <functional>
-#include <iterator>
+#include <string>
 #include <vector>
 
 namespace moxil::test {
@@ -47,9 +48,10 @@ protected:
                     { "count", 3 }, { "message_preview", "spam" } } }) } });
     }
 
+public:
     EditProfilePage *openEditor()
     {
-        auto *editor = place(new EditProfilePage, true);
+        editor = place(new EditProfilePage, true);
         EXPECT_TRUE(eventually([&] {
             return editor->findChild<QPushButton *>(QStringLiteral("editProfileRestore:alice_old")) != nullptr;
         }));
@@ -65,106 +67,143 @@ protected:
         return nullptr;
     }
 
-    QString editorUsername(EditProfilePage *editor) const
+    QString editorUsername() const
     {
-        return editor->findChild<QLineEdit *>(QStringLiteral("editProfileUsername"))->text();
+        return editor ? editor->findChild<QLineEdit *>(QStringLiteral("editProfileUsername"))->text() : QString();
     }
-};
 
-TEST_F(RunningRequestsTest, ARunningRequestIsNotRepeatedNorItsDialogDismissed)
-{
-    struct Case {
-        const char *name;
-        QByteArray method;
-        QString path;
-        // Starts the request (its answer is held) and returns the second try: another press or a dismissal.
-        std::function<std::function<void()>()> start;
-        // What the answer did once released.
-        std::function<bool()> applied;
-    };
+    // The editor (its profile loaded) with its username dialog opened and `username` typed; the dialog, or nullptr when none opened.
+    ModalOverlay *typeNewUsername(const char *username)
+    {
+        openEditor();
+        EXPECT_TRUE(eventually([&] { return bloc->is<ProfileLoaded>(); }));
+        QTest::mouseClick(
+            editor->findChild<QPushButton *>(QStringLiteral("editProfileChangeUsername")), Qt::LeftButton);
+        ModalOverlay *dialog = usernameDialog();
+        EXPECT_NE(dialog, nullptr);
+        if (dialog)
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("usernameDialogField")), username);
+        return dialog;
+    }
+
+    NotificationsPage *openNotifications()
+    {
+        notificationsPage = place(new NotificationsPage, true);
+        return notificationsPage;
+    }
+
+    static void confirm(ModalOverlay *dialog)
+    {
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("usernameDialogConfirm")), Qt::LeftButton);
+    }
+
     EditProfilePage *editor = nullptr;
     NotificationsPage *notificationsPage = nullptr;
-    const auto changeUsername = [&](std::function<void(ModalOverlay *)> dismiss) {
-        return [&, dismiss]() -> std::function<void()> {
-            editor = openEditor();
-            QTest::mouseClick(
-                editor->findChild<QPushButton *>(QStringLiteral("editProfileChangeUsername")), Qt::LeftButton);
-            ModalOverlay *dialog = usernameDialog();
-            EXPECT_NE(dialog, nullptr);
+};
+
+// A request whose answer the backend holds, and the second try made while it runs.
+struct RunningCase {
+    std::string name;
+    QByteArray method;
+    QString path;
+    // Starts the request and returns the second try: another press or a dismissal.
+    std::function<std::function<void()>(RunningRequestsTest &)> start;
+    // What the answer did once released.
+    std::function<bool(RunningRequestsTest &)> applied;
+    bool hasDialog = false; // the username dialog, which stays while its change runs
+};
+
+// The username change, its dialog then tried to be closed with `gesture`.
+RunningCase usernameChangeDismissed(const DismissGesture &gesture)
+{
+    return { std::string("username change, then ") + gesture.name, "PUT", QStringLiteral("/users/me/username"),
+        [dismiss = gesture.apply](RunningRequestsTest &t) -> std::function<void()> {
+            ModalOverlay *dialog = t.typeNewUsername("alice_new");
             if (!dialog)
                 return [] {};
-            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("usernameDialogField")), "alice_new");
-            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("usernameDialogConfirm")), Qt::LeftButton);
+            RunningRequestsTest::confirm(dialog);
             return [dialog, dismiss] { dismiss(dialog); };
-        };
-    };
-    const auto usernameArrived = [&] { return editor && editorUsername(editor) == QLatin1String("alice_new"); };
-    std::vector<Case> cases;
-    for (const DismissGesture &gesture : dismissGestures()) {
-        cases.push_back({ gesture.name, "PUT", QStringLiteral("/users/me/username"), changeUsername(gesture.apply),
-            usernameArrived });
-    }
-    const Case others[] = {
-        { "username restore pressed twice", "POST", "/users/me/username/restore",
-            [&]() -> std::function<void()> {
-                editor = openEditor();
-                const auto restore = [&] {
-                    QPushButton *button
-                        = editor->findChild<QPushButton *>(QStringLiteral("editProfileRestore:alice_old"));
-                    // A press as the user makes it, even on a button that looks resting.
-                    if (button)
-                        emit button->clicked();
-                };
-                restore();
-                return restore;
-            },
-            [&] { return editor && editorUsername(editor) == QLatin1String("alice_old"); } },
-        { "report approval pressed twice", "POST", "/chats/11/reports/77/approve",
-            [&]() -> std::function<void()> {
-                notificationsPage = place(new NotificationsPage, true);
-                EXPECT_TRUE(eventually([&] { return notificationsPage->model()->rowCount() == 1; }));
-                const AppNotification n = *notificationsPage->model()->at(0);
-                const QPoint chip = notificationsPage->delegate()
-                                        ->layoutFor(n, notificationsPage->tileRect(0),
-                                            notificationsPage->listView()->layoutDirection())
-                                        .chips[0]
-                                        .center();
-                const auto press = [&, chip] { notificationsPage->clickTile(0, chip); };
-                press();
-                return press;
-            },
-            [&] { return notificationsPage && notificationsPage->model()->rowCount() == 0; } },
-    };
-    cases.insert(cases.end(), std::begin(others), std::end(others));
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        backend->clearRequests();
-        account->user["username"] = "alice";
-        backend->holdNext(c.method, c.path); // only the first: a second one, had it been sent, is answered
-        const std::function<void()> again = c.start();
-        ASSERT_TRUE(eventually([&] { return backend->heldCount() == 1; })) << "the first request is on its way";
-        again();
-        QTest::qWait(100); // time for a second request to arrive, had one been sent
-        EXPECT_EQ(backend->requestsTo(c.method, c.path).size(), 1);
-        if (c.path == QLatin1String("/users/me/username")) {
-            EXPECT_NE(usernameDialog(), nullptr) << "the dialog stays while its change runs";
-        }
-        backend->releaseHeld();
-        ASSERT_TRUE(eventually(c.applied)) << "the answer reached the page";
-        EXPECT_EQ(usernameDialog(), nullptr);
-    }
+        },
+        [](RunningRequestsTest &t) { return t.editorUsername() == QLatin1String("alice_new"); }, true };
+}
 
-    // After a change whose dialog was tried to be closed, a save carries the new username, never the old one.
-    backend->clearRequests();
-    editor = openEditor();
-    ASSERT_TRUE(eventually([&] { return bloc->is<ProfileLoaded>(); }));
-    QTest::mouseClick(
-        editor->findChild<QPushButton *>(QStringLiteral("editProfileChangeUsername")), Qt::LeftButton);
-    ModalOverlay *dialog = usernameDialog();
+RunningCase usernameRestoredTwice()
+{
+    return { "username restore pressed twice", "POST", QStringLiteral("/users/me/username/restore"),
+        [](RunningRequestsTest &t) -> std::function<void()> {
+            t.openEditor();
+            const auto restore = [&t] {
+                auto *button = t.editor->findChild<QPushButton *>(QStringLiteral("editProfileRestore:alice_old"));
+                // A press as the user makes it, even on a button that looks resting.
+                if (button)
+                    emit button->clicked();
+            };
+            restore();
+            return restore;
+        },
+        [](RunningRequestsTest &t) { return t.editorUsername() == QLatin1String("alice_old"); } };
+}
+
+RunningCase reportApprovedTwice()
+{
+    return { "report approval pressed twice", "POST", QStringLiteral("/chats/11/reports/77/approve"),
+        [](RunningRequestsTest &t) -> std::function<void()> {
+            NotificationsPage *page = t.openNotifications();
+            EXPECT_TRUE(eventually([&] { return page->model()->rowCount() == 1; }));
+            const AppNotification n = *page->model()->at(0);
+            const QPoint chip
+                = page->delegate()->layoutFor(n, page->tileRect(0), page->listView()->layoutDirection()).chips[0].center();
+            const auto press = [page, chip] { page->clickTile(0, chip); };
+            press();
+            return press;
+        },
+        [](RunningRequestsTest &t) { return t.notificationsPage && t.notificationsPage->model()->rowCount() == 0; } };
+}
+
+std::vector<RunningCase> runningCases()
+{
+    std::vector<RunningCase> cases;
+    for (const DismissGesture &gesture : dismissGestures())
+        cases.push_back(usernameChangeDismissed(gesture));
+    cases.push_back(usernameRestoredTwice());
+    cases.push_back(reportApprovedTwice());
+    return cases;
+}
+
+class RunningRequests : public RunningRequestsTest, public ::testing::WithParamInterface<RunningCase> { };
+
+TEST_P(RunningRequests, ARunningRequestIsNotRepeatedNorItsDialogDismissed)
+{
+    const RunningCase &c = GetParam();
+    backend->holdNext(c.method, c.path); // only the first: a second one, had it been sent, is answered
+    const std::function<void()> again = c.start(*this);
+    ASSERT_TRUE(eventually([&] { return backend->heldCount() == 1; })) << "the first request is on its way";
+    again();
+    QTest::qWait(100); // time for a second request to arrive, had one been sent
+    EXPECT_EQ(backend->requestsTo(c.method, c.path).size(), 1);
+    if (c.hasDialog) {
+        EXPECT_NE(usernameDialog(), nullptr) << "the dialog stays while its change runs";
+    }
+    backend->releaseHeld();
+    ASSERT_TRUE(eventually([&] { return c.applied(*this); })) << "the answer reached the page";
+    EXPECT_EQ(usernameDialog(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunningRequests, ::testing::ValuesIn(runningCases()),
+    [](const ::testing::TestParamInfo<RunningCase> &info) {
+        std::string name;
+        for (char c : info.param.name)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+// After a change whose dialog was tried to be closed, a save carries the new username, never the old one.
+TEST_F(RunningRequestsTest, ASaveAfterADismissedChangeCarriesTheNewUsername)
+{
+    ModalOverlay *dialog = typeNewUsername("alice_final");
     ASSERT_NE(dialog, nullptr);
-    QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("usernameDialogField")), "alice_final");
     backend->holdNext("PUT", "/users/me/username");
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("usernameDialogConfirm")), Qt::LeftButton);
+    confirm(dialog);
     ASSERT_TRUE(eventually([&] { return backend->heldCount() == 1; }));
     dismissGestures().front().apply(dialog);
     backend->releaseHeld();
