@@ -4,6 +4,7 @@
 // and the dialogs of the right-hand panel's pages go with the panel.
 
 #include "ui/journey/journey_fixture.h"
+#include "ui/journey/page_placement.h"
 
 #include "demo_world.h"
 #include "support/fake_backend.h"
@@ -37,6 +38,8 @@ namespace moxil {
 namespace {
 
 using test::Layout;
+using test::Place;
+using test::placeOf;
 
 const QString oldTown = QStringLiteral("Old Town Neighbours");
 
@@ -76,11 +79,15 @@ TEST_F(JourneyLists, BackFromTheWalletReturnsToTheProfile)
     ASSERT_TRUE(click(QStringLiteral("navProfile")));
     ASSERT_NE(waitShown<ProfilePage>(), nullptr);
     ASSERT_TRUE(click(QStringLiteral("profileRowWallet")));
-    ASSERT_NE(waitShown<WalletScreen>(), nullptr) << "no wallet on screen";
+    WalletScreen *wallet = waitShown<WalletScreen>();
+    ASSERT_NE(wallet, nullptr) << "no wallet on screen";
+    EXPECT_EQ(placeOf(wallet), Place::route);
     ASSERT_TRUE(waitFor([this] { return backControl() != nullptr; })) << "the wallet offers no way back";
     ASSERT_TRUE(pressBack());
     EXPECT_TRUE(waitGone<WalletScreen>());
-    EXPECT_NE(waitShown<ProfilePage>(), nullptr) << "back did not return to the profile";
+    ProfilePage *profile = waitShown<ProfilePage>();
+    ASSERT_NE(profile, nullptr) << "back did not return to the profile";
+    EXPECT_EQ(placeOf(profile), Place::tab);
     EXPECT_EQ(shown<ChatsListPage>(), nullptr);
 }
 
@@ -110,13 +117,16 @@ TEST_F(JourneyLists, BackFromAMapPointReturnsToTheMapWhereItWas)
         << "no pin of point " << point->id;
     clickAt(map->mapView(), box->center().toPoint());
     ASSERT_TRUE(click(QStringLiteral("mapInfoPanelAction")));
-    ASSERT_NE(waitShown<PointDetailsScreen>(), nullptr) << "no point on screen";
+    PointDetailsScreen *details = waitShown<PointDetailsScreen>();
+    ASSERT_NE(details, nullptr) << "no point on screen";
+    EXPECT_EQ(placeOf(details), Place::route);
 
     ASSERT_TRUE(waitFor([this] { return backControl() != nullptr; })) << "the point offers no way back";
     ASSERT_TRUE(pressBack());
     EXPECT_TRUE(waitGone<PointDetailsScreen>());
     map = waitShown<MapPage>();
     ASSERT_NE(map, nullptr) << "back did not return to the map tab";
+    EXPECT_EQ(placeOf(map), Place::tab);
     ASSERT_TRUE(waitFor([map] { return map->isMapReady(); }));
     EXPECT_TRUE(cameraAt(map, latitude, longitude, zoom));
 
@@ -136,10 +146,13 @@ TEST_F(JourneyLists, AModerationDialogGoesWithThePanelWhenTheWindowNarrows)
         SCOPED_TRACE(tile);
         useLayout(Layout::desktop);
         ASSERT_TRUE(click(QStringLiteral("navChats")));
-        ASSERT_NE(openChat(oldTown), nullptr);
+        ChatScreen *chat = openChat(oldTown);
+        ASSERT_NE(chat, nullptr);
+        EXPECT_EQ(placeOf(chat), Place::panel);
         ASSERT_TRUE(click(QStringLiteral("chatModerationButton")));
         QPointer<ChatModerationPage> page = waitShown<ChatModerationPage>();
         ASSERT_TRUE(page) << "no moderation page on screen";
+        EXPECT_EQ(placeOf(page), Place::panel);
         ASSERT_TRUE(click(QString::fromLatin1(tile)));
         QPointer<ModalOverlay> dialog;
         ASSERT_TRUE(waitFor([&] {
@@ -167,6 +180,7 @@ TEST_F(JourneyLists, AChatCreatedOnTheMapIsInTheChatsList)
     ASSERT_TRUE(click(QStringLiteral("createChatEntry")));
     ChatCreateScreen *create = waitShown<ChatCreateScreen>();
     ASSERT_NE(create, nullptr) << "no chat creation on screen";
+    EXPECT_EQ(placeOf(create), Place::route);
     ASSERT_TRUE(waitFor([create] { return create->mapView()->width() > 0; }));
     // Far from the demo territory, so the square is free.
     create->mapView()->moveTo({ 59.505, 24.905 }, 15, map::CameraChangeCause::drag);
@@ -178,7 +192,9 @@ TEST_F(JourneyLists, AChatCreatedOnTheMapIsInTheChatsList)
     const qsizetype syncs = backend().requestsTo("GET", QStringLiteral("/sync")).size();
     const qint64 balanceBefore = world().balance();
     ASSERT_TRUE(click(QStringLiteral("createChatButton")));
-    ASSERT_NE(waitShown<ChatScreen>(), nullptr) << "the new chat did not open";
+    ChatScreen *created = waitShown<ChatScreen>();
+    ASSERT_NE(created, nullptr) << "the new chat did not open";
+    EXPECT_EQ(placeOf(created), Place::route);
     // The badges' wallet shows what the creation left, though the backend pushed no balance.
     ASSERT_LT(world().balance(), balanceBefore);
     const auto shownBalance = [] {
@@ -190,6 +206,7 @@ TEST_F(JourneyLists, AChatCreatedOnTheMapIsInTheChatsList)
     ASSERT_TRUE(pressBack());
     ChatsListPage *list = waitShown<ChatsListPage>();
     ASSERT_NE(list, nullptr) << "back did not lead to the chats tab";
+    EXPECT_EQ(placeOf(list), Place::tab);
     EXPECT_EQ(shown<ChatCreateScreen>(), nullptr);
     QAbstractItemModel *rows = list->chatsTab()->listView()->model();
     EXPECT_TRUE(waitFor([&] {

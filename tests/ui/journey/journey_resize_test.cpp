@@ -3,6 +3,7 @@
 // and nothing the desktop layout left behind asks for more room than the narrow layout has.
 
 #include "ui/journey/journey_fixture.h"
+#include "ui/journey/page_placement.h"
 #include "ui/sweep/sweep_layout_checks.h"
 
 #include "presentation/navigation/right_panel_stack.h"
@@ -26,9 +27,13 @@ public:
     // The conversation in the panel with its information above it.
     void openChatAndItsInformation()
     {
-        ASSERT_NE(openChat(oldTown), nullptr);
+        ChatScreen *chat = openChat(oldTown);
+        ASSERT_NE(chat, nullptr);
+        EXPECT_EQ(test::placeOf(chat), test::Place::panel);
         ASSERT_TRUE(click(QStringLiteral("chatInfoButton")));
-        ASSERT_NE(waitShown<ChatInfoScreen>(), nullptr);
+        ChatInfoScreen *info = waitShown<ChatInfoScreen>();
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(test::placeOf(info), test::Place::panel);
         RightPanelStack *panel = nullptr;
         ASSERT_TRUE(waitFor([&] {
             panel = window()->findChild<RightPanelStack *>();

@@ -1,9 +1,11 @@
 // The ways between pages, walked as a user walks them through the real application: each row signs in, brings
 // its opener on screen in the desktop (1280x800) or the narrow (420x860) layout, sometimes across a resize,
-// clicks the opener's widget, checks the page that is actually shown (its type and what it received) and takes
-// the back step the screen offers back to the opener.
+// clicks the opener's widget, checks the page that is actually shown (its type, what it received and where it
+// is: the main layout's tab, the right-hand panel, a route over the whole window or a page covering it) and takes
+// the back step the screen offers back to the opener, which is where it was.
 
 #include "ui/journey/journey_fixture.h"
+#include "ui/journey/page_placement.h"
 
 #include "demo_world.h"
 #include "support/fake_backend.h"
@@ -25,6 +27,7 @@
 #include "presentation/pages/direct/start_direct_chat_page.h"
 #include "presentation/pages/point/point_create_map_page.h"
 #include "presentation/pages/point/point_details_screen.h"
+#include "presentation/pages/point/point_edit_page.h"
 #include "presentation/pages/point/points_list_screen.h"
 #include "presentation/pages/profile/edit_profile_page.h"
 #include "presentation/pages/profile/profile_page.h"
@@ -46,6 +49,7 @@ namespace moxil {
 namespace {
 
 using test::Layout;
+using test::Place;
 
 constexpr std::int64_t oldTownId = 11;
 const QString oldTown = QStringLiteral("Old Town Neighbours");
@@ -103,35 +107,61 @@ public:
         clickAt(list->viewport(), target.center());
     }
 
-    // The Old Town conversation, then the profile of one of its senders.
+    // Where a page that a chat, a profile or the chats tab opens must land in the row's layout: in the panel
+    // beside its opener on the desktop layout, as a route on the narrow one.
+    static Place secondary() { return GetParam().layout == Layout::desktop ? Place::panel : Place::route; }
+
+    // Waits for a page of type T on screen and checks where it is.
+    template<typename T>
+    T *expectAt(Place place, const char *what)
+    {
+        T *page = waitShown<T>();
+        EXPECT_NE(page, nullptr) << "no " << what << " on screen";
+        if (page)
+            EXPECT_EQ(test::placeOf(page), place) << what << " opened in the wrong place";
+        return page;
+    }
+
+    // The chats tab's row of `name` clicked: the conversation, where a chat row opens it.
+    ChatScreen *openChatAt(const QString &name, Place place)
+    {
+        ChatScreen *chat = openChat(name);
+        EXPECT_NE(chat, nullptr);
+        if (chat)
+            EXPECT_EQ(test::placeOf(chat), place) << "the conversation opened in the wrong place";
+        return chat;
+    }
+
+    // The Old Town conversation, then the profile of one of its senders; both where the row's layout puts them.
     UserProfilePage *openSenderProfile(const char *key, const char *name)
     {
-        ChatScreen *chat = openChat(oldTown);
-        EXPECT_NE(chat, nullptr);
+        ChatScreen *chat = openChatAt(oldTown, secondary());
         if (!chat)
             return nullptr;
         clickSender(chat, oldTownId, key);
-        return expectProfileOf(key, name);
+        return expectProfileOf(key, name, secondary());
     }
 
     ProfilePage *openOwnProfile()
     {
         EXPECT_TRUE(click(QStringLiteral("navProfile")));
-        ProfilePage *page = waitShown<ProfilePage>();
-        EXPECT_NE(page, nullptr);
+        ProfilePage *page = expectAt<ProfilePage>(Place::tab, "own profile");
         EXPECT_TRUE(waitFor([this] { return visible(QStringLiteral("profileRowEditProfile")) != nullptr; }));
         return page;
     }
 
-    // Takes the back step the screen offers and waits until `Target` is gone and `Opener` is on screen.
+    // Takes the back step the screen offers and waits until `Target` is gone and `Opener` is on screen, in the
+    // place it was opened in.
     template<typename Target, typename Opener>
-    void backTo()
+    void backTo(Place openerPlace)
     {
         ASSERT_TRUE(waitFor([this] { return backControl() != nullptr; }))
             << "the page offers no way back; back buttons: " << backButtons();
         ASSERT_TRUE(pressBack());
         EXPECT_TRUE(waitGone<Target>());
-        EXPECT_NE(waitShown<Opener>(), nullptr) << "back did not return to the opener";
+        Opener *opener = waitShown<Opener>();
+        ASSERT_NE(opener, nullptr) << "back did not return to the opener";
+        EXPECT_EQ(test::placeOf(opener), openerPlace) << "back returned to the opener in another place";
     }
 
     // The back buttons in the window with their state, for a failure's message.
@@ -147,11 +177,10 @@ public:
         return found.join(QStringLiteral(", ")).toStdString();
     }
 
-    // A user profile on screen that received the user's id, and the name the opener held.
-    UserProfilePage *expectProfileOf(const char *key, const char *name)
+    // A user profile on screen at `place` that received the user's id, and the name the opener held.
+    UserProfilePage *expectProfileOf(const char *key, const char *name, Place place)
     {
-        UserProfilePage *profile = waitShown<UserProfilePage>();
-        EXPECT_NE(profile, nullptr) << "no user profile on screen";
+        UserProfilePage *profile = expectAt<UserProfilePage>(place, "user profile");
         if (!profile)
             return nullptr;
         EXPECT_EQ(profile->inputs().username, QString::fromLatin1(key));
@@ -169,25 +198,25 @@ void senderProfile(JourneyWays &t)
     UserProfilePage *profile = t.openSenderProfile("sofia", "Sofia Rossi");
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(profile->inputs().fromChatId, std::optional<QString>(QString::number(oldTownId)));
-    t.backTo<UserProfilePage, ChatScreen>();
+    t.backTo<UserProfilePage, ChatScreen>(t.secondary());
 }
 
 void peerProfile(JourneyWays &t)
 {
-    ASSERT_NE(t.openChat(mariaChat), nullptr);
+    ASSERT_NE(t.openChatAt(mariaChat, t.secondary()), nullptr);
     ASSERT_TRUE(t.click(QStringLiteral("chatTitleButton")));
-    ASSERT_NE(t.expectProfileOf("maria", "Maria Tamm"), nullptr);
-    t.backTo<UserProfilePage, ChatScreen>();
+    ASSERT_NE(t.expectProfileOf("maria", "Maria Tamm", t.secondary()), nullptr);
+    t.backTo<UserProfilePage, ChatScreen>(t.secondary());
 }
 
 void leaderboard(JourneyWays &t)
 {
-    ASSERT_NE(t.openChat(oldTown), nullptr);
+    ASSERT_NE(t.openChatAt(oldTown, t.secondary()), nullptr);
     ASSERT_TRUE(t.click(QStringLiteral("chatLeaderboardButton")));
-    auto *page = t.waitShown<ChatLeaderboardPage>();
-    ASSERT_NE(page, nullptr) << "no leaderboard on screen";
+    auto *page = t.expectAt<ChatLeaderboardPage>(t.secondary(), "leaderboard");
+    ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->chatId(), QString::number(oldTownId));
-    t.backTo<ChatLeaderboardPage, ChatScreen>();
+    t.backTo<ChatLeaderboardPage, ChatScreen>(t.secondary());
 }
 
 void searchedPerson(JourneyWays &t)
@@ -202,28 +231,28 @@ void searchedPerson(JourneyWays &t)
         const auto *user = std::get_if<UserHit>(&row);
         return user && user->username == QLatin1String("jaan");
     })) << "no person hit";
-    UserProfilePage *profile = t.waitShown<UserProfilePage>();
-    ASSERT_NE(profile, nullptr) << "no user profile on screen";
+    UserProfilePage *profile = t.expectAt<UserProfilePage>(t.secondary(), "user profile");
+    ASSERT_NE(profile, nullptr);
     EXPECT_EQ(profile->inputs().username, QStringLiteral("jaan"));
     EXPECT_EQ(profile->inputs().userId, std::optional<std::int64_t>(t.personId("jaan")));
     EXPECT_TRUE(t.waitFor([&] { return t.visible(QStringLiteral("dm_button")) != nullptr; }));
-    t.backTo<UserProfilePage, ChatsListPage>();
+    t.backTo<UserProfilePage, ChatsListPage>(Place::tab);
 }
 
 void editProfile(JourneyWays &t)
 {
     ASSERT_NE(t.openOwnProfile(), nullptr);
     ASSERT_TRUE(t.click(QStringLiteral("profileRowEditProfile")));
-    ASSERT_NE(t.waitShown<EditProfilePage>(), nullptr) << "no profile editor on screen";
-    t.backTo<EditProfilePage, ProfilePage>();
+    ASSERT_NE(t.expectAt<EditProfilePage>(t.secondary(), "profile editor"), nullptr);
+    t.backTo<EditProfilePage, ProfilePage>(Place::tab);
 }
 
 void reputation(JourneyWays &t)
 {
     ASSERT_NE(t.openOwnProfile(), nullptr);
     ASSERT_TRUE(t.click(QStringLiteral("profileRowReputation")));
-    ASSERT_NE(t.waitShown<ReputationPage>(), nullptr) << "no reputation page on screen";
-    t.backTo<ReputationPage, ProfilePage>();
+    ASSERT_NE(t.expectAt<ReputationPage>(t.secondary(), "reputation page"), nullptr);
+    t.backTo<ReputationPage, ProfilePage>(Place::tab);
 }
 
 void profileMessageButton(JourneyWays &t)
@@ -235,20 +264,20 @@ void profileMessageButton(JourneyWays &t)
         direct = t.shown<ChatScreen>();
         return direct && direct->args().mode == ChatMode::direct;
     })) << "no direct conversation on screen";
+    EXPECT_EQ(test::placeOf(direct), t.secondary()) << "the direct conversation opened in the wrong place";
     EXPECT_EQ(direct->args().peerUserId, std::optional<std::int64_t>(t.personId("jaan")));
     EXPECT_EQ(direct->args().peerUsername, std::optional<QString>(QStringLiteral("jaan")));
     EXPECT_EQ(t.visible(QStringLiteral("notFoundPage")), nullptr);
-    t.backTo<ChatScreen, UserProfilePage>();
+    t.backTo<ChatScreen, UserProfilePage>(t.secondary());
 }
 
 // A conversation shown over the whole window on a wide window: opened on a narrow window, then widened.
 ChatScreen *widenedChat(JourneyWays &t)
 {
-    ChatScreen *chat = t.openChat(oldTown);
-    EXPECT_NE(chat, nullptr);
+    EXPECT_NE(t.openChatAt(oldTown, Place::route), nullptr);
     t.useLayout(Layout::desktop);
     EXPECT_EQ(RightPanelController::instance()->panelStack(), nullptr) << "no layout under the conversation";
-    return t.shown<ChatScreen>();
+    return t.expectAt<ChatScreen>(Place::route, "widened conversation");
 }
 
 // A button of that conversation's app bar opens its page over the whole window, with the way back.
@@ -257,10 +286,10 @@ void widenedChatButton(JourneyWays &t, const char *button)
 {
     ASSERT_NE(widenedChat(t), nullptr);
     ASSERT_TRUE(t.click(QString::fromLatin1(button)));
-    auto *page = t.waitShown<Page>();
+    auto *page = t.expectAt<Page>(Place::route, button);
     ASSERT_NE(page, nullptr) << button << " did nothing";
     EXPECT_EQ(page->chatId(), QString::number(oldTownId));
-    t.backTo<Page, ChatScreen>();
+    t.backTo<Page, ChatScreen>(Place::route);
 }
 
 // The demo user's own point in the chats list's points tab, clicked.
@@ -274,43 +303,56 @@ void openOwnPoint(JourneyWays &t)
         [](const QModelIndex &index) { return index.data(Qt::DisplayRole).toString() == "Hansa Hall Kitchen"; }));
 }
 
-void widenedPointDetails(JourneyWays &t)
+// The own point's editor: in the panel above the point on the desktop layout; over the whole window, above the
+// routed point, on the narrow one.
+void pointEdit(JourneyWays &t)
 {
     openOwnPoint(t);
-    ASSERT_NE(t.waitShown<PointDetailsScreen>(), nullptr);
+    ASSERT_NE(t.expectAt<PointDetailsScreen>(t.secondary(), "point"), nullptr);
+    ASSERT_TRUE(t.click(QStringLiteral("pointEditButton")));
+    const Place editor = JourneyWays::GetParam().layout == Layout::desktop ? Place::panel : Place::cover;
+    ASSERT_NE(t.expectAt<PointEditPage>(editor, "point editor"), nullptr);
+    t.backTo<PointEditPage, PointDetailsScreen>(t.secondary());
+}
+
+// The point opened on a narrow window, then widened: it stays a route.
+void widenedPoint(JourneyWays &t)
+{
+    openOwnPoint(t);
+    ASSERT_NE(t.expectAt<PointDetailsScreen>(Place::route, "point"), nullptr);
     t.useLayout(Layout::desktop);
-    ASSERT_NE(t.waitShown<PointDetailsScreen>(), nullptr);
+    ASSERT_NE(t.expectAt<PointDetailsScreen>(Place::route, "widened point"), nullptr);
+}
+
+void widenedPointDetails(JourneyWays &t)
+{
+    widenedPoint(t);
     // The point's chat from the route goes to a route, not into a panel that is not on screen.
     ASSERT_TRUE(t.click(QStringLiteral("pointChatLink")));
-    ChatScreen *chat = t.waitShown<ChatScreen>();
+    ChatScreen *chat = t.expectAt<ChatScreen>(Place::route, "point's chat");
     ASSERT_NE(chat, nullptr) << "the chat link did nothing";
     EXPECT_EQ(RightPanelController::instance()->panelStack(), nullptr);
 }
 
 void widenedPointBack(JourneyWays &t)
 {
-    openOwnPoint(t);
-    ASSERT_NE(t.waitShown<PointDetailsScreen>(), nullptr);
-    t.useLayout(Layout::desktop);
-    ASSERT_NE(t.waitShown<PointDetailsScreen>(), nullptr);
-    t.backTo<PointDetailsScreen, ChatsListPage>();
+    widenedPoint(t);
+    t.backTo<PointDetailsScreen, ChatsListPage>(Place::tab);
 }
 
 // The points list reached by a link, on a wide window: its add button opens the creation as a route.
 PointCreateMapPage *createFromPointsList(JourneyWays &t)
 {
     appRouter().push(QStringLiteral("/points"));
-    EXPECT_NE(t.waitShown<PointsListScreen>(), nullptr);
+    EXPECT_NE(t.expectAt<PointsListScreen>(Place::route, "points list"), nullptr);
     EXPECT_TRUE(t.click(QStringLiteral("pointsListAdd")));
-    auto *page = t.waitShown<PointCreateMapPage>();
-    EXPECT_NE(page, nullptr);
-    return page;
+    return t.expectAt<PointCreateMapPage>(Place::route, "point creation");
 }
 
 void pointCreationRouteBack(JourneyWays &t)
 {
     ASSERT_NE(createFromPointsList(t), nullptr);
-    t.backTo<PointCreateMapPage, PointsListScreen>();
+    t.backTo<PointCreateMapPage, PointsListScreen>(Place::route);
 }
 
 void pointCreationRouteLeavesAfterSuccess(JourneyWays &t)
@@ -322,10 +364,10 @@ void pointCreationRouteLeavesAfterSuccess(JourneyWays &t)
     ASSERT_TRUE(t.waitFor([&] { return t.visible(QStringLiteral("pointCreateButton")) != nullptr; }));
     QTest::keyClicks(qobject_cast<QLineEdit *>(t.visible(QStringLiteral("pointNameField"))), QStringLiteral("Journey"));
     ASSERT_TRUE(t.click(QStringLiteral("pointCreateButton")));
-    ASSERT_NE(t.waitShown<PointDetailsScreen>(), nullptr) << "the new point is not shown";
+    ASSERT_NE(t.expectAt<PointDetailsScreen>(Place::route, "new point"), nullptr) << "the new point is not shown";
     EXPECT_TRUE(t.waitGone<PointCreateMapPage>()) << "the filled form stayed open";
     EXPECT_EQ(t.backend().requestsTo("POST", QStringLiteral("/points")).size(), 1);
-    t.backTo<PointDetailsScreen, PointsListScreen>();
+    t.backTo<PointDetailsScreen, PointsListScreen>(Place::route);
 }
 
 // A point opened from a profile in the panel is not the panel's first page: it has a way back.
@@ -333,31 +375,31 @@ void panelPointFromProfile(JourneyWays &t)
 {
     ASSERT_NE(t.openSenderProfile("sofia", "Sofia Rossi"), nullptr);
     ASSERT_TRUE(t.click(QStringLiteral("userProfilePoint213")));
-    ASSERT_NE(t.waitShown<PointDetailsScreen>(), nullptr);
-    t.backTo<PointDetailsScreen, UserProfilePage>();
+    ASSERT_NE(t.expectAt<PointDetailsScreen>(Place::panel, "point"), nullptr);
+    t.backTo<PointDetailsScreen, UserProfilePage>(Place::panel);
 }
 
 // A point opened from the conversation in the panel goes on top of it, with the way back to it.
 void panelPointFromConversation(JourneyWays &t)
 {
-    ChatScreen *chat = t.openChat(oldTown);
+    ChatScreen *chat = t.openChatAt(oldTown, Place::panel);
     ASSERT_NE(chat, nullptr);
     // What a message's point button asks for: the demo user's own point.
     emit chat->findChild<MessageListView *>()->openPointRequested(QStringLiteral("214"));
-    PointDetailsScreen *point = t.waitShown<PointDetailsScreen>();
+    PointDetailsScreen *point = t.expectAt<PointDetailsScreen>(Place::panel, "point");
     ASSERT_NE(point, nullptr);
     EXPECT_EQ(point->pointId(), QStringLiteral("214"));
     EXPECT_EQ(RightPanelController::instance()->pointId(), std::optional<QString>(QStringLiteral("214")));
-    t.backTo<PointDetailsScreen, ChatScreen>();
+    t.backTo<PointDetailsScreen, ChatScreen>(Place::panel);
 }
 
 void panelNewDirectMessage(JourneyWays &t)
 {
-    ASSERT_NE(t.openChat(oldTown), nullptr);
+    ASSERT_NE(t.openChatAt(oldTown, Place::panel), nullptr);
     ASSERT_TRUE(t.click(QStringLiteral("desktopCreateButtonButton")));
     ASSERT_TRUE(t.click(QStringLiteral("newDirectMessageEntry")));
-    ASSERT_NE(t.waitShown<StartDirectChatPage>(), nullptr);
-    t.backTo<StartDirectChatPage, ChatScreen>();
+    ASSERT_NE(t.expectAt<StartDirectChatPage>(Place::panel, "new direct message"), nullptr);
+    t.backTo<StartDirectChatPage, ChatScreen>(Place::panel);
 }
 
 std::vector<JourneyRow> rows()
@@ -375,6 +417,7 @@ std::vector<JourneyRow> rows()
         add("EditProfile_Desktop", "EditProfile_Narrow", editProfile);
         add("Reputation_Desktop", "Reputation_Narrow", reputation);
         add("ProfileMessageButton_Desktop", "ProfileMessageButton_Narrow", profileMessageButton);
+        add("PointEdit_Desktop", "PointEdit_Narrow", pointEdit);
     }
     // Across a resize: opened on a narrow window, then widened.
     all.push_back({ "WidenedChatInfo", Layout::narrow,
