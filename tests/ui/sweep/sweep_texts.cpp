@@ -274,23 +274,40 @@ CatalogueTexts::CatalogueTexts(const QString &languageCode)
 
 bool CatalogueTexts::explains(const QString &text, const QStringList &data) const
 {
+    // Catalogue texts then data, or data then catalogue texts (a short catalogue word may sit inside a data text
+    // such as opening hours); date words last. Each only as whole words, so that a short piece does not eat the
+    // middle of a longer word.
+    return explainsInOrder(text, data, { &m_pieces, &data, &m_dateWords })
+        || explainsInOrder(text, data, { &data, &m_pieces, &m_dateWords });
+}
+
+bool CatalogueTexts::explainsInOrder(
+    const QString &text, const QStringList &data, std::initializer_list<const QStringList *> order) const
+{
     QString rest = normalised(text);
     rest.replace(versionNumber, QStringLiteral("\x1F"));
-    // Catalogue texts first, then data, then date words; each only as whole words, so that a short piece does
-    // not eat the middle of a longer word.
-    for (const QStringList *known : { &m_pieces, &data, &m_dateWords }) {
+    for (const QStringList *known : order) {
         if (!hasLetter(rest))
             return true;
         for (const QString &piece : *known)
             removeWhole(rest, piece);
     }
-    // What is left may be data cut short ("Good morning, neighb…"): each part between the removed pieces.
-    static const QRegularExpression trim(QStringLiteral("^[\\s\\p{P}\\p{S}\\d]+|[\\s\\p{P}\\p{S}\\d]+$"));
-    for (QString part : rest.split(QChar(0x1F))) {
-        part.remove(trim);
+    // What is left may be data cut short where it was cut ("Good morning, neighb…" or "…ning, neighbours"): a part
+    // that an ellipsis ends must begin a data text, one that an ellipsis starts must end one. Nothing else passes,
+    // so an English word that merely occurs inside some demo text does not.
+    static const QRegularExpression edges(QStringLiteral("^[\\s\\p{P}\\p{S}\\d]+|[\\s\\p{P}\\p{S}\\d]+$"));
+    static const QRegularExpression cutAtEnd(QStringLiteral("(\u2026|\\.\\.\\.)\\s*$"));
+    static const QRegularExpression cutAtStart(QStringLiteral("^\\s*(\u2026|\\.\\.\\.)"));
+    for (const QString &piece : rest.split(QChar(0x1F))) {
+        QString part = piece;
+        part.remove(edges);
         if (!hasLetter(part))
             continue;
-        const bool cutData = std::any_of(data.begin(), data.end(), [&](const QString &d) { return d.contains(part); });
+        const bool endCut = cutAtEnd.match(piece).hasMatch();
+        const bool startCut = cutAtStart.match(piece).hasMatch();
+        const bool cutData = std::any_of(data.begin(), data.end(), [&](const QString &d) {
+            return (endCut && d.startsWith(part)) || (startCut && d.endsWith(part));
+        });
         if (!cutData)
             return false;
     }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 class QWidget;
 
 namespace moxil::devserver {
@@ -41,11 +43,14 @@ public:
     qsizetype size() const { return m_pieces.size(); }
 
 private:
+    bool explainsInOrder(
+        const QString &text, const QStringList &data, std::initializer_list<const QStringList *> order) const;
+
     QStringList m_pieces; // literal runs of the messages, longest first
     QStringList m_dateWords; // month and day names of the language
 };
 
-// The texts visible in `window` that `catalogue` does not explain, each with the widget that shows it.
+// The texts of visibleTexts(window) that `catalogue` does not explain, each with the widget that shows it.
 QStringList uncataloguedTexts(const QWidget &window, const CatalogueTexts &catalogue, const QStringList &data);
 
 } // namespace moxil::test

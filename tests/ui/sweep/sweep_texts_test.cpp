@@ -1,5 +1,6 @@
 // Every visible text of every page of the route table comes from the catalogue of the interface language (or is
-// user or demo data): a page opened in German or Arabic shows no English and no text written into the code.
+// user or demo data): a page opened in German or Arabic shows no English and no text written into the code. Read
+// are labels, buttons and placeholders; the texts that list delegates paint are not.
 
 #include "dev_server.h"
 
@@ -39,7 +40,7 @@ void PrintTo(const TextsCase &value, std::ostream *out)
 
 class SweepTexts : public ::testing::TestWithParam<TextsCase> { };
 
-TEST_P(SweepTexts, ComeFromTheCatalogueOfTheLanguage)
+TEST_P(SweepTexts, LabelsButtonsAndPlaceholdersComeFromTheCatalogueOfTheLanguage)
 {
     SweepApp &app = SweepApp::instance();
     ASSERT_TRUE(app.isReady()) << app.failure();
@@ -89,6 +90,26 @@ TEST(SweepTextsCheck, TellsCatalogueTextsAndDataFromOtherTexts)
     const QString germanMembers = members.section(QLatin1String("other {"), 1).section(QLatin1Char('}'), 0, 0);
     EXPECT_TRUE(german.explains(QString(germanMembers).replace(QLatin1Char('#'), QLatin1String("7")), data));
     EXPECT_FALSE(german.explains(QStringLiteral("Written into the code"), data));
+}
+
+// A word that occurs inside demo texts is still no German or Arabic text: only the demo text itself passes,
+// whole, or cut short where an ellipsis shows the cut.
+TEST(SweepTextsCheck, ADemoTextPassesOnlyWholeOrWhereItWasCut)
+{
+    const QStringList data = { QStringLiteral("save the date for the open market"),
+        QStringLiteral("good morning, neighbours") };
+    for (const char *language : { "de", "ar" }) {
+        SCOPED_TRACE(language);
+        const CatalogueTexts catalogue(QString::fromLatin1(language));
+        EXPECT_FALSE(catalogue.explains(QStringLiteral("Save"), data));
+        EXPECT_FALSE(catalogue.explains(QStringLiteral("Open"), data));
+        EXPECT_FALSE(catalogue.explains(QStringLiteral("the date"), data));
+        EXPECT_FALSE(catalogue.explains(QStringLiteral("Good morning\u2026"), { QStringLiteral("good day") }));
+        EXPECT_TRUE(catalogue.explains(QStringLiteral("Save the date for the open market"), data));
+        EXPECT_TRUE(catalogue.explains(QStringLiteral("Good morning, neighb\u2026"), data));
+        EXPECT_TRUE(catalogue.explains(QStringLiteral("\u2026morning, neighbours"), data));
+        EXPECT_FALSE(catalogue.explains(QStringLiteral("morning, neighb\u2026"), data)) << "cut at both ends";
+    }
 }
 
 } // namespace
