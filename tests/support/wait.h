@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
@@ -79,16 +80,33 @@ bool eventually(Check check, int timeoutMs = 10000)
     return true;
 }
 
-// Waits until a timer of `delayMs` started now has fired. Timers fire in the order of their deadlines, so every
-// timer of the same or a shorter delay started before this call has fired by then, however loaded the
-// machine: check after it that something such a timer would have done did not happen. A delay of 0 runs what
-// is queued now (zero-delay timers, queued calls) instead; `rounds` repeats that for what those queue in turn.
+// Waits until timers of `delayMs` started now have fired, one of each kind an application starts: precise (what
+// QTimer::singleShot makes below two seconds) and coarse (a QTimer's default, which Qt moves by up to 5 % of its
+// delay to wake up together with others). Timers of one kind and delay fire in the order they were started, so
+// every timer of the same delay (or one at least 5 % shorter) started before this call has fired by then,
+// however loaded the machine: check after it that something such a timer would have done did not happen. It
+// returns as soon as both have fired. A delay of 0 runs what is queued now (zero-delay timers, queued calls)
+// instead; `rounds` repeats that for what those queue in turn.
 inline bool passTimers(int delayMs, int rounds = 1, int timeoutMs = 10000)
 {
     for (int round = 0; round < rounds; ++round) {
-        const auto fired = std::make_shared<bool>(false);
-        QTimer::singleShot(delayMs, Qt::PreciseTimer, QCoreApplication::instance(), [fired] { *fired = true; });
-        if (!eventually([&fired] { return *fired; }, delayMs + timeoutMs))
+        QEventLoop loop;
+        int waiting = 0;
+        const auto start = [&](Qt::TimerType type) {
+            ++waiting;
+            QTimer::singleShot(delayMs, type, &loop, [&] {
+                if (--waiting == 0)
+                    loop.quit();
+            });
+        };
+        start(Qt::PreciseTimer);
+        if (delayMs > 0)
+            start(Qt::CoarseTimer);
+        QTimer::singleShot(delayMs + timeoutMs, &loop, [&loop] { loop.exit(1); });
+        const bool fired = loop.exec() == 0;
+        // As QTest::qWait does: what was deleted later meanwhile is gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!fired)
             return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "core/utils/background_task.h"
 #include "core/utils/log_categories.h"
 #include "core/utils/running_detached_tasks.h"
+#include "core/utils/scoped_count.h"
 
 #include <QDebug>
 
@@ -13,17 +14,9 @@ namespace {
 
 std::atomic<int> g_running = 0;
 
-// Counts a detached task from its start to the end of its frame, however it ends.
-struct RunningCount {
-    RunningCount() { ++g_running; }
-    ~RunningCount() { --g_running; }
-    RunningCount(const RunningCount &) = delete;
-    RunningCount &operator=(const RunningCount &) = delete;
-};
-
 QCoro::Task<void> logFailure(QCoro::Task<void> task, QString what)
 {
-    const RunningCount running;
+    const ScopedCount running(g_running);
     try {
         co_await std::move(task);
     } catch (const std::exception &error) {

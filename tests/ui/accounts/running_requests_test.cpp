@@ -3,6 +3,7 @@
 // username restore pressed twice, and a report's approval chip pressed twice, one case each. Each answer is held
 // by the fake backend until the second press or dismissal has been tried.
 
+#include "data/datasources/remote/requests_in_flight.h"
 #include "presentation/bloc/profile/profile_bloc.h"
 #include "presentation/pages/notifications/notification_list_model.h"
 #include "presentation/pages/notifications/notifications_page.h"
@@ -179,7 +180,10 @@ TEST_P(RunningRequests, ARunningRequestIsNotRepeatedNorItsDialogDismissed)
     const std::function<void()> again = c.start(*this);
     ASSERT_TRUE(eventually([&] { return backend->heldCount() == 1; })) << "the first request is on its way";
     again();
-    QTest::qWait(100); // time for a second request to arrive, had one been sent
+    // The second press has been handled, and every request the app has in flight is the one the server
+    // holds: a second one, had it been sent, would be on its way or recorded by now.
+    ASSERT_TRUE(drainQueued());
+    ASSERT_TRUE(eventually([&] { return requestsInFlight() == backend->heldCount(); }));
     EXPECT_EQ(backend->requestsTo(c.method, c.path).size(), 1);
     if (c.hasDialog) {
         EXPECT_NE(usernameDialog(), nullptr) << "the dialog stays while its change runs";

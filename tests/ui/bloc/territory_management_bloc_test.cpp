@@ -7,6 +7,7 @@
 #include "domain/usecases/manage_territory_usecase.h"
 #include "presentation/bloc/territory/territory_management_bloc.h"
 #include "support/backend_test.h"
+#include "support/held_wall_clock.h"
 #include "ui/bloc/log_capture.h"
 
 #include <QTest>
@@ -323,16 +324,17 @@ TEST(TerritorySquareTest, CanAddOnlyAFreeAdjacentUnprotectedSquare)
         EXPECT_EQ(c.square.hasActiveImmunity(), c.immune);
     }
 
-    // Computed on every call: the same value turns addable once its immunity ends, with no reload.
-    const DateTime until = DateTime::fromMicros(DateTime::now().micros() + 300'000, true);
+    // Computed on every call: the same value turns addable once its immunity ends, with no reload. The wall
+    // clock is held and moved by hand, so the look just before the end is always taken.
+    test::HeldWallClock clock;
+    const DateTime until = DateTime::fromMicros(clock.micros() + 300'000, true);
     TerritorySquare ending = make([&](TerritorySquare &s) { s.attackImmunityUntil = until; });
-    const bool addableAtFirst = ending.canAdd();
-    // Only a first look taken before the end says anything (a loaded machine may take longer than the 300 ms);
-    // the clock is read after the look, so a look that counts surely came before the end.
-    if (DateTime::now().micros() < until.micros())
-        EXPECT_FALSE(addableAtFirst);
-    EXPECT_TRUE(test::eventually([&] { return ending.canAdd(); }));
-    EXPECT_GE(DateTime::now().micros(), until.micros()) << "addable only once the immunity has ended";
+    EXPECT_FALSE(ending.canAdd());
+    clock.advance(299'999);
+    EXPECT_FALSE(ending.canAdd()) << "a microsecond before the end";
+    EXPECT_TRUE(ending.hasActiveImmunity());
+    clock.advance(1);
+    EXPECT_TRUE(ending.canAdd()) << "addable once the immunity has ended";
     EXPECT_FALSE(ending.hasActiveImmunity());
 
     EXPECT_TRUE(TerritorySquare::placeholder().isPlaceholder());

@@ -5,6 +5,7 @@
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/focus_landing.h"
 #include "presentation/navigation/route.h"
+#include "support/wait.h"
 #include "ui/keyboard/keyboard_test_window.h"
 
 #include <QLabel>
@@ -168,7 +169,8 @@ TEST(FocusLandingTest, PanelPagesLandAndGiveTheFocusBackButTheFirstPageTakesNoth
     // The panel's first page comes with the layout: the focus stays where the user has it.
     auto *stack = new RightPanelStack(page(QStringLiteral("chat"), { QStringLiteral("infoButton"), QStringLiteral("landingComposerField") }));
     w.layout->addWidget(stack, 1);
-    QTest::qWait(20);
+    // Focus landing runs after the current event: what it would have done is done after the queue has run.
+    ASSERT_TRUE(test::drainQueued());
     EXPECT_TRUE(w.start->hasFocus()) << qPrintable(focusName());
 
     auto *info = stack->findChild<QPushButton *>(QStringLiteral("infoButton"));

@@ -141,6 +141,15 @@ const LiveThemeCase kCases[] = {
 
 class LiveThemeSwitch : public ::testing::TestWithParam<LiveThemeCase> {
 protected:
+    // A focused field's caret stays drawn: blinking, it would be on in one picture and off in the other when a
+    // switch takes longer than half a blink (the dark switch restyles everything), as on a loaded machine.
+    void SetUp() override
+    {
+        m_flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+    }
+    void TearDown() override { QApplication::setCursorFlashTime(m_flashTime); }
+
     // The widget built in `startDark`, shown, switched to `showDark` when that differs, and grabbed.
     static QImage shot(const LiveThemeCase &c, bool startDark, bool showDark)
     {
@@ -167,6 +176,9 @@ protected:
     }
 
     test::SavedAppLook look;
+
+private:
+    int m_flashTime = 0;
 };
 
 TEST_P(LiveThemeSwitch, ASwitchRendersAsAFreshStartInThatTheme)

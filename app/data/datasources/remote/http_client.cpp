@@ -2,9 +2,11 @@
 
 #include "core/utils/errors.h"
 #include "core/utils/later_deleter.h"
+#include "core/utils/scoped_count.h"
 #include "data/datasources/remote/one_shot_upload.h"
 #include "data/datasources/remote/reply_body.h"
 #include "data/datasources/remote/reply_size_limit.h"
+#include "data/datasources/remote/requests_in_flight.h"
 #include "data/datasources/remote/unauthorized_notifier.h"
 #include "platform/secure_store.h"
 
@@ -14,6 +16,7 @@
 #include <QNetworkRequest>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 namespace moxil {
@@ -42,6 +45,8 @@ QString transportFailure(const QString &target, const QNetworkReply &reply, std:
     return QStringLiteral("%1: connection failed: %2").arg(target, reply.errorString());
 }
 
+std::atomic<int> g_inFlight = 0;
+
 } // namespace
 
 HttpClient::HttpClient()
@@ -59,6 +64,11 @@ HttpClient::~HttpClient() = default;
 nlohmann::json HttpClient::decodeBody(const QByteArray &bytes)
 {
     return replybody::decode(bytes);
+}
+
+int requestsInFlight()
+{
+    return g_inFlight;
 }
 
 qint64 HttpClient::configuredMaxReplyBytes()
@@ -82,6 +92,7 @@ QCoro::Task<HttpResponse> HttpClient::sendWithToken(QString token, QByteArray me
 QCoro::Task<HttpResponse> HttpClient::perform(QByteArray method, QUrl url, std::optional<nlohmann::ordered_json> body,
                                               std::optional<QString> explicitToken)
 {
+    const ScopedCount inFlight(g_inFlight);
     // Copied before the first suspension: after it this object may be gone.
     const bool once = !isIdempotent(method);
     const std::shared_ptr<QNetworkAccessManager> manager = once ? m_onceManager : m_manager;
