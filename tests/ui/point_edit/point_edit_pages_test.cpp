@@ -1,5 +1,6 @@
 #include "point_edit_fixture.h"
 
+#include "generated/l10n/app_localizations.h"
 #include "map/map_view.h"
 #include "presentation/bloc/point_edit/location_picker_bloc.h"
 #include "presentation/pages/point/location_picker_page.h"
@@ -10,6 +11,7 @@
 #include "presentation/pages/point/points_list_screen.h"
 #include "presentation/pages/point/pushed_page.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
+#include "presentation/widgets/elided_label.h"
 #include "presentation/widgets/transient_bar.h"
 
 #include <QLabel>
@@ -204,6 +206,40 @@ TEST_F(PointEditPagesTest, PickerTakesATapOnlyInsideALoadedSquare)
     const PointLocationResult picked = result->value<PointLocationResult>();
     EXPECT_NEAR(picked.latitude, 59.4372, 1e-4);
     EXPECT_EQ(picked.square.chatId, 11);
+}
+
+// In the smallest window, with its back button and its location button beside it, the picker's title is drawn
+// whole or cut with an ellipsis, never cut off at the label's edge.
+TEST_F(PointEditPagesTest, PickerTitleFitsOrElidesInTheSmallestWindow)
+{
+    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ar") }) {
+        SCOPED_TRACE(language.toStdString());
+        AppLocalizations::load(language);
+        window->resize(360, 560);
+        auto *opener = new QWidget(window.get());
+        opener->resize(window->size());
+        window->show();
+        auto *picker = new LocationPickerPage(59.4372, 24.7453, 14, QStringLiteral("☕"), api);
+        pushPointPage(opener, picker, [](const QVariant &) {});
+        ASSERT_TRUE(eventually([&] { return picker->isVisible() && picker->width() == 360; }));
+        QCoreApplication::processEvents();
+        auto *title = child<QLabel>(picker, "locationPickerTitle");
+        ASSERT_NE(title, nullptr);
+        const QString text = AppLocalizations::of().selectLocationFirst();
+        EXPECT_EQ(title->text(), text);
+        if (const auto *elided = qobject_cast<ElidedLabel *>(title)) {
+            const QStringList shown = elided->shownLines();
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown.first() == text || shown.first().endsWith(QChar(0x2026))) << shown.first().toStdString();
+            EXPECT_EQ(elided->isElided(), shown.first() != text);
+        } else {
+            EXPECT_LE(title->fontMetrics().horizontalAdvance(text), title->contentsRect().width())
+                << "cut at the label's edge";
+        }
+        delete opener;
+        closeOverlays(window.get());
+    }
+    AppLocalizations::load(QStringLiteral("en"));
 }
 
 TEST_F(PointEditPagesTest, EditorKeepsTheFormWhenTheServerRefusesAndClosesWithTheSavedPoint)

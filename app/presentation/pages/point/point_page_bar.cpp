@@ -2,6 +2,7 @@
 
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/widgets/elided_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -45,21 +46,21 @@ PointPageBar::PointPageBar(const QString &name, QWidget *parent)
     m_layout->addWidget(m_back);
     m_layout->addSpacing(8);
 
-    m_title = new QLabel(this);
+    // A title wider than the bar is set smaller first, then cut with an ellipsis, never in the middle of a word.
+    auto *title = new ElidedLabel(this);
+    title->setMinimumPixelSize(15);
+    m_title = title;
     m_title->setObjectName(name + QStringLiteral("Title"));
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(20);
     titleFont.setWeight(QFont::Medium);
     m_title->setFont(titleFont);
-    m_title->setMinimumWidth(0);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_layout->addWidget(m_title, 1);
 }
 
 void PointPageBar::setTitle(const QString &title)
 {
     m_title->setText(title);
-    m_title->setToolTip(title);
 }
 
 void PointPageBar::setBack(std::function<void()> onBack)
