@@ -190,6 +190,10 @@ void MainLayout::applyLayout(bool desktop)
         panel->show();
         m_leftColumn->setFixedWidth(kLeftColumnWidth);
         m_row->setStretchFactor(m_leftColumn, 0);
+        // The desktop layout keeps the map in the panel, not in the column: the map tab hands it over there
+        // and the column goes to the tab its bar highlights. Not while the router is building this frame.
+        if (m_selectedIndex == kMapTab)
+            QMetaObject::invokeMethod(this, &MainLayout::moveMapToPanel, Qt::QueuedConnection);
     } else {
         if (ownsPanel()) {
             // Discarded with its pages; it stops being the controller's stack at once.
@@ -206,6 +210,14 @@ void MainLayout::applyLayout(bool desktop)
         m_row->setStretchFactor(m_leftColumn, 1);
     }
     placeFloatingButton();
+}
+
+void MainLayout::moveMapToPanel()
+{
+    if (!m_desktop || !ownsPanel() || window() == this)
+        return;
+    showMapInPanel();
+    appRouter().goNamed(QStringLiteral("chats"));
 }
 
 void MainLayout::placeFloatingButton()

@@ -9,8 +9,9 @@
 // the window narrows it is discarded with its pages, and when it widens again it starts afresh with the
 // placeholder. There is one panel in the process: a desktop layout built to replace another (the router
 // builds a new frame for every tab) takes the panel over with its pages, as long as the old frame still
-// exists when the new one is placed. The bars carry the unread count of the NotificationBloc provided above
-// the layout.
+// exists when the new one is placed. The desktop layout has no map tab: shown for the map tab (a window
+// widened from it), it opens the map in the panel and goes to the chats tab. The bars carry the unread count
+// of the NotificationBloc provided above the layout.
 
 #include "presentation/navigation/shell_actions.h"
 
@@ -65,7 +66,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static constexpr int kMapTab = 1;
+
     void applyLayout(bool desktop);
+    // The map tab on the desktop layout: the map goes to the panel and the column to the chats tab.
+    void moveMapToPanel();
     bool ownsPanel() const;
     void placeFloatingButton();
     void followHolders();

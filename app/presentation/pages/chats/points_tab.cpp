@@ -30,7 +30,7 @@ class PointEntryDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         const auto *model = qobject_cast<const PointsTabModel *>(index.model());
         int height = 72;
@@ -41,7 +41,9 @@ public:
             else if (!entry.point.tags.isEmpty())
                 height = 88; // three lines
         }
-        return { option.rect.width() > 0 ? option.rect.width() : 360, height };
+        // No width of its own: a width measured in a wider window kept the list wider than its column after
+        // the window narrowed again.
+        return { 0, height };
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override

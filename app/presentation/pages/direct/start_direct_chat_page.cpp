@@ -68,9 +68,9 @@ class FoundUserDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        return { option.rect.width() > 0 ? option.rect.width() : 360, 64 };
+        return { 0, 64 }; // the rows span the viewport, whatever width it had when they were measured
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override

@@ -34,7 +34,7 @@ const SearchRow *rowOf(const QModelIndex &index)
 
 } // namespace
 
-QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const SearchRow *row = rowOf(index);
     int height = kHitHeight;
@@ -42,7 +42,8 @@ QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
         height = kHeaderHeight;
     else if (row && std::holds_alternative<MessageSearchHit>(*row))
         height = kMessageHeight;
-    return { option.rect.width() > 0 ? option.rect.width() : 360, height };
+    // No width of its own: the rows span the viewport, whatever width it had when they were measured.
+    return { 0, height };
 }
 
 void SearchResultDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
