@@ -12,6 +12,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <optional>
 
 namespace moxil {
 
@@ -21,6 +22,30 @@ constexpr int kIconSize = 24;
 constexpr int kIndicatorWidth = 64;
 constexpr int kIndicatorHeight = 32;
 constexpr int kLabelPixelSize = 12;
+constexpr int kSmallLabelPixelSize = 11;
+constexpr int kBarHeight = 68;
+// The same for every item, so the icons stay in line whether a label takes one line or two.
+constexpr int kIndicatorTop = 5;
+constexpr int kLabelGap = 2;
+constexpr int kLabelTop = kIndicatorTop + kIndicatorHeight + kLabelGap;
+constexpr int kLabelPadding = 2; // on each side
+
+// The split of `words` into two lines whose wider one is narrowest, or nothing when no split fits `width`.
+std::optional<QStringList> twoLines(const QStringList &words, const QFontMetrics &metrics, int width)
+{
+    std::optional<QStringList> best;
+    int bestWidth = width + 1;
+    for (qsizetype split = 1; split < words.size(); ++split) {
+        const QString first = words.mid(0, split).join(QLatin1Char(' '));
+        const QString second = words.mid(split).join(QLatin1Char(' '));
+        const int wider = std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+        if (wider <= width && wider < bestWidth) {
+            best = QStringList { first, second };
+            bestWidth = wider;
+        }
+    }
+    return best;
+}
 
 AppLocalizations strings()
 {
@@ -94,12 +119,42 @@ void NavigationBarItem::setBadgeText(const QString &text)
 
 QSize NavigationBarItem::sizeHint() const
 {
-    return { kIndicatorWidth + 16, 64 };
+    return { kIndicatorWidth + 16, kBarHeight };
 }
 
 QSize NavigationBarItem::minimumSizeHint() const
 {
-    return { kIndicatorWidth, 64 };
+    return { kIndicatorWidth, kBarHeight };
+}
+
+QFont NavigationBarItem::labelFont(int pixelSize) const
+{
+    QFont labelFont = font();
+    labelFont.setPixelSize(pixelSize);
+    labelFont.setWeight(m_selected ? QFont::DemiBold : QFont::Medium);
+    return labelFont;
+}
+
+NavigationBarItem::Label NavigationBarItem::shownLabel() const
+{
+    const int width = std::max(0, this->width() - 2 * kLabelPadding);
+    const auto oneLine = [&](const QFont &labelFont, const QStringList &lines, bool elided) {
+        return Label { labelFont, lines, elided,
+            QRect(kLabelPadding, kLabelTop, width, QFontMetrics(labelFont).height()), 0 };
+    };
+    for (const int pixels : { kLabelPixelSize, kSmallLabelPixelSize }) {
+        const QFont labelFont = this->labelFont(pixels);
+        if (QFontMetrics(labelFont).horizontalAdvance(text()) <= width)
+            return oneLine(labelFont, { text() }, false);
+    }
+    const QFont small = labelFont(kSmallLabelPixelSize);
+    const QFontMetrics metrics(small);
+    if (const auto lines = twoLines(text().split(QLatin1Char(' '), Qt::SkipEmptyParts), metrics, width)) {
+        // The second line as close under the first as the bar's height asks.
+        const int pitch = std::min(metrics.height(), kBarHeight - kLabelTop - metrics.height());
+        return Label { small, *lines, false, QRect(kLabelPadding, kLabelTop, width, pitch + metrics.height()), pitch };
+    }
+    return oneLine(small, { metrics.elidedText(text(), Qt::ElideRight, width) }, true);
 }
 
 void NavigationBarItem::paintEvent(QPaintEvent *)
@@ -110,8 +165,7 @@ void NavigationBarItem::paintEvent(QPaintEvent *)
     const QColor textColor = scheme.onSurface;
     const QColor mutedColor = scheme.onSurfaceVariant;
 
-    const int top = 6;
-    const QRect indicator((width() - kIndicatorWidth) / 2, top, kIndicatorWidth, kIndicatorHeight);
+    const QRect indicator((width() - kIndicatorWidth) / 2, kIndicatorTop, kIndicatorWidth, kIndicatorHeight);
     if (m_selected) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(scheme.secondaryContainer);
@@ -146,15 +200,15 @@ void NavigationBarItem::paintEvent(QPaintEvent *)
         painter.drawText(badge, Qt::AlignCenter, m_badgeText);
     }
 
-    QFont labelFont = font();
-    labelFont.setPixelSize(kLabelPixelSize);
-    labelFont.setWeight(m_selected ? QFont::DemiBold : QFont::Medium);
-    painter.setFont(labelFont);
+    const Label label = shownLabel();
+    painter.setFont(label.font);
     painter.setPen(m_selected ? textColor : mutedColor);
-    const QRect labelRect(0, indicator.bottom() + 4, width(), QFontMetrics(labelFont).height());
-    // Not clipped to the line: marks below the baseline of a fallback script (Arabic) reach past it.
-    painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
-        QFontMetrics(labelFont).elidedText(text(), Qt::ElideRight, width() - 4));
+    const int lineHeight = QFontMetrics(label.font).height();
+    for (qsizetype i = 0; i < label.lines.size(); ++i) {
+        const QRect line(label.rect.left(), label.rect.top() + int(i) * label.pitch, label.rect.width(), lineHeight);
+        // Not clipped to the line: marks below the baseline of a fallback script (Arabic) reach past it.
+        painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, label.lines.at(i));
+    }
 
     // The ring shows only for keyboard focus, not after a click.
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
@@ -172,9 +226,10 @@ NavigationBar::NavigationBar(const QList<Destination> &destinations, QWidget *pa
     , m_destinations(destinations)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setFixedHeight(68);
+    setFixedHeight(kBarHeight);
     auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 0, 8, 0);
+    // The items share the whole width, which their labels use.
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (qsizetype i = 0; i < destinations.size(); ++i) {
         const Destination &destination = destinations.at(i);

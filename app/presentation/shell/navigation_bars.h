@@ -5,8 +5,11 @@
 // carry the unread badge on the bell. Selecting an item asks for its route by name.
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QList>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace moxil {
@@ -18,6 +21,16 @@ class NavigationBarItem : public QAbstractButton {
     Q_OBJECT
 
 public:
+    // How the label is set under the icon: on one line in the bar's label size, else one size smaller, else on
+    // two lines (at word breaks) in the smaller size; only a text that fits none of these is cut with "…".
+    struct Label {
+        QFont font;
+        QStringList lines;
+        bool elided = false;
+        QRect rect; // where the lines are drawn, in the item's coordinates
+        int pitch = 0; // from one line's top to the next
+    };
+
     NavigationBarItem(
         const QString &iconName, const QString &selectedIconName, const QString &label, QWidget *parent = nullptr);
 
@@ -29,10 +42,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The label as it is drawn at the item's current width.
+    Label shownLabel() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QFont labelFont(int pixelSize) const;
+
     QString m_iconName;
     QString m_selectedIconName;
     bool m_selected = false;
