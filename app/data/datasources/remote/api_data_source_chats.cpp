@@ -77,7 +77,7 @@ QCoro::Task<Chat> ApiDataSource::createChat(QString name, QString color, QString
     body["latitude"] = latitude;
     body["longitude"] = longitude;
     body["icon"] = fromQString(icon);
-    const HttpResponse response = co_await request("POST", QStringLiteral("/chats"), {}, std::move(body));
+    const HttpResponse response = co_await movingTolvens(request("POST", QStringLiteral("/chats"), {}, std::move(body)));
     co_return Chat::fromJson(replyform::payloadOrBody(response.body));
 }
 
@@ -123,7 +123,7 @@ QCoro::Task<Chat> ApiDataSource::updateChatProfile(QString chatId, QString name,
     body["allow_messages"] = allowMessages;
     body["point_creation_fee"] = pointCreationFee;
     body["autoban_enabled"] = autobanEnabled;
-    const HttpResponse response = co_await request("PUT", chatPath(chatId), {}, std::move(body));
+    const HttpResponse response = co_await movingTolvens(request("PUT", chatPath(chatId), {}, std::move(body)));
     co_return Chat::fromJson(replyform::payloadOrBody(response.body));
 }
 
@@ -143,15 +143,15 @@ QCoro::Task<Json> ApiDataSource::getChatUsernameHistory(QString chatId)
 
 QCoro::Task<Chat> ApiDataSource::updateChatUsername(QString chatId, QString username)
 {
-    const HttpResponse response =
-        co_await withErrorText(request("PUT", chatPath(chatId, QStringLiteral("/username")), {}, usernameBody(username)));
+    const HttpResponse response = co_await movingTolvens(
+        withErrorText(request("PUT", chatPath(chatId, QStringLiteral("/username")), {}, usernameBody(username))));
     co_return Chat::fromJson(replyform::payloadOrBody(response.body));
 }
 
 QCoro::Task<Chat> ApiDataSource::restoreChatUsername(QString chatId, QString username)
 {
-    const HttpResponse response = co_await withErrorText(
-        request("POST", chatPath(chatId, QStringLiteral("/username/restore")), {}, usernameBody(username)));
+    const HttpResponse response = co_await movingTolvens(withErrorText(
+        request("POST", chatPath(chatId, QStringLiteral("/username/restore")), {}, usernameBody(username))));
     co_return Chat::fromJson(replyform::payloadOrBody(response.body));
 }
 
@@ -247,26 +247,26 @@ QCoro::Task<Json> ApiDataSource::addSquare(QString key, double latitude, double 
     Body body = Body::object();
     body["latitude"] = latitude;
     body["longitude"] = longitude;
-    const HttpResponse response = co_await withErrorText(request(
+    const HttpResponse response = co_await movingTolvens(withErrorText(request(
         "POST", chatKeyPath(key, QStringLiteral("/chats/"), QStringLiteral("/squares"), QStringLiteral("/squares")), {},
-        std::move(body)));
+        std::move(body))));
     co_return replyform::payloadOrBody(response.body);
 }
 
 QCoro::Task<Json> ApiDataSource::attackSquare(QString key, QString squareId)
 {
     const QString suffix = QStringLiteral("/squares/") + segment(squareId) + QStringLiteral("/attack");
-    const HttpResponse response =
-        co_await withErrorText(request("POST", chatKeyPath(key, QStringLiteral("/chats/"), suffix, suffix)));
+    const HttpResponse response = co_await movingTolvens(
+        withErrorText(request("POST", chatKeyPath(key, QStringLiteral("/chats/"), suffix, suffix))));
     co_return replyform::payloadOrBody(response.body);
 }
 
 QCoro::Task<Json> ApiDataSource::upgradeSquare(QString key, QString squareId)
 {
     // The backend upgrades squares through the routing form only, even for an id key.
-    const HttpResponse response = co_await withErrorText(
+    const HttpResponse response = co_await movingTolvens(withErrorText(
         request("PUT", QStringLiteral("/routing/chat/") + segment(key) + QStringLiteral("/squares/") + segment(squareId)
-                           + QStringLiteral("/upgrade")));
+                           + QStringLiteral("/upgrade"))));
     co_return replyform::payloadOrBody(response.body);
 }
 

@@ -106,7 +106,7 @@ QCoro::Task<Point> ApiDataSource::createPointOnMap(QString chatId, QString name,
     body["auto_renew"] = autoRenew;
     body["contacts"] = Body::array(); // contacts are added after creation
     body["tags"] = std::move(tagList);
-    const HttpResponse response = co_await request("POST", QStringLiteral("/points"), {}, std::move(body));
+    const HttpResponse response = co_await movingTolvens(request("POST", QStringLiteral("/points"), {}, std::move(body)));
     co_return Point::fromJson(replyform::payload(response.body));
 }
 
@@ -118,12 +118,12 @@ QCoro::Task<Point> ApiDataSource::updatePoint(QString pointId, Body fields)
 
 QCoro::Task<void> ApiDataSource::deletePoint(QString pointId)
 {
-    co_await request("DELETE", pointPath(pointId));
+    co_await movingTolvens(request("DELETE", pointPath(pointId)));
 }
 
 QCoro::Task<Point> ApiDataSource::renewPoint(QString pointId)
 {
-    const HttpResponse response = co_await request("POST", pointPath(pointId, QStringLiteral("/renew")));
+    const HttpResponse response = co_await movingTolvens(request("POST", pointPath(pointId, QStringLiteral("/renew"))));
     co_return Point::fromJson(replyform::payload(response.body));
 }
 
@@ -177,15 +177,15 @@ QCoro::Task<Json> ApiDataSource::getPointUsernameHistory(QString pointId)
 
 QCoro::Task<Point> ApiDataSource::changePointUsername(QString pointId, QString username)
 {
-    const HttpResponse response = co_await withErrorText(
-        request("PUT", pointPath(pointId, QStringLiteral("/username")), {}, usernameBody(username)));
+    const HttpResponse response = co_await movingTolvens(withErrorText(
+        request("PUT", pointPath(pointId, QStringLiteral("/username")), {}, usernameBody(username))));
     co_return Point::fromJson(replyform::payload(response.body));
 }
 
 QCoro::Task<Point> ApiDataSource::restorePointUsername(QString pointId, QString username)
 {
-    const HttpResponse response = co_await withErrorText(
-        request("POST", pointPath(pointId, QStringLiteral("/username/restore")), {}, usernameBody(username)));
+    const HttpResponse response = co_await movingTolvens(withErrorText(
+        request("POST", pointPath(pointId, QStringLiteral("/username/restore")), {}, usernameBody(username))));
     co_return Point::fromJson(replyform::payload(response.body));
 }
 
@@ -209,13 +209,13 @@ QCoro::Task<Event> ApiDataSource::createEvent(qint64 pointId, QString title, QSt
     body["max_participants"] = maxParticipants;
     body["starts_at"] = utcIso(startsAt);
     body["ends_at"] = utcIso(endsAt);
-    const HttpResponse response = co_await request("POST", QStringLiteral("/events"), {}, std::move(body));
+    const HttpResponse response = co_await movingTolvens(request("POST", QStringLiteral("/events"), {}, std::move(body)));
     co_return Event::fromJson(replyform::objectPayload(response.body));
 }
 
 QCoro::Task<void> ApiDataSource::deleteEvent(QString eventId)
 {
-    co_await request("DELETE", eventPath(eventId));
+    co_await movingTolvens(request("DELETE", eventPath(eventId)));
 }
 
 QCoro::Task<ApiDataSource::QrToken> ApiDataSource::generateQRToken(QString eventId)
@@ -231,7 +231,7 @@ QCoro::Task<Json> ApiDataSource::scanEventQR(QString token)
 {
     Body body = Body::object();
     body["token"] = fromQString(token);
-    const HttpResponse response = co_await request("POST", QStringLiteral("/events/scan"), {}, std::move(body));
+    const HttpResponse response = co_await movingTolvens(request("POST", QStringLiteral("/events/scan"), {}, std::move(body)));
     const Json payload = replyform::objectPayload(response.body);
     co_return Json{{"reward", jsonread::truncated(payload, "reward", 0)},
                    {"participant_user_id", jsonread::truncated(payload, "participant_user_id", 0)}};
@@ -249,7 +249,7 @@ QCoro::Task<CheckinResult> ApiDataSource::createCheckin(QString chatId, bool not
     body["latitude"] = latitude;
     body["longitude"] = longitude;
     body["notify_chat"] = notifyChat;
-    const HttpResponse response = co_await request("POST", QStringLiteral("/checkins"), {}, std::move(body));
+    const HttpResponse response = co_await movingTolvens(request("POST", QStringLiteral("/checkins"), {}, std::move(body)));
     co_return readCheckinResult(response.body, true);
 }
 

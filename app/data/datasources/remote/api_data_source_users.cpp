@@ -31,15 +31,15 @@ QCoro::Task<Json> ApiDataSource::getMyUsernameHistory()
 
 QCoro::Task<User> ApiDataSource::updateMyUsername(QString username)
 {
-    const HttpResponse response =
-        co_await withErrorText(request("PUT", QStringLiteral("/users/me/username"), {}, usernameBody(username)));
+    const HttpResponse response = co_await movingTolvens(
+        withErrorText(request("PUT", QStringLiteral("/users/me/username"), {}, usernameBody(username))));
     co_return User::fromJson(replyform::payloadOrBody(response.body));
 }
 
 QCoro::Task<User> ApiDataSource::restoreMyUsername(QString username)
 {
-    const HttpResponse response = co_await withErrorText(
-        request("POST", QStringLiteral("/users/me/username/restore"), {}, usernameBody(username)));
+    const HttpResponse response = co_await movingTolvens(withErrorText(
+        request("POST", QStringLiteral("/users/me/username/restore"), {}, usernameBody(username))));
     co_return User::fromJson(replyform::payloadOrBody(response.body));
 }
 

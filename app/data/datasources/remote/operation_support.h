@@ -5,6 +5,7 @@
 #include "core/utils/json_read.h"
 #include "data/datasources/remote/http_client.h"
 #include "data/datasources/remote/reply_forms.h"
+#include "data/datasources/remote/wallet_change_notifier.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -27,6 +28,15 @@ inline QCoro::Task<HttpResponse> withErrorText(QCoro::Task<HttpResponse> started
     } catch (const HttpError &error) {
         replyform::rethrowWithErrorText(error);
     }
+}
+
+// A request that moves Tolvens (a purchase, a fee, a refund, a reward): once it went through, the balance's
+// followers hear of it (WalletChangeNotifier). A failure passes unchanged and tells nobody.
+inline QCoro::Task<HttpResponse> movingTolvens(QCoro::Task<HttpResponse> started)
+{
+    HttpResponse response = co_await std::move(started);
+    emit WalletChangeNotifier::instance().walletChanged();
+    co_return response;
 }
 
 } // namespace moxil::apisupport

@@ -5,7 +5,6 @@
 #include "domain/repositories/wallet_repository.h"
 #include "domain/usecases/create_chat_usecase.h"
 #include "presentation/bloc/chat_admin/failure_text.h"
-#include "presentation/bloc/wallet/wallet_bloc.h"
 #include "presentation/widgets/dialogs/shared_dialogs.h"
 
 #include <QDebug>
@@ -66,7 +65,6 @@ QCoro::Task<void> ChatCreationBloc::_onCreateChat(chatcreation::CreateChatEvent 
         outcome = classifyCreationFailure(failureText(error));
     }
     if (created) {
-        WalletBloc::reloadShared();
         // Nothing else tells the cache about the new chat until the next synchronisation.
         try {
             if (cache)

@@ -2,7 +2,7 @@
 #include "core/utils/log_categories.h"
 #include "presentation/bloc/overloaded.h"
 
-#include "core/di/service_locator.h"
+#include "data/datasources/remote/wallet_change_notifier.h"
 #include "data/local/local_database.h"
 #include "domain/usecases/wallet_usecase.h"
 
@@ -23,6 +23,13 @@ WalletBloc::WalletBloc(LocalDatabase &database, std::shared_ptr<WalletUsecase> w
     , m_database(&database)
     , m_walletUsecase(std::move(walletUsecase))
 {
+    // The backend pushes no balance after a payment the user made (a square, a check-in, a fee) or a reward
+    // paid to them: the wallet is loaded again, once one was asked for (not before the first load or after a
+    // reset).
+    connect(&WalletChangeNotifier::instance(), &WalletChangeNotifier::walletChanged, this, [this] {
+        if (!is<WalletInitial>())
+            add(LoadWalletEvent {});
+    });
 }
 
 WalletBloc::~WalletBloc() = default;
@@ -41,12 +48,6 @@ void WalletBloc::add(Event event)
                    [this](const ResetWalletEvent &) { _onReset(); },
                },
         event);
-}
-
-void WalletBloc::reloadShared()
-{
-    if (sl.isRegistered<WalletBloc>())
-        sl.get<WalletBloc>()->add(LoadWalletEvent {});
 }
 
 void WalletBloc::close()

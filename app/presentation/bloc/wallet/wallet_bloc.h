@@ -12,6 +12,8 @@
 // Each load takes a generation number; a reply to a load that a newer load or a reset (ResetWalletEvent, sent
 // at sign-out and when another user signs in) superseded is dropped. A reset also stops following the cache
 // until the next load, so the 0 the sign-out clean-up stores does not turn into a loaded wallet.
+//
+// Every request that moves Tolvens (WalletChangeNotifier) makes a holder that has loaded the wallet load it again.
 
 #include "presentation/bloc/bloc.h"
 #include "presentation/bloc/wallet/wallet_state.h"
@@ -39,10 +41,6 @@ public:
 
     // Drops the balance subscription, then stops emitting.
     void close() override;
-
-    // The registry's holder (the one the badges show) loads the wallet again: the backend pushes no balance
-    // after a payment the user made (a paid check-in, a chat's creation). Nothing without a registered holder.
-    static void reloadShared();
 
     // For tests: whether the holder follows the cache's balance stream.
     bool isFollowingBalance() const { return bool(m_balanceSubscription); }

@@ -7,7 +7,6 @@
 #include "domain/entities/square_grid.h"
 #include "domain/usecases/checkin_usecase.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/bloc/wallet/wallet_bloc.h"
 #include "presentation/widgets/dialogs/dialog_answer.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "presentation/widgets/dialogs/shared_dialogs.h"
@@ -255,8 +254,6 @@ QCoro::Task<void> _CheckinDialog::_submit()
     } catch (const std::exception &error) {
         failure = _extractErrorMessage(error);
     }
-    if (!failure)
-        WalletBloc::reloadShared(); // a check-in beyond the free ones was paid for; no balance is pushed
     if (!self)
         co_return;
     if (!failure) {
