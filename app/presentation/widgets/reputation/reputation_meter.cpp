@@ -8,6 +8,9 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <cmath>
+#include <limits>
+
 namespace moxil {
 
 namespace {
@@ -31,6 +34,41 @@ void strokeArc(QPainter &p, const QPointF &centre, double radius, double from, d
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     p.drawArc(box, int(std::lround(start * 16)), int(std::lround(span * 16)));
+}
+
+// Room between the texts and the needle's round end.
+constexpr double kNeedleClearance = 5.0;
+
+// The box a line's text takes when centred on it.
+QRectF inkRect(const QRectF &line, const QFontMetricsF &metrics, const QString &text)
+{
+    const double width = metrics.horizontalAdvance(text);
+    return QRectF(line.center().x() - width / 2, line.top(), width, line.height());
+}
+
+// How far along the ray from `from` in `direction` (unit length) the ray leaves `box`; 0 when it never meets it.
+double exitDistance(const QPointF &from, const QPointF &direction, const QRectF &box)
+{
+    double enter = 0;
+    double leave = std::numeric_limits<double>::infinity();
+    const double origins[] = { from.x(), from.y() };
+    const double steps[] = { direction.x(), direction.y() };
+    const double lows[] = { box.left(), box.top() };
+    const double highs[] = { box.right(), box.bottom() };
+    for (int axis = 0; axis < 2; ++axis) {
+        if (std::abs(steps[axis]) < 1e-9) {
+            if (origins[axis] < lows[axis] || origins[axis] > highs[axis])
+                return 0;
+            continue;
+        }
+        double a = (lows[axis] - origins[axis]) / steps[axis];
+        double b = (highs[axis] - origins[axis]) / steps[axis];
+        if (a > b)
+            std::swap(a, b);
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+    }
+    return enter <= leave ? leave : 0;
 }
 
 } // namespace
@@ -92,28 +130,6 @@ void ReputationMeter::paintEvent(QPaintEvent *)
         p.drawLine(along(c, angle, r - t / 2 - 2), along(c, angle, r + t / 2 + 2));
     }
 
-    // Needle, its soft shadow (a few widening strokes stand in for the blur), and the needle again on top.
-    const double angle = gaugeAngleDegrees(f);
-    const QPointF tail = along(c, angle + 180.0, 0.2 * (r - 4));
-    const QPointF tip = along(c, angle, r - 4);
-    const QColor needle(0x37, 0x47, 0x4F);
-    p.setPen(QPen(needle, 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(tail, tip);
-    for (int i = 0; i < 3; ++i) {
-        p.setPen(QPen(QColor(0, 0, 0, 14 - i * 4), 5 + i * 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(tail, tip);
-    }
-    p.setPen(QPen(needle, 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(tail, tip);
-
-    const double hub = 0.055 * w;
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawEllipse(c, hub, hub);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0xBD, 0xBD, 0xBD), 1.5));
-    p.drawEllipse(c, hub, hub);
-
     // The number and the grade, centred as one block below a gap of 0.12 * size.
     QFont number = font();
     number.setPixelSize(std::max(1, int(std::lround(0.22 * w))));
@@ -122,15 +138,38 @@ void ReputationMeter::paintEvent(QPaintEvent *)
     grade.setPixelSize(std::max(1, int(std::lround(0.085 * w))));
     const QFontMetricsF numberMetrics(number);
     const QFontMetricsF gradeMetrics(grade);
+    const QString numberText = QString::number(m_score);
+    const QString gradeLabel = gradeText();
     const double blockHeight = 0.12 * w + numberMetrics.height() + gradeMetrics.height();
-    double y = (w - blockHeight) / 2 + 0.12 * w;
+    const double numberTop = (w - blockHeight) / 2 + 0.12 * w;
+    const QRectF numberLine(0, numberTop, w, numberMetrics.height());
+    const QRectF gradeLine(0, numberTop + numberMetrics.height(), w, gradeMetrics.height());
+
+    // The needle points from the edge of the texts to the arc: drawn through the centre it crossed the number
+    // and the grade, which sit there. Its soft shadow is a few widening strokes standing in for a blur.
+    const double angle = gaugeAngleDegrees(f);
+    const QPointF direction = along(QPointF(0, 0), angle, 1.0);
+    const double textEdge = std::max(exitDistance(c, direction, inkRect(numberLine, numberMetrics, numberText)),
+        exitDistance(c, direction, inkRect(gradeLine, gradeMetrics, gradeLabel)));
+    const double from = textEdge + kNeedleClearance;
+    const double to = r - 4;
+    if (from < to) {
+        const QPointF tail = along(c, angle, from);
+        const QPointF tip = along(c, angle, to);
+        for (int i = 0; i < 3; ++i) {
+            p.setPen(QPen(QColor(0, 0, 0, 14 - i * 4), 5 + i * 3, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(tail, tip);
+        }
+        p.setPen(QPen(QColor(0x37, 0x47, 0x4F), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(tail, tip);
+    }
+
     p.setFont(number);
     p.setPen(reputationNumberColor(m_score));
-    p.drawText(QRectF(0, y, w, numberMetrics.height()), Qt::AlignCenter, QString::number(m_score));
-    y += numberMetrics.height();
+    p.drawText(numberLine, Qt::AlignCenter, numberText);
     p.setFont(grade);
     p.setPen(QColor(0x75, 0x75, 0x75));
-    p.drawText(QRectF(0, y, w, gradeMetrics.height()), Qt::AlignCenter, gradeText());
+    p.drawText(gradeLine, Qt::AlignCenter, gradeLabel);
 }
 
 } // namespace moxil
