@@ -1,7 +1,7 @@
 // Every page of the route table, rendered into a window of the smallest size the application allows (360x560),
 // keeps the window at that size and fits its width: nothing needs horizontal scrolling and no widget reaches
 // past the window's edges. The same holds in a language with longer words (German) and in a right-to-left one
-// (Arabic), where a text that neither wraps nor elides widens the page.
+// (Arabic), where a text that neither wraps nor elides asks for a wider window.
 
 #include "ui/sweep/sweep_app.h"
 #include "ui/sweep/sweep_layout_checks.h"
@@ -50,15 +50,14 @@ TEST_P(SweepFit, KeepsTheSmallestWindowAndNeedsNoSidewaysScrolling)
         expectFits(app, look);
     }
 
-    // Longer and right-to-left texts: the width is what they change, so only that is checked, on the same app.
+    // Longer and right-to-left texts, checked as the English ones are: the window's size, the minimum the page
+    // asks for, and nothing sideways.
     for (const QString language : { QStringLiteral("de"), QStringLiteral("ar") }) {
         SCOPED_TRACE(QStringLiteral("opened in the smallest window in %1").arg(language).toStdString());
         SweepLook translated = look;
         translated.language = language;
         ASSERT_TRUE(app.open(GetParam(), translated, error)) << error.toStdString();
-        EXPECT_EQ(app.window().size(), translated.size);
-        for (const QString &fault : sidewaysFaults(app.window()))
-            ADD_FAILURE() << fault.toStdString();
+        expectFits(app, translated);
     }
 }
 

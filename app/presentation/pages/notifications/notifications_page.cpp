@@ -11,6 +11,7 @@
 #include "presentation/pages/notifications/notification_rules.h"
 #include "presentation/pages/profile/accounts_navigation.h"
 #include "presentation/pages/profile/page_parts.h"
+#include "presentation/widgets/button_row.h"
 #include "presentation/widgets/desktop_app_bar_buttons.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/page_app_bar.h"
@@ -75,9 +76,12 @@ NotificationsPage::NotificationsPage(QWidget *parent)
     loadedColumn->setContentsMargins(0, 0, 0, 0);
     loadedColumn->setSpacing(0);
     m_actionsRow = new QWidget(loaded);
-    auto *actions = new QHBoxLayout(m_actionsRow);
-    actions->setContentsMargins(12, 6, 12, 6);
-    actions->setSpacing(8);
+    auto *actionsFrame = new QVBoxLayout(m_actionsRow);
+    actionsFrame->setContentsMargins(12, 6, 12, 6);
+    // Side by side while both labels fit, one above the other where they do not (German in a narrow window).
+    auto *actions = new ButtonRow(8, m_actionsRow);
+    actions->setObjectName(QStringLiteral("notificationsActions"));
+    actionsFrame->addWidget(actions);
     m_markAll = new QPushButton(m_actionsRow);
     m_markAll->setObjectName(QStringLiteral("notificationsMarkAllRead"));
     m_markAll->setProperty("variant", QStringLiteral("outlined"));
@@ -92,8 +96,8 @@ NotificationsPage::NotificationsPage(QWidget *parent)
         m_markAll->setText(currentTexts().markAllRead());
         m_deleteAll->setText(currentTexts().deleteAllNotifications());
     });
-    actions->addWidget(m_markAll, 1);
-    actions->addWidget(m_deleteAll, 1);
+    actions->addButton(m_markAll);
+    actions->addButton(m_deleteAll);
     connect(m_markAll, &QPushButton::clicked, this, [this] {
         if (m_bloc)
             m_bloc->add(MarkAllReadEvent {});
