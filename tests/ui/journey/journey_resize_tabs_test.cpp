@@ -4,6 +4,7 @@
 #include "ui/journey/journey_fixture.h"
 #include "ui/sweep/sweep_layout_checks.h"
 
+#include "presentation/bloc/profile/profile_bloc.h"
 #include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/chats/chats_list_page.h"
 #include "presentation/pages/chats/points_tab.h"
@@ -86,8 +87,9 @@ TEST_F(JourneyResizeTabs, AWindowWidenedFromTheMapTabShowsTheMapInThePanelAndThe
         EXPECT_NE(visible(QStringLiteral("walletBalanceBadge")), nullptr);
         // No map is left in the column.
         for (MapPage *map : window()->findChildren<MapPage *>()) {
-            if (map->isVisible())
+            if (map->isVisible()) {
                 EXPECT_TRUE(panelMap && panelMap->isAncestorOf(map)) << "a map outside the panel";
+            }
         }
         expectTabPageFits("widened from the map tab");
     }
