@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "presentation/navigation/app_router.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/navigation/page_leaving.h"
 #include "presentation/navigation/right_panel_controller.h"
 #include "presentation/navigation/right_panel_placeholder.h"
@@ -13,6 +14,7 @@
 #include "presentation/shell/navigation_bars.h"
 #include "presentation/widgets/email_verification_banner.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -198,6 +200,9 @@ void MainLayout::applyLayout(bool desktop)
         if (ownsPanel()) {
             // Discarded with its pages; it stops being the controller's stack at once.
             RightPanelStack *panel = m_panel;
+            // The focus it held would go with it; it lands on the column's page instead, as on a fresh start.
+            if (panel->isAncestorOf(QApplication::focusWidget()))
+                landFocus(m_child);
             announcePageLeaving(panel); // the dialogs of its pages go with them
             RightPanelController::instance()->detachStack(panel);
             m_row->removeWidget(panel);

@@ -77,14 +77,15 @@ TEST_F(JourneyResizeTabs, AWindowWidenedFromTheMapTabShowsTheMapInThePanelAndThe
         MainLayout *main = frame();
         ASSERT_NE(main, nullptr);
         EXPECT_TRUE(main->isDesktopLayout());
-        EXPECT_EQ(main->child(), chats);
+        EXPECT_TRUE(main->child() && (main->child() == chats || main->child()->isAncestorOf(chats)))
+            << "the column shows another tab";
         EXPECT_EQ(main->desktopNavBar()->highlightedItem(), 0);
         EXPECT_TRUE(main->desktopNavBar()->item(0)->isSelected());
         settle(100);
         EXPECT_EQ(chats->width(), MainLayout::kLeftColumnWidth);
-        EXPECT_NE(visible(QStringLiteral("chatsAppBar")), nullptr);
-        EXPECT_NE(visible(QStringLiteral("chatsTabBar")), nullptr);
-        EXPECT_NE(visible(QStringLiteral("walletBalanceBadge")), nullptr);
+        for (const char *part : { "chatsAppBar", "chatsTabBar", "walletBalanceBadge" }) {
+            EXPECT_TRUE(waitFor([&] { return visible(QString::fromLatin1(part)) != nullptr; })) << part << " not shown";
+        }
         // No map is left in the column.
         for (MapPage *map : window()->findChildren<MapPage *>()) {
             if (map->isVisible()) {

@@ -129,8 +129,10 @@ const SpendCase spendCases[] = {
         [](Stage &stage) { test::awaitTask(stage.api.scanEventQR(stage.made)); } },
     { "OwnUsernameChange", {},
         [](Stage &stage) { test::awaitTask(stage.api.updateMyUsername(QStringLiteral("demo_two"))); } },
-    { "ChatUsernameChange", {},
-        [](Stage &stage) { test::awaitTask(stage.api.updateChatUsername(oldTown, QStringLiteral("old_town_2"))); } },
+    // A name shorter than five characters is the paid kind.
+    { "ChatUsernameChange",
+        [](Stage &stage) { stage.world.charge(-1000, "gift", QStringLiteral("Gift"), std::nullopt); },
+        [](Stage &stage) { test::awaitTask(stage.api.updateChatUsername(oldTown, QStringLiteral("otwn"))); } },
     { "AiModerator",
         [](Stage &stage) { stage.world.charge(-1000, "gift", QStringLiteral("Gift"), std::nullopt); },
         [](Stage &stage) {

@@ -12,6 +12,7 @@
 #include "presentation/app/my_app.h"
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/navigation/app_router.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"
 #include "presentation/pages/chat_create/chat_create_screen.h"
 #include "presentation/pages/map/map_page.h"
@@ -253,6 +254,19 @@ void SweepApp::closeDialogs()
     }
 }
 
+// The desktop layout keeps the map in its right-hand panel: the map tab's location shows the map there and
+// moves the column to the chats tab.
+bool SweepApp::mapKeptInPanel(const QString &location) const
+{
+    if (location != QLatin1String("/map") || appRouter().location() != QLatin1String("/chats"))
+        return false;
+    for (const MapPage *map : m_window->findChildren<MapPage *>()) {
+        if (map->isVisible() && panelOnScreen(map))
+            return true;
+    }
+    return false;
+}
+
 bool SweepApp::open(const QString &location, const SweepLook &look, QString &error)
 {
     if (!m_ready) {
@@ -270,7 +284,7 @@ bool SweepApp::open(const QString &location, const SweepLook &look, QString &err
         resize(look.size);
     appRouter().go(location);
     settle(300);
-    if (appRouter().location() != location) {
+    if (appRouter().location() != location && !mapKeptInPanel(location)) {
         error = QStringLiteral("went to %1 but the router is at %2").arg(location, appRouter().location());
         return false;
     }

@@ -83,6 +83,7 @@ private:
     bool start(QString &error);
     bool signIn(QString &error);
     void closeDialogs();
+    bool mapKeptInPanel(const QString &location) const;
     bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 
     std::unique_ptr<devserver::DevServer> m_server;

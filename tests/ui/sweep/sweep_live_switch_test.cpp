@@ -10,6 +10,8 @@
 #include "ui/sweep/sweep_app.h"
 #include "ui/sweep/sweep_routes.h"
 
+#include "presentation/navigation/app_router.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -81,11 +83,12 @@ protected:
     void TearDown() override { QApplication::setCursorFlashTime(m_flashTime); }
 
     // The page opened afresh under `look`.
-    static QImage fresh(const SweepLook &look)
+    static QImage fresh(const SweepLook &look) { return fresh(GetParam().location, look); }
+    static QImage fresh(const QString &location, const SweepLook &look)
     {
         QString error;
         SweepApp &app = SweepApp::instance();
-        EXPECT_TRUE(app.open(GetParam(), look, error)) << error.toStdString();
+        EXPECT_TRUE(app.open(location, look, error)) << error.toStdString();
         return masked(app.grab());
     }
 
@@ -170,8 +173,12 @@ TEST_P(SweepLiveSwitch, ResizeBetweenLayoutsMatchesAFreshStart)
 
     app.resize(kDesktop);
     expectSame(masked(app.grab()), freshDesktop, "narrow to desktop");
+    // The desktop layout keeps some pages elsewhere (the map tab's map in its panel, the column on the chats
+    // tab), so back in the narrow layout the window shows where the router went.
+    const QString widened = appRouter().location();
     app.resize(kNarrow);
-    expectSame(masked(app.grab()), freshNarrow, "desktop back to narrow");
+    const QImage live = masked(app.grab());
+    expectSame(live, widened == GetParam().location ? freshNarrow : fresh(widened, narrow), "desktop back to narrow");
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, SweepLiveSwitch, ::testing::ValuesIn(sweepRouteList()),

@@ -149,8 +149,9 @@ void ReputationMeter::paintEvent(QPaintEvent *)
     // and the grade, which sit there. Its soft shadow is a few widening strokes standing in for a blur.
     const double angle = gaugeAngleDegrees(f);
     const QPointF direction = along(QPointF(0, 0), angle, 1.0);
-    const double textEdge = std::max(exitDistance(c, direction, inkRect(numberLine, numberMetrics, numberText)),
-        exitDistance(c, direction, inkRect(gradeLine, gradeMetrics, gradeLabel)));
+    // The texts' block as a whole: a needle past the narrower line's end still ran between the two lines.
+    const QRectF texts = inkRect(numberLine, numberMetrics, numberText) | inkRect(gradeLine, gradeMetrics, gradeLabel);
+    const double textEdge = exitDistance(c, direction, texts);
     const double from = textEdge + kNeedleClearance;
     const double to = r - 4;
     if (from < to) {
