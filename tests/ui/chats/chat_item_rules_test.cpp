@@ -81,6 +81,9 @@ TEST(ChatItemRules, SubtitleShowsADraftOnOneLineElseTheLastMessage)
         { QString("  \n "), QString("last words"), false, "last words" }, // blanks are no draft
         { std::nullopt, std::nullopt, false, l10n.noMessages() },
         { std::nullopt, QString(""), false, "" },
+        // A reply shows what was written, not the quote header it starts with.
+        { std::nullopt, QString("> @sofia: The wind is strong\nThen we row tomorrow"), false, "Then we row tomorrow" },
+        { std::nullopt, QString("> @sofia: no line feed"), false, "> @sofia: no line feed" },
     };
     for (const auto &c : cases) {
         Chat item = chat(1, QStringLiteral("C"));
@@ -181,6 +184,9 @@ TEST(SearchRowRules, HitTextsAndTheUncachedChatFallback)
     EXPECT_EQ(searchRowSubtitle(zeroRep), QString());
     EXPECT_EQ(searchRowSubtitle(rep), QStringLiteral("Rep: 42"));
     EXPECT_EQ(searchRowSubtitle(noUsername), QString()) << "a chat without a username has no bare \"@\" line";
+    MessageSearchHit reply;
+    reply.content = QStringLiteral("> @sofia: The wind is strong\nThen we row tomorrow");
+    EXPECT_EQ(searchRowSubtitle(reply), QStringLiteral("Then we row tomorrow")) << "a reply's hit shows its body";
 
     MessageSearchHit uncached;
     uncached.chatId = QStringLiteral("99");

@@ -1,6 +1,7 @@
 #include "presentation/pages/chats/chat_item.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "presentation/pages/chat/message_list/reply_format.h"
 
 #include <QSet>
 
@@ -31,8 +32,9 @@ ChatSubtitle chatSubtitle(const Chat &chat, const AppLocalizations &l10n)
         text.replace(QLatin1Char('\r'), QLatin1Char(' '));
         return { true, text };
     }
+    // A reply's preview shows what was written, as its bubble does, not the quote it starts with.
     if (chat.lastMessage)
-        return { false, *chat.lastMessage };
+        return { false, messageBody(*chat.lastMessage) };
     return { false, l10n.noMessages() };
 }
 

@@ -24,7 +24,7 @@ QString chatShownName(const Chat &chat);
 
 struct ChatSubtitle {
     bool isDraft = false;
-    QString text; // the draft on one line, the last message, or the "no messages" text
+    QString text; // the draft on one line, the last message (a reply's body), or the "no messages" text
 };
 ChatSubtitle chatSubtitle(const Chat &chat, const AppLocalizations &l10n);
 

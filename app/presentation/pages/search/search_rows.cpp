@@ -2,6 +2,7 @@
 
 #include "domain/entities/chat.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/pages/chat/message_list/reply_format.h"
 
 namespace moxil {
 
@@ -49,7 +50,7 @@ QString searchRowSubtitle(const SearchRow &row)
     if (const auto *point = std::get_if<PointHit>(&row))
         return point->description;
     if (const auto *message = std::get_if<MessageSearchHit>(&row))
-        return message->content;
+        return messageBody(message->content); // a reply's hit shows what was written, not its quote
     return {};
 }
 
