@@ -11,7 +11,7 @@ namespace moxil {
 
 const char *l10n::generatedSourceDigest()
 {
-    return "c6b644f94c3c95b18e526c08b2ee2e567470c3215b692fb5aac2677053273320";
+    return "f475fc3b51a38398df62d8699efbf44d1efd8b06fe0891076a7210cc6f5e6c09";
 }
 
 int l10n::generatedKeyCount()
@@ -3622,7 +3622,7 @@ QString AppLocalizations::sendResetLink() const
 QString AppLocalizations::sendTooltip() const
 {
     return l10n::lookupMessage(QStringLiteral("sendTooltip"), {},
-        QStringLiteral("Отправить"));
+        QStringLiteral("Отправить (Enter)"));
 }
 
 QString AppLocalizations::share() const

@@ -134,12 +134,12 @@ public:
         ASSERT_TRUE(waitFor([this] { return m_chat->chatBloc() && m_chat->chatBloc()->is<ChatLoaded>(); }));
     }
 
-    // Sends a message (Ctrl+Enter; Enter alone starts a new line); the focus stays in the field.
+    // Sends a message with Enter, the field's submit action; the focus stays in the field.
     void sendMessageByKeys()
     {
         const QString text = QStringLiteral("Typed without a mouse %1").arg(GetParam() == Layout::desktop ? 1 : 2);
         type(text);
-        key(Qt::Key_Return, Qt::ControlModifier);
+        key(Qt::Key_Return);
         auto *messages = m_chat->findChild<MessageListView *>();
         ASSERT_NE(messages, nullptr);
         ASSERT_TRUE(waitFor([messages, &text] {

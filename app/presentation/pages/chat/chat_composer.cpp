@@ -122,7 +122,7 @@ ChatComposer::ChatComposer(QWidget *parent)
 
     m_send = new QToolButton(input);
     m_send->setObjectName(QStringLiteral("sendButton"));
-    m_send->setIcon(materialIcon(QStringLiteral("send"), &ColorScheme::onPrimary, 22));
+    m_send->setIcon(materialIcon(QStringLiteral("send"), &ColorScheme::onPrimary, 22, IconFlow::Mirrored));
     m_send->setIconSize(QSize(22, 22));
     m_send->setFixedSize(44, 44);
     m_send->setCursor(Qt::PointingHandCursor);
@@ -177,9 +177,18 @@ bool ChatComposer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
-            emit sendRequested();
-            return true;
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter is the field's submit action; Shift+Enter breaks the line.
+            if (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier) {
+                emit sendRequested();
+                return true;
+            }
+            if (modifiers == Qt::ShiftModifier) {
+                m_field->textCursor().insertText(QStringLiteral("\n"));
+                m_field->ensureCursorVisible();
+                return true;
+            }
         }
     }
     if (watched == m_field->viewport() && event->type() == QEvent::MouseButtonPress && m_paletteShown)

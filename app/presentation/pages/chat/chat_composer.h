@@ -2,7 +2,8 @@
 
 // The composer at the bottom of a conversation, top to bottom: the reply bar (while answering a message),
 // the emoji palette (while toggled on), the length counter, and a row of the palette toggle, the text field
-// (one line growing to four, Enter inserts a line break, Ctrl+Enter sends) and the send button.
+// (one line growing to four) and the send button. Enter is the field's submit action and sends, as Ctrl+Enter
+// does; Shift+Enter inserts a line break. The send button's tooltip names the key.
 //
 // The field takes at most 3000 UTF-16 units, typed, pasted or inserted from the palette; an emoji that does
 // not fit is not inserted. The counter runs the send's own splitter: past 1000 units it shows how many
