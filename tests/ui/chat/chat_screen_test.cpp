@@ -13,6 +13,7 @@
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "ui/chat/chat_test_support.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -210,6 +211,37 @@ TEST_F(ChatScreenTest, TheOptionsSheetRepliesDeletesAndReports)
         = backend->requestsTo("POST", QStringLiteral("/messages/") + other.id + QStringLiteral("/report"));
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports.first().body["reason"], "scam");
+}
+
+TEST_F(ChatScreenTest, ReplyChosenByKeysPutsTheFocusInTheComposerWithTheReplyBar)
+{
+    chat->seed(3, 2);
+    open();
+    ASSERT_TRUE(test::eventually([&] { return loaded() && state().messages.size() == 3; }));
+    const QString newest = state().messages.first().id;
+    ASSERT_TRUE(test::eventually([&] { return screen->messageList()->containsMessage(newest); }));
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    // The list's current message is the newest one; the context-menu key opens its options.
+    MessageListView *list = screen->messageList();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::eventually([&] { return list->hasFocus(); }));
+    QTest::keyClick(list, Qt::Key_Menu);
+    auto *reply = qobject_cast<QPushButton *>(sheetEntry("optionReply"));
+    ASSERT_NE(reply, nullptr);
+    reply->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(reply, Qt::Key_Return);
+    // Whatever closing the sheet queued has run: the focus stays where the reply put it.
+    ASSERT_TRUE(test::drainQueued());
+    ASSERT_TRUE(screen->composer()->replyTo().has_value());
+    EXPECT_EQ(screen->composer()->replyTo()->id, newest);
+    EXPECT_TRUE(screen->findChild<QWidget *>(QStringLiteral("replyBar"))->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), screen->composer()->field())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    // What is typed next goes into the answer.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("yes"));
+    EXPECT_EQ(screen->composer()->text(), QStringLiteral("yes"));
 }
 
 TEST_F(ChatScreenTest, BanFramesForTheSignedInUserChangeTheBarAndAnUnbanReloadsTheRights)

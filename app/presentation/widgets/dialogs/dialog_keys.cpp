@@ -31,6 +31,11 @@ DialogKeys::DialogKeys(ModalOverlay *overlay)
     overlay->setFocusPolicy(Qt::ClickFocus);
     overlay->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &DialogKeys::keepFocusInside);
+    // Closing has moved the focus out of the dialog by now, before the chosen action runs.
+    connect(overlay, &ModalOverlay::closed, this, [this] {
+        if (const auto settled = m_settled.lock())
+            *settled = QPointer<QWidget>(QApplication::focusWidget());
+    });
 }
 
 QList<QWidget *> DialogKeys::controls() const
@@ -93,11 +98,17 @@ bool DialogKeys::pressDefault()
 bool DialogKeys::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_overlay && event->type() == QEvent::Hide && !m_overlay->isVisible()) {
-        // Back to the opener once the dialog is gone.
+        // Back to the opener once the dialog is gone, unless what was chosen in it put the focus somewhere
+        // itself (a reply puts it in the composer): then the focus has moved on from where closing left it.
         QPointer<QWidget> opener = m_opener;
         m_opener = nullptr;
         if (opener) {
-            QTimer::singleShot(0, opener, [opener] {
+            auto settled = std::make_shared<std::optional<QPointer<QWidget>>>();
+            m_settled = settled;
+            QTimer::singleShot(0, opener, [opener, settled] {
+                QWidget *focus = QApplication::focusWidget();
+                if (*settled && focus && focus != settled->value())
+                    return;
                 if (opener && opener->isVisible() && opener->isEnabled() && !modalLayerOpen(opener))
                     opener->setFocus(Qt::OtherFocusReason);
             });

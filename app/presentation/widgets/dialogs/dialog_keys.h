@@ -5,10 +5,13 @@
 // first field, else its default button, else its first control), Tab and Shift+Tab go round inside it while it
 // is open, Enter presses the focused button or else the default button (a QPushButton marked with
 // setDefault(true), when it is enabled), and when the dialog closes the focus goes back to the control that
-// had it before. Escape stays with the overlay, which closes only while it is dismissible.
+// had it before, unless the action chosen in the dialog gave it to a control of its own. Escape stays with the overlay, which closes only while it is dismissible.
 
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -36,6 +39,8 @@ private:
 
     ModalOverlay *m_overlay;
     QPointer<QWidget> m_opener;
+    // Where the focus stood right after the dialog closed, for the queued return to the opener.
+    std::weak_ptr<std::optional<QPointer<QWidget>>> m_settled;
 };
 
 } // namespace moxil
