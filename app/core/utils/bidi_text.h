@@ -14,6 +14,10 @@ namespace moxil {
 // `text` wrapped in a left-to-right isolate.
 QString leftToRight(const QString &text);
 
+// `text` in a first-strong isolate: a user's text runs in the direction of its own first letter, whatever the
+// paragraph around it ("Buy now!!!" quoted in an Arabic line keeps its marks at its end).
+QString ownDirection(const QString &text);
+
 // A whole number with its sign ("+3", "-10", "0"), isolated left to right.
 QString signedNumber(std::int64_t value);
 

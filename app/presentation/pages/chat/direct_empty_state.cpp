@@ -101,7 +101,7 @@ DirectEmptyState::DirectEmptyState(
     inputLayout->addWidget(m_field, 1);
     m_send = new QToolButton(input);
     m_send->setObjectName(QStringLiteral("directEmptySend"));
-    m_send->setIcon(materialIcon(QStringLiteral("send"), &ColorScheme::onPrimary, 22));
+    m_send->setIcon(materialIcon(QStringLiteral("send"), &ColorScheme::onPrimary, 22, IconFlow::Mirrored));
     m_send->setIconSize(QSize(22, 22));
     m_send->setFixedSize(44, 44);
     m_send->setCursor(Qt::PointingHandCursor);

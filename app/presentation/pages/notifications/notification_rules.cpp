@@ -1,6 +1,10 @@
 #include "presentation/pages/notifications/notification_rules.h"
 
+#include "core/utils/bidi_text.h"
 #include "generated/l10n/app_localizations.h"
+
+#include <QFontMetrics>
+#include <QTextLayout>
 
 namespace moxil {
 
@@ -247,6 +251,30 @@ NotificationTarget notificationTarget(const AppNotification &n)
 bool showsReportCount(const AppNotification &n)
 {
     return n.type == NotificationType::messageReported && n.count.value_or(0) > 1;
+}
+
+QStringList notificationPreviewLines(const QString &preview, const QFont &font, int width)
+{
+    QString text = preview;
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == 1)
+            lines << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+        else
+            lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    for (QString &line : lines)
+        line = ownDirection(line);
+    return lines;
 }
 
 } // namespace moxil

@@ -8,6 +8,9 @@
 #include <QColor>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+class QFont;
 
 namespace moxil {
 
@@ -39,5 +42,10 @@ NotificationTarget notificationTarget(const AppNotification &notification);
 
 // The "×" count pill of a reported message: shown for a count above 1.
 bool showsReportCount(const AppNotification &notification);
+
+// The lines a reported message's preview is drawn in: at most two at `width` in `font`, line breaks as spaces,
+// the second cut with an ellipsis; each isolated in the direction of its own text, so that a Latin message
+// quoted in an Arabic tile reads as it was written.
+QStringList notificationPreviewLines(const QString &preview, const QFont &font, int width);
 
 } // namespace moxil

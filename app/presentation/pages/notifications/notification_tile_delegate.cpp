@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
-#include <QTextLayout>
 
 namespace moxil {
 
@@ -273,24 +272,8 @@ void NotificationTileDelegate::paint(
         const QFont previewFont = fontOf(base, 12, QFont::Normal, true);
         painter->setFont(previewFont);
         const QRect inner = l.preview.adjusted(8, 6, -8, -6);
-        // At most two lines, the second cut with an ellipsis.
         const QFontMetrics metrics(previewFont);
-        QString text = *n->messagePreview;
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        QTextLayout layout(text, previewFont);
-        layout.beginLayout();
-        QStringList lines;
-        while (lines.size() < 2) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(inner.width());
-            if (lines.size() == 1)
-                lines << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, inner.width());
-            else
-                lines << text.mid(line.textStart(), line.textLength());
-        }
-        layout.endLayout();
+        const QStringList lines = notificationPreviewLines(*n->messagePreview, previewFont, inner.width());
         for (int i = 0; i < lines.size(); ++i)
             painter->drawText(
                 QRect(inner.left(), inner.top() + i * metrics.lineSpacing(), inner.width(), metrics.lineSpacing()),
