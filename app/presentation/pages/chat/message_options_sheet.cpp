@@ -172,9 +172,10 @@ ModalOverlay *showMessageOptions(QWidget *context, const Message &message, const
         button->setIcon(materialIcon(icon, iconColour.isValid() ? iconColour : scheme.onSurfaceVariant, 22));
         button->setIconSize(QSize(22, 22));
         button->setCursor(Qt::PointingHandCursor);
-        button->setMinimumHeight(48);
+        // The height goes in the button's own rule: the application's QPushButton rule sets a minimum height
+        // of its own, which would replace one set in code whenever the style is applied.
         button->setStyleSheet(
-            QStringLiteral("QPushButton { text-align: left; padding: 0 16px; border: none;"
+            QStringLiteral("QPushButton { text-align: left; padding: 0 16px; border: none; min-height: 48px;"
                            " border-radius: 8px; background: transparent; color: %1; font-size: 15px; }"
                            "QPushButton:hover { background: rgba(128,128,128,0.12); }")
                 .arg((textColour.isValid() ? textColour : scheme.onSurface).name()));
