@@ -8,6 +8,11 @@
 // Compare frame_median_ms of the two: the goal is at most 3x the bare list and under 4 ms. The bare list's
 // delegate lays every visible text out again on every frame (shaping, font fallback for emoji and scripts),
 // the message list keeps the layouts of the rows around the visible ones, so the bare list is the slower one.
+//
+//   BM_MessageListWidthChange   a width change (700 <-> 600 px) with 10,000 loaded and measured rows:
+//                               first_frame_ms until the rows on screen are measured and painted,
+//                               all_measured_ms until the background steps have measured every row again
+//                               (the event loop stays free meanwhile; each step takes at most a few ms).
 
 #include "core/theme/app_theme.h"
 #include "generated/l10n/app_localizations.h"
@@ -35,7 +40,7 @@ constexpr int kMessages = 5000;
 constexpr int kStep = 120;
 
 // Newest first, as the conversation's state holder keeps them.
-QList<Message> mixedMessages()
+QList<Message> mixedMessages(int count = kMessages)
 {
     std::mt19937 random(7);
     const QStringList words = { QStringLiteral("market"), QStringLiteral("coffee"), QStringLiteral("tomorrow"),
@@ -44,9 +49,9 @@ QList<Message> mixedMessages()
     const QStringList emoji
         = { QStringLiteral("👍"), QStringLiteral("❤️"), QStringLiteral("😂"), QStringLiteral("🔥") };
     QList<Message> list;
-    list.reserve(kMessages);
+    list.reserve(count);
     const std::int64_t start = 1'700'000'000'000LL;
-    for (int n = 0; n < kMessages; ++n) {
+    for (int n = 0; n < count; ++n) {
         Message m;
         m.id = QString::number(n + 1);
         m.chatId = QStringLiteral("11");
@@ -156,8 +161,43 @@ void BM_BareListScroll(benchmark::State &state)
     }
 }
 
+void BM_MessageListWidthChange(benchmark::State &state)
+{
+    setUpLook();
+    const QList<Message> messages = mixedMessages(10'000);
+    MessageListView view;
+    view.resize(700, 900);
+    view.setCurrentUserId(101);
+    view.setMessages(messages);
+    view.show();
+    const auto measureAll = [&view] {
+        while (view.isMeasuringRows())
+            QApplication::processEvents();
+    };
+    measureAll();
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> firstFrame;
+    std::vector<double> allMeasured;
+    int width = 700;
+    for (auto _ : state) {
+        width = width == 700 ? 600 : 700;
+        QElapsedTimer clock;
+        clock.start();
+        view.resize(width, 900);
+        view.viewport()->render(&image);
+        firstFrame.push_back(clock.nsecsElapsed() / 1e6);
+        measureAll();
+        allMeasured.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(firstFrame.begin(), firstFrame.end());
+    std::sort(allMeasured.begin(), allMeasured.end());
+    state.counters["first_frame_ms"] = firstFrame[firstFrame.size() / 2];
+    state.counters["all_measured_ms"] = allMeasured[allMeasured.size() / 2];
+}
+
 BENCHMARK(BM_MessageListScroll)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_BareListScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MessageListWidthChange)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace
 

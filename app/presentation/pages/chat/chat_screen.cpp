@@ -6,7 +6,6 @@
 #include "core/theme/material_icons.h"
 #include "core/utils/background_task.h"
 #include "core/utils/log_categories.h"
-#include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/socket/socket_data_source.h"
 #include "data/local/local_database.h"
 #include "data/sync/dm_repository.h"
@@ -17,14 +16,12 @@
 #include "presentation/bloc/chat/chat_bloc.h"
 #include "presentation/bloc/chat/chat_frames.h"
 #include "presentation/bloc/chat/chat_text.h"
-#include "presentation/bloc/chat/message_split.h"
 #include "presentation/bloc/chat_info/chat_info_bloc.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/right_panel_controller.h"
 #include "presentation/pages/chat/chat_app_bar.h"
 #include "presentation/pages/chat/chat_bottom_bar.h"
 #include "presentation/pages/chat/chat_composer.h"
-#include "presentation/pages/chat/direct_empty_state.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"
 #include "presentation/pages/chat/pinned_banner.h"
 #include "presentation/pages/chats/chats_navigation.h"
@@ -37,7 +34,6 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
@@ -192,86 +188,6 @@ QString ChatScreen::navigationKey() const
     return m_chatId.value_or(m_directChatId.value_or(m_args.chatId));
 }
 
-// ---- Direct mode ----
-
-QCoro::Task<void> ChatScreen::_initDirectChat()
-{
-    QPointer<ChatScreen> alive(this);
-    m_isDirectLoading = true;
-    std::optional<Chat> chat;
-    try {
-        chat = co_await sl.get<ApiDataSource>()->startDirectChat(*m_args.peerUserId);
-    } catch (const std::exception &error) {
-        qCDebug(chatLog) << "ChatScreen: direct chat lookup failed:" << error.what();
-    }
-    if (!alive)
-        co_return;
-    m_isDirectLoading = false;
-    if (!chat || chat->id == 0) {
-        m_isDirectEmpty = true;
-        m_chatName = hasCallersName() ? m_args.name : m_args.peerUsername.value_or(texts().directMessageTitle());
-        m_directEmpty = new DirectEmptyState(m_chatName, m_args.peerUsername.value_or(QString()),
-            hasCallersName() ? m_args.name : QString(), this);
-        connect(m_directEmpty, &DirectEmptyState::backRequested, this, &ChatScreen::goBack);
-        connect(m_directEmpty, &DirectEmptyState::sendRequested, this,
-            [this] { startDetached(_sendFirstDirectMessage(), QStringLiteral("First direct message")); });
-        m_pages->addWidget(m_directEmpty);
-        m_pages->setCurrentWidget(m_directEmpty);
-        co_return;
-    }
-    m_isDirectEmpty = false;
-    m_directChatId = QString::number(chat->id);
-    startRegularFlow();
-}
-
-QCoro::Task<void> ChatScreen::_sendFirstDirectMessage()
-{
-    // One first message at a time: a second would create the chat's flow twice.
-    if (!m_directEmpty || m_sendingFirstMessage)
-        co_return;
-    const QString text = m_directEmpty->field()->toPlainText().trimmed();
-    if (text.isEmpty())
-        co_return;
-    QPointer<ChatScreen> alive(this);
-    QPointer<DirectEmptyState> emptyState(m_directEmpty);
-    m_sendingFirstMessage = true;
-    m_directEmpty->setSending(true);
-    m_directEmpty->field()->clear();
-    try {
-        const Chat chat = co_await sl.get<ApiDataSource>()->startDirectChat(*m_args.peerUserId);
-        std::optional<std::int64_t> me = SyncService::currentUserId;
-        if (!me)
-            me = co_await sl.get<ApiDataSource>()->getCurrentUserId();
-        if (!me)
-            throw StateError(QStringLiteral("no signed-in user"));
-        co_await sl.get<DmRepository>()->sendText(chat.id, text, *me);
-        if (!alive)
-            co_return;
-        m_sendingFirstMessage = false;
-        if (!emptyState || emptyState != m_directEmpty)
-            co_return;
-        // The conversation of the new chat continues on this page and shows the message from the cache.
-        m_directChatId = QString::number(chat.id);
-        m_isDirectEmpty = false;
-        m_pages->removeWidget(m_directEmpty);
-        m_directEmpty->deleteLater();
-        m_directEmpty = nullptr;
-        m_pages->setCurrentWidget(m_progressPage);
-        startRegularFlow();
-    } catch (const std::exception &error) {
-        qCWarning(chatLog) << "ChatScreen: first direct message failed:" << error.what();
-        if (!alive)
-            co_return;
-        m_sendingFirstMessage = false;
-        if (!emptyState)
-            co_return;
-        emptyState->setSending(false);
-        if (emptyState->field()->toPlainText().trimmed().isEmpty())
-            emptyState->field()->setPlainText(text);
-        showTransientBar(this, texts().firstMessageFailed(), { TransientBarKind::Error, 4000 });
-    }
-}
-
 // ---- Regular flow ----
 
 void ChatScreen::startRegularFlow()
@@ -403,21 +319,6 @@ void ChatScreen::oneTimeSetUp()
             QMetaObject::invokeMethod(
                 this, [this, frame] { onFrame(frame); }, Qt::QueuedConnection);
         });
-}
-
-QCoro::Task<void> ChatScreen::restoreDraft(QString chatId)
-{
-    QPointer<ChatScreen> alive(this);
-    std::optional<QString> draft;
-    try {
-        draft = co_await sl.get<LocalDatabase>()->getDraft(chatId);
-    } catch (const std::exception &error) {
-        qCWarning(chatLog) << "ChatScreen: reading the draft failed:" << error.what();
-    }
-    if (!alive || !draft || draft->isEmpty() || !composer())
-        co_return;
-    if (composer()->text().isEmpty())
-        composer()->setText(*draft);
 }
 
 void ChatScreen::buildConversation()
@@ -642,71 +543,6 @@ void ChatScreen::updatePinnedBanner()
     if (m_pinnedIndex >= m_pinnedMessages.size())
         m_pinnedIndex = 0;
     m_pinnedBanner->setPinned(m_pinnedMessages, m_pinnedIndex);
-}
-
-// ---- Composer ----
-
-void ChatScreen::setReplyTo(const std::optional<Message> &message)
-{
-    if (ChatComposer *c = composer())
-        c->setReplyTo(message);
-}
-
-void ChatScreen::sendMessage()
-{
-    ChatComposer *c = composer();
-    if (!c)
-        return;
-    QString text = c->text().trimmed();
-    if (text.isEmpty())
-        return;
-    // Nothing typed is dropped: without a loaded conversation or a known user the text stays.
-    if (!m_chatBloc || !m_actions.userId || !m_chatBloc->is<ChatLoaded>() || !m_chatId)
-        return;
-    if (c->replyTo())
-        text = composeReply(*c->replyTo(), text);
-    if (splitMessageParts(text).size() > messagesplit::maxParts) {
-        showTransientBar(this, texts().messageTooLong(), { TransientBarKind::Error });
-        return;
-    }
-    c->setReplyTo(std::nullopt);
-
-    Message message;
-    message.chatId = *m_chatId;
-    message.senderId = *m_actions.userId;
-    message.content = text;
-    message.type = MessageType::text;
-    message.sentAt = DateTime::now();
-    if (m_messageTtlDays > 0)
-        message.expiresAt
-            = DateTime::fromMicros(message.sentAt.micros() + m_messageTtlDays * 86400LL * 1000000LL, false);
-    message.status = MessageStatus::sending;
-    m_chatBloc->add(SendMessageEvent { message });
-
-    c->clear();
-    m_draftTimer->stop();
-    startDetached(sl.get<LocalDatabase>()->deleteDraft(*m_chatId), QStringLiteral("Deleting a draft"));
-}
-
-void ChatScreen::onDraftChanged()
-{
-    m_draftTimer->start();
-}
-
-void ChatScreen::saveDraftNow()
-{
-    if (!m_chatId || !composer())
-        return;
-    const QString text = composer()->text();
-    try {
-        LocalDatabase &db = *sl.get<LocalDatabase>();
-        if (!text.trimmed().isEmpty())
-            startDetached(db.saveDraft(*m_chatId, text), QStringLiteral("Saving a draft"));
-        else
-            startDetached(db.deleteDraft(*m_chatId), QStringLiteral("Deleting a draft"));
-    } catch (const std::exception &error) {
-        qCWarning(chatLog) << "ChatScreen: the draft was not saved:" << error.what();
-    }
 }
 
 } // namespace moxil

@@ -3,38 +3,20 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
-#include "domain/entities/system_event_data.h"
 #include "generated/l10n/app_localizations.h"
-#include "map/map_view.h"
-#include "presentation/pages/chat/message_list/message_list_model.h"
-#include "presentation/pages/chat/message_list/message_row_layout.h"
-#include "presentation/pages/chat/message_list/message_row_painter.h"
-#include "presentation/pages/chat/message_list/message_row_style.h"
 #include "presentation/pages/chat/message_list/reaction_burst.h"
-#include "presentation/pages/chat/message_list/send_status_clock.h"
 #include "presentation/widgets/map_preview/cached_event_map_widget.h"
 
-#include <QContextMenuEvent>
-#include <QDateTime>
-#include <QEasingCurve>
-#include <QElapsedTimer>
-#include <QHash>
-#include <QHelpEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <vector>
 
 namespace moxil {
+
+using namespace message_list_detail;
 
 MessageListView::MessageListView(QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -80,6 +62,7 @@ MessageListView::MessageListView(QWidget *parent)
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         d->rows.assign(d->count(), {});
         d->topsValid = 0;
+        d->restartMeasuring();
         d->statusClock.clear();
         d->collapses.clear();
         // A reload that no longer holds the anchor row (back to the newest page): start at the newest end.
@@ -100,6 +83,7 @@ MessageListView::MessageListView(QWidget *parent)
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         const qreal width = std::max(1, d->layoutWidth);
         d->rows.insert(d->rows.begin() + first, last - first + 1, {});
+        d->restartMeasuring();
         for (int i = first; i <= last; ++i) {
             const Message &m = d->model->at(i);
             d->rows[i].height = int(MessageRowLayout::estimateHeight(m, width));
@@ -118,6 +102,12 @@ MessageListView::MessageListView(QWidget *parent)
             d->collapses.remove(d->model->at(i).id);
             d->statusClock.forget(d->model->at(i).id);
         }
+        // The current message going: the keys go on from its neighbour.
+        if (const int current = d->currentRow(); current >= first && current <= last) {
+            d->currentId = last + 1 < d->count() ? d->model->at(last + 1).id
+                : first > 0                      ? d->model->at(first - 1).id
+                                                 : QString();
+        }
         if (d->pinnedBottom || d->anchorId.isEmpty())
             return;
         // An anchor row about to go: anchor on the first row below the removed ones, where the view stays.
@@ -134,6 +124,7 @@ MessageListView::MessageListView(QWidget *parent)
     });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
         d->rows.erase(d->rows.begin() + first, d->rows.begin() + last + 1);
+        d->restartMeasuring();
         d->topsValid = std::min(d->topsValid, first);
         d->invalidateRow(first - 1);
         d->invalidateRow(first);
@@ -489,6 +480,7 @@ void MessageListView::paintEvent(QPaintEvent *)
         const int x = int((w + barWidth) * phase) - barWidth;
         painter.fillRect(QRect(x, 0, barWidth, 2), style.colors.primary);
     }
+    paintCurrentRing(painter);
 }
 
 void MessageListView::resizeEvent(QResizeEvent *event)
@@ -515,130 +507,6 @@ void MessageListView::scrollContentsBy(int, int)
     d->queueEdgeCheck();
 }
 
-void MessageListView::mousePressEvent(QMouseEvent *event)
-{
-    const Private::Hit hit = d->hitAt(event->position().toPoint());
-    d->pressRow = hit.row;
-    d->pressHit = hit.hit;
-    d->pressPos = event->position().toPoint();
-    d->pressMoved = false;
-    d->longPressFired = false;
-    if (event->button() == Qt::LeftButton && hit.row >= 0
-        && (hit.hit.hit == MessageRowLayout::Hit::bubble || hit.hit.hit == MessageRowLayout::Hit::row))
-        d->longPress.start();
-    event->accept();
-}
-
-void MessageListView::mouseMoveEvent(QMouseEvent *event)
-{
-    if ((event->position().toPoint() - d->pressPos).manhattanLength() > 8)
-        d->pressMoved = true;
-    if (event->buttons() == Qt::NoButton) {
-        const Private::Hit hit = d->hitAt(event->position().toPoint());
-        using H = MessageRowLayout::Hit;
-        bool pointing = false;
-        if (hit.row >= 0) {
-            const MessageRowLayout &row = d->measure(hit.row);
-            pointing = hit.hit.hit == H::chip || hit.hit.hit == H::quote || hit.hit.hit == H::openPoint
-                || (hit.hit.hit == H::sender && row.senderTappable) || (hit.hit.hit == H::avatar && row.avatarTappable)
-                || (hit.hit.hit == H::failedMark
-                    && d->statusClock.mark(d->model->at(hit.row).id, d->now()) == SendStatusMark::failed);
-        }
-        viewport()->setCursor(pointing ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    }
-    QAbstractScrollArea::mouseMoveEvent(event);
-}
-
-void MessageListView::mouseReleaseEvent(QMouseEvent *event)
-{
-    d->longPress.stop();
-    const Private::Hit hit = d->hitAt(event->position().toPoint());
-    const bool sameTarget
-        = hit.row == d->pressRow && hit.hit.hit == d->pressHit.hit && hit.hit.chip == d->pressHit.chip;
-    if (event->button() != Qt::LeftButton || d->longPressFired || d->pressMoved || !sameTarget || hit.row < 0) {
-        d->pressRow = -1;
-        return;
-    }
-    d->pressRow = -1;
-    const Message message = d->model->at(hit.row);
-    const MessageRowLayout &row = d->measure(hit.row);
-    using H = MessageRowLayout::Hit;
-    switch (hit.hit.hit) {
-    case H::chip:
-        if (hit.hit.chip >= 0 && hit.hit.chip < row.chips.size())
-            emit reactionClicked(message, row.chips.at(hit.hit.chip).emoji);
-        break;
-    case H::quote:
-        emit replyQuoteClicked(message, row.quoteAuthorRaw, row.quotedText);
-        break;
-    case H::sender:
-        if (row.senderTappable && message.sender)
-            emit userProfileRequested(*message.sender);
-        break;
-    case H::avatar:
-        if (row.avatarTappable && message.sender)
-            emit userProfileRequested(*message.sender);
-        break;
-    case H::failedMark:
-        if (message.status == MessageStatus::failed)
-            emit resendRequested(message);
-        break;
-    case H::openPoint:
-        if (!row.pointId.isEmpty())
-            emit openPointRequested(row.pointId);
-        break;
-    default:
-        break;
-    }
-}
-
-void MessageListView::contextMenuEvent(QContextMenuEvent *event)
-{
-    int rowIndex = -1;
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        // The context-menu key: the newest fully visible message.
-        const qint64 bottom = d->scrollValue() - d->paintOffset() + viewport()->height() - 1;
-        rowIndex = d->count() > 0 ? d->rowAt(bottom) : -1;
-    } else {
-        const Private::Hit hit = d->hitAt(event->pos()); // viewport coordinates
-        if (hit.hit.hit != MessageRowLayout::Hit::none)
-            rowIndex = hit.row;
-    }
-    d->longPress.stop();
-    d->pressRow = -1;
-    d->requestOptions(rowIndex);
-    event->accept();
-}
-
-void MessageListView::keyPressEvent(QKeyEvent *event)
-{
-    QScrollBar *bar = verticalScrollBar();
-    switch (event->key()) {
-    case Qt::Key_Home:
-        bar->setValue(bar->minimum());
-        break;
-    case Qt::Key_End:
-        scrollToBottom(false);
-        break;
-    case Qt::Key_PageUp:
-        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-        break;
-    case Qt::Key_PageDown:
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        break;
-    case Qt::Key_Up:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        break;
-    case Qt::Key_Down:
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        break;
-    default:
-        QAbstractScrollArea::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
 void MessageListView::changeEvent(QEvent *event)
 {
     if (!event || event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
@@ -660,28 +528,6 @@ void MessageListView::changeEvent(QEvent *event)
     }
     if (event)
         QAbstractScrollArea::changeEvent(event);
-}
-
-bool MessageListView::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const Private::Hit hit = d->hitAt(help->pos());
-        QString tip;
-        if (hit.row >= 0 && hit.hit.hit == MessageRowLayout::Hit::failedMark) {
-            const SendStatusMark mark = d->statusClock.mark(d->model->at(hit.row).id, d->now());
-            if (mark == SendStatusMark::failed)
-                tip = AppLocalizations::of().messageListNotSentResend();
-            else if (mark == SendStatusMark::clock)
-                tip = AppLocalizations::of().messageListSending();
-        }
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, viewport());
-        return true;
-    }
-    return QAbstractScrollArea::viewportEvent(event);
 }
 
 } // namespace moxil

@@ -32,10 +32,15 @@
 // centres it exactly, then highlights it.
 //
 // Input. A click on a reaction chip, a reply quote, a sender label or avatar (only senders with a username),
-// the red failure mark or a notice's "Open" button emits the matching signal; a right click, the context
-// menu key or a long press (500 ms without moving) on a bubble emits messageOptionsRequested with the row's
-// rectangle in global coordinates. System notices have no options, avatar, time or reactions. Text is
-// plain: no links are detected.
+// the red failure mark or a notice's "Open" button emits the matching signal; a right click or a long press
+// (500 ms without moving) on a bubble emits messageOptionsRequested with the row's rectangle in global
+// coordinates. System notices have no options, avatar, time or reactions. Text is plain: no links are
+// detected.
+//
+// Keys. While the list has the focus one message is current (at first the newest one at the bottom of the
+// viewport; a click makes the clicked one current) and the focus ring surrounds it. Up and Down move it by one
+// message, Page Up and Page Down by a viewport's height, Home and End to the oldest and newest loaded message,
+// scrolling it into view; the context-menu key and Shift+F10 emit messageOptionsRequested for it.
 //
 // Object names: "messageListView" (this), "scrollToBottomButton" (the floating button, shown while not at
 // the bottom), "cachedEventMap" (the map previews of system notices, children of the viewport).
@@ -53,6 +58,7 @@
 #include <memory>
 #include <optional>
 
+class QPainter;
 class QToolButton;
 
 namespace moxil {
@@ -106,6 +112,8 @@ public:
     // message is not loaded.
     bool jumpToMessage(const QString &messageId);
     void highlightMessage(const QString &messageId);
+    // The message the keys act on; empty before the list had the focus or once that message left.
+    QString currentMessageId() const;
     QString highlightedMessageId() const { return m_highlightedId; }
     // The message's row in viewport coordinates (empty when the message is not loaded). Measures the row.
     QRect messageRect(const QString &messageId);
@@ -152,10 +160,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
+    void paintCurrentRing(QPainter &painter);
+
     struct Private;
     std::unique_ptr<Private> d;
 

@@ -1,0 +1,234 @@
+// The conversation by keys, in a shown and active window under the application's style: Enter in the composer,
+// the message list's current message with its focus ring, the keys that move it and open its options; the send
+// arrow in a right-to-left interface; and the options sheet's rows at their height under the style sheet.
+
+#include "core/theme/app_theme.h"
+#include "generated/l10n/app_localizations.h"
+#include "presentation/pages/chat/chat_composer.h"
+#include "presentation/pages/chat/message_list/message_list_view.h"
+#include "presentation/pages/chat/message_options_sheet.h"
+#include "presentation/widgets/dialogs/modal_overlay.h"
+#include "ui/keyboard/keyboard_test_window.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+
+namespace moxil {
+namespace {
+
+using test::KeyboardTestWindow;
+
+Message numbered(int n)
+{
+    Message m;
+    m.id = QStringLiteral("m%1").arg(n);
+    m.chatId = QStringLiteral("11");
+    m.senderId = 100 + (n / 3) % 4;
+    m.content = QStringLiteral("Message number %1, a line or two of text to read").arg(n);
+    m.sentAt = DateTime::fromMillis(1'700'000'000'000LL + n * 60'000LL, false);
+    MessageSender sender;
+    sender.id = m.senderId;
+    sender.name = QStringLiteral("User %1").arg(m.senderId);
+    m.sender = sender;
+    return m;
+}
+
+// Messages first..last, newest first as the state holder keeps them.
+QList<Message> range(int first, int last)
+{
+    QList<Message> list;
+    for (int n = last; n >= first; --n)
+        list.append(numbered(n));
+    return list;
+}
+
+TEST(ComposerKeys, EnterSendsShiftEnterBreaksTheLineAndTheTooltipNamesTheKey)
+{
+    AppLocalizations::load(QStringLiteral("en"));
+    KeyboardTestWindow window(false);
+    auto *composer = new ChatComposer(window.window.get());
+    window.layout->addWidget(composer);
+    ASSERT_TRUE(window.show());
+    QSignalSpy sends(composer, &ChatComposer::sendRequested);
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool sends;
+        QString text; // the field's text afterwards
+    } cases[] = {
+        { "Enter", Qt::Key_Return, Qt::NoModifier, true, "hi" },
+        { "keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, true, "hi" },
+        { "Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, true, "hi" },
+        { "Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, false, "hi\n" },
+    };
+    for (const auto &c : cases) {
+        composer->clear();
+        composer->field()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(composer->field(), QStringLiteral("hi"));
+        sends.clear();
+        QTest::keyClick(composer->field(), c.key, c.modifiers);
+        EXPECT_EQ(sends.size(), c.sends ? 1 : 0) << c.name;
+        EXPECT_EQ(composer->text(), c.text) << c.name;
+    }
+    auto *send = composer->findChild<QToolButton *>(QStringLiteral("sendButton"));
+    ASSERT_NE(send, nullptr);
+    EXPECT_TRUE(send->toolTip().contains(QStringLiteral("Enter"))) << send->toolTip().toStdString();
+}
+
+TEST(ComposerKeys, TheSendArrowPointsAlongTheReadingDirection)
+{
+    test::SavedAppLook look;
+    const auto arrow = [](Qt::LayoutDirection direction) {
+        QGuiApplication::setLayoutDirection(direction);
+        ChatComposer composer;
+        auto *send = composer.findChild<QToolButton *>(QStringLiteral("sendButton"));
+        return send->icon().pixmap(send->iconSize()).toImage();
+    };
+    const QImage leftToRight = arrow(Qt::LeftToRight);
+    const QImage rightToLeft = arrow(Qt::RightToLeft);
+    ASSERT_FALSE(leftToRight.isNull());
+    EXPECT_NE(rightToLeft, leftToRight) << "the arrow is not symmetric: mirrored it differs";
+    EXPECT_EQ(rightToLeft, leftToRight.mirrored(true, false));
+}
+
+class MessageListKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppLocalizations::load(QStringLiteral("en"));
+        list = new MessageListView(window.window.get());
+        window.layout->addWidget(list, 1);
+        list->setCurrentUserId(5);
+        list->setMessages(range(1, 60));
+        ASSERT_TRUE(window.show());
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::eventually([this] { return list->hasFocus(); }));
+    }
+
+    bool onScreen(const QString &id)
+    {
+        const QRect row = list->messageRect(id);
+        return !row.isEmpty() && row.top() >= 0 && row.bottom() < list->viewport()->height();
+    }
+
+    static int number(const QString &id) { return id.mid(1).toInt(); }
+
+    KeyboardTestWindow window { false, { 420, 600 } };
+    MessageListView *list = nullptr;
+};
+
+TEST_F(MessageListKeysTest, TheKeysMoveTheCurrentMessageAndKeepItOnScreen)
+{
+    // The newest message, at the bottom of the viewport, is current as the list takes the focus.
+    EXPECT_EQ(list->currentMessageId(), QStringLiteral("m60"));
+    const struct {
+        Qt::Key key;
+        std::function<bool(int before, int after)> moved;
+        const char *what;
+    } steps[] = {
+        { Qt::Key_Up, [](int b, int a) { return a == b - 1; }, "Up: the one before" },
+        { Qt::Key_Up, [](int b, int a) { return a == b - 1; }, "Up again" },
+        { Qt::Key_Down, [](int b, int a) { return a == b + 1; }, "Down: the one after" },
+        { Qt::Key_Home, [](int, int a) { return a == 1; }, "Home: the oldest loaded" },
+        { Qt::Key_PageDown, [](int b, int a) { return a > b + 1; }, "Page Down: several on" },
+        { Qt::Key_End, [](int, int a) { return a == 60; }, "End: the newest" },
+        { Qt::Key_PageUp, [](int b, int a) { return a < b - 1; }, "Page Up: several back" },
+    };
+    for (const auto &step : steps) {
+        const QString before = list->currentMessageId();
+        const QRect beforeRect = list->messageRect(before);
+        QTest::keyClick(list, step.key);
+        const QString after = list->currentMessageId();
+        EXPECT_TRUE(step.moved(number(before), number(after))) << step.what << ": " << after.toStdString();
+        EXPECT_TRUE(onScreen(after)) << step.what;
+        if (step.key == Qt::Key_PageUp || step.key == Qt::Key_PageDown) {
+            // A page: about a viewport's height, no more.
+            const QRect afterRect = list->messageRect(after);
+            EXPECT_LE(std::abs(afterRect.top() - beforeRect.top()), list->viewport()->height() + beforeRect.height())
+                << step.what;
+        }
+    }
+}
+
+TEST_F(MessageListKeysTest, MenuAndShiftF10OpenTheOptionsOfTheCurrentMessage)
+{
+    QSignalSpy options(list, &MessageListView::messageOptionsRequested);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Up);
+    ASSERT_EQ(list->currentMessageId(), QStringLiteral("m58"));
+    QTest::keyClick(list, Qt::Key_Menu);
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(options.size(), 2);
+    for (const QList<QVariant> &request : options)
+        EXPECT_EQ(request.at(0).value<Message>().id, QStringLiteral("m58"));
+}
+
+TEST_F(MessageListKeysTest, TheFocusRingSurroundsTheCurrentMessageWhileTheListHasTheFocus)
+{
+    QTest::keyClick(list, Qt::Key_Up);
+    const QString current = list->currentMessageId();
+    const QRect row = list->messageRect(current).translated(list->viewport()->mapTo(window.window.get(), QPoint()));
+    const QRect area(list->mapTo(window.window.get(), QPoint()), list->size());
+    const QImage focused = window.grab(area);
+    window.start->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::eventually([this] { return !list->hasFocus(); }));
+    const QImage unfocused = window.grab(area);
+    int inside = 0;
+    int outside = 0;
+    const QRect rowInArea = row.translated(-area.topLeft());
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            if (focused.pixel(x, y) == unfocused.pixel(x, y))
+                continue;
+            (rowInArea.contains(x, y) ? inside : outside)++;
+        }
+    }
+    EXPECT_GT(inside, 0) << "the ring is drawn on the current message";
+    EXPECT_EQ(outside, 0) << "and nowhere else";
+}
+
+// Under the application's style sheet, after a theme switch too, every entry keeps the height it asks for and the
+// sheet keeps no more room than its rows and spacing.
+TEST(OptionsSheetSize, EveryEntryHasItsHeightAndTheSheetNoMoreRoom)
+{
+    AppLocalizations::load(QStringLiteral("en"));
+    for (const bool switchTheme : { false, true }) {
+        SCOPED_TRACE(switchTheme ? "after a theme switch" : "as opened");
+        KeyboardTestWindow window(false, { 420, 900 });
+        ASSERT_TRUE(window.show());
+        Message message = numbered(7);
+        ChatActions rights;
+        rights.canPinMessages = true;
+        rights.canDeleteMessages = true;
+        ModalOverlay *overlay = showMessageOptions(window.start, message, rights, 5, {});
+        ASSERT_NE(overlay, nullptr);
+        if (switchTheme)
+            AppTheme::apply(*qApp, true);
+        QApplication::processEvents();
+        QWidget *card = overlay->findChild<QWidget *>(QStringLiteral("messageOptionsSheet"));
+        ASSERT_NE(card, nullptr);
+        QList<QPushButton *> entries;
+        for (QPushButton *button : card->findChildren<QPushButton *>()) {
+            if (button->objectName().startsWith(QLatin1String("option")) && button->isVisible())
+                entries.append(button);
+        }
+        std::sort(entries.begin(), entries.end(), [](QPushButton *a, QPushButton *b) { return a->y() < b->y(); });
+        ASSERT_GE(entries.size(), 5);
+        for (QPushButton *entry : entries)
+            EXPECT_GE(entry->height(), 48) << entry->objectName().toStdString();
+        for (int i = 1; i < entries.size(); ++i)
+            EXPECT_GE(entries[i]->y() - entries[i - 1]->y(), 48) << "rows do not overlap";
+        const int lastBottom = entries.last()->mapTo(card, QPoint(0, entries.last()->height())).y();
+        EXPECT_LT(card->height() - lastBottom, 48) << "room below the last row: " << card->height() - lastBottom;
+        overlay->dismiss();
+    }
+}
+
+} // namespace
+} // namespace moxil
