@@ -8,6 +8,7 @@
 #include "presentation/pages/chat/message_list/message_list_view.h"
 #include "presentation/pages/chat/message_options_sheet.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
+#include "ui/chat/numbered_messages.h"
 #include "ui/keyboard/keyboard_test_window.h"
 
 #include <QPlainTextEdit>
@@ -23,29 +24,8 @@ namespace {
 
 using test::KeyboardTestWindow;
 
-Message numbered(int n)
-{
-    Message m;
-    m.id = QStringLiteral("m%1").arg(n);
-    m.chatId = QStringLiteral("11");
-    m.senderId = 100 + (n / 3) % 4;
-    m.content = QStringLiteral("Message number %1, a line or two of text to read").arg(n);
-    m.sentAt = DateTime::fromMillis(1'700'000'000'000LL + n * 60'000LL, false);
-    MessageSender sender;
-    sender.id = m.senderId;
-    sender.name = QStringLiteral("User %1").arg(m.senderId);
-    m.sender = sender;
-    return m;
-}
-
-// Messages first..last, newest first as the state holder keeps them.
-QList<Message> range(int first, int last)
-{
-    QList<Message> list;
-    for (int n = last; n >= first; --n)
-        list.append(numbered(n));
-    return list;
-}
+using test::numbered;
+using test::range;
 
 TEST(ComposerKeys, EnterSendsShiftEnterBreaksTheLineAndTheTooltipNamesTheKey)
 {

@@ -5,6 +5,7 @@
 #include "presentation/pages/chat/message_list/message_list_model.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"
 #include "support/wait.h"
+#include "ui/chat/numbered_messages.h"
 #include "ui/support/saved_app_look.h"
 
 #include <QApplication>
@@ -23,31 +24,8 @@ namespace {
 
 constexpr std::int64_t kMe = 5;
 
-// Message `n` of a conversation; higher numbers are newer. Senders alternate in runs of three.
-Message numbered(int n, const QString &content = QString())
-{
-    Message m;
-    m.id = QStringLiteral("m%1").arg(n);
-    m.chatId = QStringLiteral("11");
-    m.senderId = 100 + (n / 3) % 4;
-    m.content = content.isEmpty() ? QStringLiteral("Message number %1 with a little text").arg(n) : content;
-    m.sentAt = DateTime::fromMillis(1'700'000'000'000LL + n * 60'000LL, false);
-    MessageSender sender;
-    sender.id = m.senderId;
-    sender.name = QStringLiteral("User %1").arg(m.senderId);
-    sender.username = QStringLiteral("user%1").arg(m.senderId);
-    m.sender = sender;
-    return m;
-}
-
-// Messages first..last, newest first as the state holder keeps them.
-QList<Message> range(int first, int last)
-{
-    QList<Message> list;
-    for (int n = last; n >= first; --n)
-        list.append(numbered(n));
-    return list;
-}
+using test::numbered;
+using test::range;
 
 class MessageListViewTest : public ::testing::Test {
 protected:
