@@ -70,11 +70,26 @@ TEST(ComposerKeys, TheSendArrowPointsAlongTheReadingDirection)
         auto *send = composer.findChild<QToolButton *>(QStringLiteral("sendButton"));
         return send->icon().pixmap(send->iconSize()).toImage();
     };
+    // Pixels whose coverage differs clearly: a glyph drawn mirrored has its edges smoothed anew, so shapes are
+    // compared, not the shades of their edges.
+    const auto differing = [](const QImage &a, const QImage &b) {
+        const QImage first = a.convertToFormat(QImage::Format_ARGB32);
+        const QImage second = b.convertToFormat(QImage::Format_ARGB32);
+        int count = 0;
+        for (int y = 0; y < first.height(); ++y) {
+            for (int x = 0; x < first.width(); ++x)
+                count += std::abs(qAlpha(first.pixel(x, y)) - qAlpha(second.pixel(x, y))) > 96 ? 1 : 0;
+        }
+        return count;
+    };
     const QImage leftToRight = arrow(Qt::LeftToRight);
     const QImage rightToLeft = arrow(Qt::RightToLeft);
     ASSERT_FALSE(leftToRight.isNull());
-    EXPECT_NE(rightToLeft, leftToRight) << "the arrow is not symmetric: mirrored it differs";
-    EXPECT_EQ(rightToLeft, leftToRight.mirrored(true, false));
+    ASSERT_EQ(rightToLeft.size(), leftToRight.size());
+    const int asDrawn = differing(rightToLeft, leftToRight);
+    const int asMirrored = differing(rightToLeft, leftToRight.mirrored(true, false));
+    EXPECT_GT(asDrawn, 20) << "the right-to-left arrow is drawn as the left-to-right one";
+    EXPECT_LE(asMirrored, 3) << "the right-to-left arrow is not the left-to-right one mirrored";
 }
 
 class MessageListKeysTest : public ::testing::Test {
