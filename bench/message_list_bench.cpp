@@ -16,8 +16,8 @@
 
 #include "core/theme/app_theme.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/bloc/chat/reply_format.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"
-#include "presentation/pages/chat/message_list/reply_format.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

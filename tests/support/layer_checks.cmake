@@ -1,5 +1,8 @@
 # Fails when a source includes a layer above its own: core is the ground (it may include core, l10n, platform and
-# generated files only); the navigation mechanics name no page and no shell; nothing below the shell includes it.
+# generated files only); the navigation mechanics name no page and no shell; state holders include no widget,
+# page or shell; shared widgets include no page or shell; nothing below the shell includes it.
+# Also fails when a source outside the navigation folder asks whether the right-hand panel is on screen: only the
+# one opener (page_navigation.h) decides where a page opens.
 #   cmake -DAPP_DIR=<app folder> -P layer_checks.cmake
 if(NOT APP_DIR)
     message(FATAL_ERROR "APP_DIR is not set")
@@ -21,9 +24,26 @@ function(check folder forbidden)
 endfunction()
 check(core "(domain|data|services|map|presentation)/")
 check(presentation/navigation "presentation/(pages|shell|app)/")
+# State holders know no widget, page or shell; shared widgets name no page and no shell.
+check(presentation/bloc "presentation/(widgets|pages|shell|app)/")
+check(presentation/widgets "presentation/(pages|shell|app)/")
 foreach(below IN ITEMS domain data services map presentation/bloc presentation/widgets presentation/pages)
     check(${below} "presentation/(shell|app)/")
 endforeach()
 if(found)
     message(FATAL_ERROR "includes from a layer above:\n${found}")
+endif()
+file(GLOB_RECURSE sources LIST_DIRECTORIES false "${APP_DIR}/*.cpp" "${APP_DIR}/*.h")
+foreach(source IN LISTS sources)
+    file(RELATIVE_PATH shown "${APP_DIR}" "${source}")
+    if(shown MATCHES "^presentation/navigation/")
+        continue()
+    endif()
+    file(STRINGS "${source}" lines REGEX "panelOnScreen")
+    if(lines)
+        string(APPEND found "  ${shown}\n")
+    endif()
+endforeach()
+if(found)
+    message(FATAL_ERROR "panelOnScreen outside presentation/navigation (open pages with openPage):\n${found}")
 endif()

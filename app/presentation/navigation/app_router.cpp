@@ -1,21 +1,19 @@
 #include "presentation/navigation/app_router.h"
 
 #include "core/di/provider.h"
-#include "presentation/navigation/auth_guard.h"
 #include "presentation/navigation/focus_landing.h"
 #include "presentation/navigation/not_found_page.h"
 #include "presentation/navigation/page_leaving.h"
 #include "presentation/navigation/route.h"
+#include "presentation/navigation/route_page.h"
+#include "presentation/navigation/route_resolution.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStackedWidget>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
-#include <exception>
 #include <utility>
 
 Q_LOGGING_CATEGORY(routerLog, "moxil.router", QtInfoMsg)
@@ -24,132 +22,16 @@ namespace moxil {
 
 namespace {
 
-constexpr int maxRedirects = 10;
 constexpr int maxBackSteps = 50; // remembered locations to go back to; older ones are forgotten
-const QString loginLocation = QStringLiteral("/login");
 
-QString encodeComponent(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-QString decodeComponent(const QString &text)
-{
-    return QUrl::fromPercentEncoding(text.toUtf8());
-}
-
-QStringList patternSegments(const QString &path)
-{
-    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
-
-QString joinPattern(const QString &parent, const QString &path)
-{
-    if (path.startsWith(QLatin1Char('/')))
-        return path;
-    if (parent.endsWith(QLatin1Char('/')))
-        return parent + path;
-    return parent + QLatin1Char('/') + path;
-}
-
-// One route on the way to a location, with what it receives.
-struct Step {
-    const Route *route;
-    RouteMatch match;
-};
-
-struct Resolution {
-    QList<Step> steps;
-    QString location;
-    QString error; // set when nothing matched
-};
-
-struct ParsedLocation {
-    bool valid = false;
-    QString path;
-    QStringList segments; // still percent-encoded
-    QMap<QString, QString> query;
-};
-
-ParsedLocation parseLocation(const QString &location)
-{
-    ParsedLocation parsed;
-    QString rest = location;
-    if (const qsizetype hash = rest.indexOf(QLatin1Char('#')); hash >= 0)
-        rest.truncate(hash);
-    QString queryText;
-    if (const qsizetype question = rest.indexOf(QLatin1Char('?')); question >= 0) {
-        queryText = rest.mid(question + 1);
-        rest.truncate(question);
-    }
-    if (!rest.startsWith(QLatin1Char('/')))
-        return parsed;
-    if (rest.size() > 1 && rest.endsWith(QLatin1Char('/')))
-        rest.chop(1);
-    parsed.path = rest;
-    parsed.segments = rest.mid(1).split(QLatin1Char('/'));
-    if (rest == QLatin1String("/"))
-        parsed.segments.clear();
-    for (const QString &segment : parsed.segments) {
-        if (segment.isEmpty())
-            return parsed; // "//" inside the path
-    }
-    const QUrlQuery query(queryText);
-    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
-        if (!parsed.query.contains(key))
-            parsed.query.insert(key, value);
-    }
-    parsed.valid = true;
-    return parsed;
-}
-
-// Depth-first, in table order: a route that matches a prefix of the path tries its nested routes for the
-// rest, and gives way to the next route when none of them matches.
-bool matchRoutes(const QList<Route> &routes, const ParsedLocation &location, qsizetype consumed,
-                 const QString &parentPattern, const QMap<QString, QString> &parentParameters, QList<Step> &steps)
+// The location of the first top-level route the table marks with `flag`, or `fallback`.
+QString markedLocation(const QList<Route> &routes, bool Route::*flag, const QString &fallback)
 {
     for (const Route &route : routes) {
-        const QStringList pattern = patternSegments(route.path);
-        if (consumed + pattern.size() > location.segments.size())
-            continue;
-        QMap<QString, QString> parameters = parentParameters;
-        bool matches = true;
-        for (qsizetype i = 0; i < pattern.size() && matches; ++i) {
-            const QString value = decodeComponent(location.segments.at(consumed + i));
-            if (pattern.at(i).startsWith(QLatin1Char(':')))
-                parameters.insert(pattern.at(i).mid(1), value);
-            else
-                matches = pattern.at(i) == value;
-        }
-        if (!matches)
-            continue;
-        const qsizetype end = consumed + pattern.size();
-        RouteMatch match;
-        match.path = location.path;
-        match.matchedLocation = QLatin1Char('/') + location.segments.mid(0, end).join(QLatin1Char('/'));
-        match.routePath = joinPattern(parentPattern, route.path);
-        match.name = route.name;
-        match.pathParameters = parameters;
-        match.queryParameters = location.query;
-        steps.append({&route, match});
-        if (end == location.segments.size())
-            return true;
-        if (matchRoutes(route.routes, location, end, match.routePath, parameters, steps))
-            return true;
-        steps.removeLast();
+        if (route.*flag)
+            return route.path;
     }
-    return false;
-}
-
-// Collects the full pattern of every named route.
-void collectNames(const QList<Route> &routes, const QString &parentPattern, QMap<QString, QString> &names)
-{
-    for (const Route &route : routes) {
-        const QString pattern = joinPattern(parentPattern, route.path);
-        if (!route.name.isEmpty() && !names.contains(route.name))
-            names.insert(route.name, pattern);
-        collectNames(route.routes, pattern, names);
-    }
+    return fallback;
 }
 
 } // namespace
@@ -177,7 +59,9 @@ struct AppRouter::Private {
     QList<Route> routes;
     ShellFrame shellFrame;
     QMap<QString, QString> namedPatterns;
-    QString initialLocation = QString::fromLatin1(defaultInitialLocation);
+    QString homeLocation; // the table's home route: where back steps end and the first navigator starts
+    QString signInLocation; // the table's sign-in route: where guards send a signed-out user
+    QString initialLocation;
     QPointer<QStackedWidget> navigator;
     QList<Entry> entries;
     const Route *replacedRoute = nullptr; // while a navigation shows its pages: the route of the old top
@@ -198,12 +82,12 @@ struct AppRouter::Private {
         if (goingBack || pages.isEmpty())
             return;
         const NewPage &target = pages.last();
-        if (target.route && (target.route->inShell || target.match.path == loginLocation)) {
+        if (target.route && (target.route->inShell || target.match.path == signInLocation)) {
             backSteps.clear();
             return;
         }
         // A stack that keeps its lower pages leads back through them; only a stack replaced whole is remembered.
-        if (kept > 0 || entries.isEmpty() || entries.last().match.path == loginLocation)
+        if (kept > 0 || entries.isEmpty() || entries.last().match.path == signInLocation)
             return;
         if (entries.last().route && !entries.last().route->backStep)
             return; // a finished form is not gone back to
@@ -213,54 +97,19 @@ struct AppRouter::Private {
             backSteps.removeFirst();
     }
 
-    Resolution resolve(QString location, const QVariant &extra) const
-    {
-        Resolution resolution;
-        for (int hop = 0; hop <= maxRedirects; ++hop) {
-            resolution.location = location;
-            resolution.steps.clear();
-            const ParsedLocation parsed = parseLocation(location);
-            if (!parsed.valid || !matchRoutes(routes, parsed, 0, QString(), {}, resolution.steps)) {
-                resolution.steps.clear();
-                resolution.error = QStringLiteral("no routes for location: %1").arg(location);
-                return resolution;
-            }
-            for (Step &step : resolution.steps) {
-                step.match.location = location;
-                step.match.extra = extra;
-            }
-            const Step *redirecting = nullptr;
-            for (const Step &step : resolution.steps) {
-                if (step.route->redirect) {
-                    redirecting = &step;
-                    break;
-                }
-            }
-            if (!redirecting)
-                return resolution;
-            const QString target = redirecting->route->redirect(redirecting->match);
-            if (target == location)
-                break;
-            location = target;
-        }
-        resolution.steps.clear();
-        resolution.error = QStringLiteral("redirect loop detected for location: %1").arg(resolution.location);
-        return resolution;
-    }
-
-    QList<NewPage> pagesOf(const Resolution &resolution) const
+    QList<NewPage> pagesOf(const RouteResolution &resolution) const
     {
         QList<NewPage> pages;
         if (!resolution.error.isEmpty()) {
             RouteMatch match;
             match.location = resolution.location;
-            match.path = parseLocation(resolution.location).path;
+            match.path = locationPath(resolution.location);
             match.error = resolution.error;
             pages.append({nullptr, match, resolution.location});
             return pages;
         }
         for (qsizetype i = 0; i < resolution.steps.size(); ++i) {
-            const Step &step = resolution.steps.at(i);
+            const RouteStep &step = resolution.steps.at(i);
             const bool last = i + 1 == resolution.steps.size();
             pages.append({step.route, step.match, last ? resolution.location : step.match.matchedLocation});
         }
@@ -303,31 +152,8 @@ struct AppRouter::Private {
         if (!page.route) {
             content = new NotFoundPage(page.match.error, host);
         } else {
-            const Route &route = *page.route;
-            // Page builder and state-holder hook are copied: a guard builds its page later.
-            Route::PageBuilder build = route.page;
-            Route::StateHolder makeHolder = route.stateHolder;
-            const RouteMatch match = page.match;
-            auto buildContent = [build, makeHolder, match](QWidget *parent) -> QWidget * {
-                try {
-                    if (!makeHolder)
-                        return build(match, parent);
-                    auto *holderHost = new QWidget(parent);
-                    auto *holderLayout = new QVBoxLayout(holderHost);
-                    holderLayout->setContentsMargins(0, 0, 0, 0);
-                    makeHolder(holderHost, match);
-                    holderLayout->addWidget(build(match, holderHost));
-                    return holderHost;
-                } catch (const std::exception &error) {
-                    qCWarning(routerLog).noquote() << "Building" << match.location << "failed:" << error.what();
-                    return new NotFoundPage(QString::fromUtf8(error.what()), parent);
-                }
-            };
-            if (route.guarded)
-                content = new AuthGuard(buildContent, loginLocation, host);
-            else
-                content = buildContent(host);
-            if (route.inShell && shellFrame)
+            content = buildRoutePage(*page.route, page.match, signInLocation, host);
+            if (page.route->inShell && shellFrame)
                 content = shellFrame(content, page.match.path);
         }
         layout->addWidget(content);
@@ -343,7 +169,7 @@ struct AppRouter::Private {
     void navigate(const QString &location, const QVariant &extra, Mode mode)
     {
         ensureNavigator();
-        const QList<NewPage> pages = pagesOf(resolve(location, extra));
+        const QList<NewPage> pages = pagesOf(resolveLocation(routes, location, extra));
 
         QList<Entry> next;
         qsizetype kept = 0;
@@ -459,7 +285,10 @@ AppRouter::AppRouter(QList<Route> routes, ShellFrame shellFrame, QObject *parent
     d->q = this;
     d->routes = std::move(routes);
     d->shellFrame = std::move(shellFrame);
-    collectNames(d->routes, QString(), d->namedPatterns);
+    d->namedPatterns = namedPatterns(d->routes);
+    d->homeLocation = markedLocation(d->routes, &Route::home, QStringLiteral("/"));
+    d->signInLocation = markedLocation(d->routes, &Route::signIn, QString());
+    d->initialLocation = d->homeLocation;
 }
 
 AppRouter::~AppRouter()
@@ -507,24 +336,7 @@ QString AppRouter::namedLocation(const QString &name, const Parameters &pathPara
     const auto pattern = d->namedPatterns.constFind(name);
     if (pattern == d->namedPatterns.constEnd())
         return {};
-    QStringList segments;
-    for (const QString &segment : patternSegments(*pattern)) {
-        if (!segment.startsWith(QLatin1Char(':'))) {
-            segments << segment;
-            continue;
-        }
-        const auto value = pathParameters.constFind(segment.mid(1));
-        if (value == pathParameters.constEnd() || value->isEmpty())
-            return {};
-        segments << encodeComponent(*value);
-    }
-    QString location = QLatin1Char('/') + segments.join(QLatin1Char('/'));
-    QStringList query;
-    for (auto it = queryParameters.constBegin(); it != queryParameters.constEnd(); ++it)
-        query << encodeComponent(it.key()) + QLatin1Char('=') + encodeComponent(it.value());
-    if (!query.isEmpty())
-        location += QLatin1Char('?') + query.join(QLatin1Char('&'));
-    return location;
+    return fillPattern(*pattern, pathParameters, queryParameters);
 }
 
 void AppRouter::goNamed(const QString &name, const Parameters &pathParameters, const Parameters &queryParameters,
@@ -578,7 +390,7 @@ bool AppRouter::canGoBack() const
     const Private::Entry &top = d->entries.last();
     if (top.route && top.route->inShell)
         return false; // a tab is where back steps lead
-    return top.match.path != loginLocation;
+    return top.match.path != d->signInLocation;
 }
 
 void AppRouter::goBack()
@@ -590,7 +402,7 @@ void AppRouter::goBack()
     if (!canGoBack())
         return;
     if (d->backSteps.isEmpty()) {
-        go(QString::fromLatin1(defaultInitialLocation));
+        go(d->homeLocation);
         return;
     }
     // Back to where the user came from (a tab, or the page that opened this one with a go).
@@ -651,6 +463,24 @@ const QList<Route> &AppRouter::routes() const
 QWidget *AppRouter::topPage() const
 {
     return d->entries.isEmpty() ? nullptr : d->entries.last().widget.data();
+}
+
+QString AppRouter::homeLocation() const
+{
+    return d->homeLocation;
+}
+
+QString AppRouter::signInLocation() const
+{
+    return d->signInLocation;
+}
+
+std::optional<RouteStep> AppRouter::target(const QString &location, const QVariant &extra) const
+{
+    const RouteResolution resolution = resolveLocation(d->routes, location, extra);
+    if (resolution.steps.isEmpty())
+        return std::nullopt;
+    return resolution.steps.last();
 }
 
 } // namespace moxil

@@ -17,6 +17,7 @@
 // that shows it; the rest of the application uses the global appRouter().
 
 #include "presentation/navigation/route_match.h"
+#include "presentation/navigation/route_resolution.h"
 
 #include <QList>
 #include <QMap>
@@ -26,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -38,8 +40,6 @@ class AppRouter : public QObject {
 
 public:
     using Parameters = QMap<QString, QString>;
-
-    static constexpr const char *defaultInitialLocation = "/chats";
 
     // Wraps the page of a route shown inside the shell (Route::inShell) shown at `path`; without one such a
     // page is shown alone.
@@ -69,7 +69,7 @@ public:
     // The back step of the page on top: pop when there is a page below; otherwise, for a page that a go left
     // alone (a link's target, a page opened from a tab on the narrow layout) other than a tab and the sign-in
     // screen, go back to the location that go replaced (a go to a tab forgets them), with the focus back on the
-    // control that had it there, or to the default initial location when none is remembered. Escape, Alt+Left,
+    // control that had it there, or to the home location when none is remembered. Escape, Alt+Left,
     // the mouse's back button and the app bar's back arrow all take this step.
     bool canGoBack() const;
     void goBack();
@@ -84,8 +84,8 @@ public:
     // The root navigator when it exists, without creating it.
     QWidget *existingRootNavigator() const;
 
-    // The location the first navigator starts at: "/chats", or the platform's start location when it is
-    // not "/". Takes effect only before the navigator exists.
+    // The location the first navigator starts at: the home location, or the platform's start location when it
+    // is not "/". Takes effect only before the navigator exists.
     void setInitialLocation(const QString &location);
 
     // The location built from a named route: path parameters percent-encoded into its pattern, then the
@@ -99,6 +99,12 @@ public:
     // The route table the router was given.
     const QList<Route> &routes() const;
     QWidget *topPage() const;
+
+    // The table's home route ("/" when none is marked) and sign-in route (empty when none is marked).
+    QString homeLocation() const;
+    QString signInLocation() const;
+    // The deepest route a location leads to after redirects, with what it receives; none when nothing matches.
+    std::optional<RouteStep> target(const QString &location, const QVariant &extra = {}) const;
 
 signals:
     void locationChanged(const QString &location);

@@ -3,14 +3,35 @@
 #include "core/di/provider.h"
 #include "core/utils/background_task.h"
 #include "presentation/navigation/app_router.h"
+#include "presentation/navigation/panel_presence.h"
 #include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/right_panel_placeholder.h"
 #include "presentation/navigation/right_panel_stack.h"
+#include "presentation/navigation/route.h"
+#include "presentation/navigation/route_page.h"
+#include "presentation/navigation/shell_actions.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace moxil {
 
 namespace {
+
+const char *const windowPageProperty = "moxilCoversWindow";
+const char *const noWayBackProperty = "moxilNoWayBack"; // a panel page not to return to once it opened another
+
+// `opener` sits on a panel page that keeps the way back to it (not a creation form).
+bool onPanelPageWithWayBack(const QWidget *opener)
+{
+    if (!opener || !RightPanelStack::of(opener))
+        return false;
+    for (const QWidget *w = opener; w && !qobject_cast<const RightPanelStack *>(w); w = w->parentWidget()) {
+        if (w->property(noWayBackProperty).toBool())
+            return false;
+    }
+    return true;
+}
 
 // Shown as far as its window goes: nothing between it and its window is hidden (a full-window route above
 // the layout hides the layout's page in the router's stack).
@@ -21,6 +42,44 @@ bool shownInItsWindow(const QWidget *widget)
             return false;
     }
     return true;
+}
+
+void routeTo(AppRouter &router, const PageRequest &request)
+{
+    const bool elsewhere = !request.routedLocation.isEmpty();
+    const QString &location = elsewhere ? request.routedLocation : request.location;
+    const QVariant &extra = elsewhere ? request.routedExtra : request.extra;
+    if (request.mode == PageRequest::Mode::go)
+        router.go(location, extra);
+    else
+        router.push(location, extra);
+}
+
+QCoro::Task<void> pushAndAwait(QWidget *page, std::function<void(const QVariant &)> onResult)
+{
+    const QVariant result = co_await RightPanelController::instance()->pushOnTop(page);
+    if (onResult)
+        onResult(result);
+}
+
+void pushOnPanel(QWidget *page, std::function<void(const QVariant &)> onResult)
+{
+    startDetached(pushAndAwait(page, std::move(onResult)), QStringLiteral("Page on the right-hand panel"));
+}
+
+// The panel shows only its placeholder or empty page.
+bool panelShowsNothing()
+{
+    const RightPanelStack *panel = RightPanelController::instance()->panelStack();
+    const QWidget *top = panel ? panel->topPage() : nullptr;
+    return !top || qobject_cast<const RightPanelPlaceholder *>(top);
+}
+
+std::optional<QString> selection(const QString &parameter, const RouteMatch &match)
+{
+    if (parameter.isEmpty())
+        return std::nullopt;
+    return match.pathParameter(parameter);
 }
 
 } // namespace
@@ -41,27 +100,75 @@ bool panelOnScreen(const QWidget *context)
     return false;
 }
 
+bool inDesktopLayout(const QWidget *context)
+{
+    const ShellActions *shell = context ? lookup<ShellActions>(context) : nullptr;
+    return shell && shell->isDesktopLayout(context);
+}
+
 AppRouter &routerFor(const QWidget *context)
 {
     AppRouter *router = context ? lookup<AppRouter>(context) : nullptr;
     return router ? *router : appRouter();
 }
 
-void pushOnPanel(QWidget *page)
+void openPage(QWidget *opener, const PageRequest &request)
 {
-    startDetached(
-        [](QWidget *p) -> QCoro::Task<void> { co_await RightPanelController::instance()->pushOnTop(p); }(page),
-        QStringLiteral("Page on the right-hand panel"));
-}
-
-void openSecondaryPage(
-    QWidget *context, const std::function<QWidget *()> &makePage, const QString &location, const QVariant &extra)
-{
-    if (panelOnScreen(context)) {
-        pushOnPanel(makePage());
+    AppRouter &router = routerFor(opener);
+    const std::optional<RouteStep> target
+        = panelOnScreen(opener) ? router.target(request.location, request.extra) : std::nullopt;
+    if (!target || !target->route->page) {
+        routeTo(router, request); // no panel beside the opener, or nothing to build there (the not-found page)
         return;
     }
-    routerFor(context).push(location, extra);
+    const Route &route = *target->route;
+    QWidget *page = buildRoutePage(route, target->match, router.signInLocation());
+    if (!route.backStep)
+        page->setProperty(noWayBackProperty, true);
+    const bool fromPanelPage = onPanelPageWithWayBack(opener);
+    const bool going = request.mode == PageRequest::Mode::go;
+    const bool replaces = (going && route.onPanel == Route::OnPanel::replace)
+        || (going && route.onPanel == Route::OnPanel::replaceFromColumn && !fromPanelPage)
+        || (route.onPanel == Route::OnPanel::pushOverContent && panelShowsNothing());
+    std::optional<QString> chat
+        = request.selectedChat ? request.selectedChat : selection(route.selectsChat, target->match);
+    const std::optional<QString> point = selection(route.selectsPoint, target->match);
+    RightPanelController *panel = RightPanelController::instance();
+    if (replaces) {
+        panel->replaceWith(page, chat, point);
+        return;
+    }
+    if (request.mode == PageRequest::Mode::go && (chat || point))
+        panel->replaceWith(nullptr, chat, point); // selected, on top of the page that opened it
+    pushOnPanel(page, request.onResult);
+}
+
+PagePlace pagePlace(const QWidget *widget)
+{
+    // Dialogs and sheets count from the page that opened them.
+    for (const QWidget *w = widget; w; w = detail::lookupParent(w)) {
+        if (w->property(windowPageProperty).toBool())
+            return PagePlace::window;
+        if (auto *stack = qobject_cast<const RightPanelStack *>(w))
+            return stack == RightPanelController::instance()->panelStack() ? PagePlace::panel : PagePlace::none;
+        if (const AppRouter *router = lookup<AppRouter>(w); router && w == router->existingRootNavigator())
+            return PagePlace::route;
+    }
+    return PagePlace::none;
+}
+
+void markWindowPage(QWidget *page)
+{
+    page->setProperty(windowPageProperty, true);
+}
+
+void closePage(QWidget *widget, const QVariant &result)
+{
+    if (closeRightPanelPage(widget, result))
+        return;
+    AppRouter &router = routerFor(widget);
+    if (router.canGoBack())
+        router.goBack();
 }
 
 } // namespace moxil

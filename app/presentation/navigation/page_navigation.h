@@ -1,9 +1,14 @@
 #pragma once
 
-// The one choice every opener makes: while the desktop layout shows its right-hand panel beside the page that
-// opens something, the new page goes into the panel; anywhere else (the narrow layout, or a page covering the
-// whole window above the layout, even on a wide window) it goes through the router. Nothing else decides by
-// the window's width.
+// The one way to open a page. An opener says only where to go: the location, its in-memory extra (the typed
+// arguments the route's inputs read), and whether it goes there (what is shown is replaced) or pushes it on
+// top. openPage alone decides where the page lands: while the desktop layout shows its right-hand panel beside
+// the opener, it builds the page of the location's route from the route table (the router's own builder, with
+// the route's state holder) and puts it on the panel, on top of the panel's pages, or as the panel's only page
+// for a route the table marks so (a chat, a point, the map, a creation form) with the chat or point it shows
+// selected; anywhere else (the narrow layout, or a page covering the whole window above the layout, even on a
+// wide window) the router that shows the opener goes to or pushes the location. The panel needs no guard of
+// its own: it only exists inside the guarded main layout.
 
 #include "presentation/navigation/app_router.h"
 
@@ -11,25 +16,46 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace moxil {
 
-// True while the right-hand panel is on screen beside `context`: the panel exists, is not hidden by a page
-// above the layout, and `context` sits in that layout (or in the panel, or in a dialog opened from there).
-// Without a context: whether the panel is on screen at all.
-bool panelOnScreen(const QWidget *context);
+struct PageRequest {
+    enum class Mode { push, go };
+
+    QString location;
+    QVariant extra;
+    Mode mode = Mode::push;
+    // The chat the panel marks as shown (its numeric id) when the page replaces the panel's pages; by default
+    // the route's own parameter.
+    std::optional<QString> selectedChat;
+    // Called once with the value the page closes with when it opened on the panel (an invalid value when it
+    // went without one); a routed page hands nothing back, so it is not called then.
+    std::function<void(const QVariant &result)> onResult;
+    // Where the router goes instead when the page does not open on the panel, for the one opener whose
+    // target differs there (a found point shows on the main map on a narrow window); empty: `location`.
+    QString routedLocation;
+    QVariant routedExtra;
+};
+
+// `opener` may be null: then the panel counts when it is on screen at all.
+void openPage(QWidget *opener, const PageRequest &request);
+
+// Where the page that holds `widget` sits: on the right-hand panel's stack, in the router's page stack, or
+// over the whole window (a page pushed by its opener above everything, such as the point editor on a narrow
+// window); none when it is in neither.
+enum class PagePlace { none, panel, route, window };
+PagePlace pagePlace(const QWidget *widget);
+
+// Marks `page` as one that covers the whole window above the layout (pagePlace answers `window` for it).
+void markWindowPage(QWidget *page);
+
+// Closes the page that holds `widget`: the panel's page with `result`, else one back step of its router.
+void closePage(QWidget *widget, const QVariant &result = {});
 
 // The router that shows `context`, or the application's one router.
 AppRouter &routerFor(const QWidget *context);
-
-// Puts `page` (owned) on top of the panel and forgets its result; deleted when there is no panel.
-void pushOnPanel(QWidget *page);
-
-// A secondary page: `makePage()` on top of the panel when it is on screen beside `context`, else the router
-// pushes `location` with `extra`.
-void openSecondaryPage(
-    QWidget *context, const std::function<QWidget *()> &makePage, const QString &location, const QVariant &extra = {});
 
 } // namespace moxil

@@ -61,7 +61,7 @@ void RightPanelController::clearPanel()
     m_pointId.reset();
     emit changed();
     if (m_stack)
-        m_stack->replaceAll(new RightPanelEmpty());
+        m_stack->replaceAll(new RightPanelPlaceholder(RightPanelPlaceholder::Kind::empty));
 }
 
 void RightPanelController::attachStack(RightPanelStack *stack)

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/keep_translated.h"
 
@@ -10,69 +11,36 @@
 
 namespace moxil {
 
-namespace {
-
-AppLocalizations strings()
+RightPanelPlaceholder::RightPanelPlaceholder(Kind kind, QWidget *parent)
+    : QWidget(parent)
 {
-    return AppLocalizations::maybeOf().value_or(AppLocalizations());
-}
-
-// Centred icon over one or two lines of text, in the palette's muted colours.
-void buildNotice(QWidget *page, const QString &iconName, const QString &text, const QString &detail = {})
-{
-    const ColorScheme &scheme = AppTheme::current();
-    const QColor iconColor = scheme.outlineVariant;
-    const QColor textColor = scheme.outline;
-
-    auto *layout = new QVBoxLayout(page);
+    setObjectName(kind == Kind::empty ? QStringLiteral("rightPanelEmpty") : QStringLiteral("rightPanelPlaceholder"));
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(0);
     layout->addStretch();
 
-    auto *icon = new QLabel(page);
+    auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("noticeIcon"));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(materialPixmap(iconName, iconColor, 72, page->devicePixelRatioF()));
     layout->addWidget(icon);
     layout->addSpacing(16);
 
-    auto *label = new QLabel(text, page);
+    auto *label = new QLabel(this);
     label->setObjectName(QStringLiteral("noticeText"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(textColor.name()));
     layout->addWidget(label);
-
-    if (!detail.isEmpty()) {
-        layout->addSpacing(8);
-        auto *detailLabel = new QLabel(detail, page);
-        detailLabel->setObjectName(QStringLiteral("noticeDetail"));
-        detailLabel->setAlignment(Qt::AlignCenter);
-        detailLabel->setWordWrap(true);
-        detailLabel->setStyleSheet(QStringLiteral("font-size: 14px; color: %1;").arg(textColor.name()));
-        layout->addWidget(detailLabel);
-    }
     layout->addStretch();
-}
 
-} // namespace
-
-RightPanelPlaceholder::RightPanelPlaceholder(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("rightPanelPlaceholder"));
-    buildNotice(this, QStringLiteral("chat_bubble_outline"), QString());
-    auto *label = findChild<QLabel *>(QStringLiteral("noticeText"));
-    keepTranslated(label, [label] { label->setText(strings().selectChatOrSection()); });
-}
-
-RightPanelEmpty::RightPanelEmpty(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("rightPanelEmpty"));
-    buildNotice(this, QStringLiteral("chat_bubble_outline"), QString());
-    auto *label = findChild<QLabel *>(QStringLiteral("noticeText"));
-    keepTranslated(label, [label] { label->setText(strings().selectChatOrSection()); });
+    keepThemed(this, [this, icon, label] {
+        const ColorScheme &scheme = AppTheme::current();
+        icon->setPixmap(
+            materialPixmap(QStringLiteral("chat_bubble_outline"), scheme.outlineVariant, 72, devicePixelRatioF()));
+        label->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(scheme.outline.name()));
+    });
+    keepTranslated(label,
+        [label] { label->setText(AppLocalizations::maybeOf().value_or(AppLocalizations()).selectChatOrSection()); });
 }
 
 } // namespace moxil

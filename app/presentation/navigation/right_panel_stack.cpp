@@ -211,12 +211,23 @@ RightPanelRoute::~RightPanelRoute()
 
 void RightPanelRoute::setBackStepVisible(bool visible)
 {
-    m_backBar->setVisible(visible);
+    m_backStep = visible;
+    const bool ownBar = m_ownBar && m_showOwnBack;
+    m_backBar->setVisible(visible && !ownBar);
+    if (ownBar)
+        m_showOwnBack(visible);
 }
 
 bool RightPanelRoute::hasBackStep() const
 {
-    return !m_backBar->isHidden();
+    return m_backStep;
+}
+
+void RightPanelRoute::setBackStepBar(QWidget *bar, std::function<void(bool)> show)
+{
+    m_ownBar = show ? bar : nullptr;
+    m_showOwnBack = std::move(show);
+    setBackStepVisible(m_backStep);
 }
 
 QFuture<QVariant> RightPanelRoute::result() const
@@ -237,6 +248,34 @@ bool closeRightPanelPage(QWidget *widget, const QVariant &result)
 {
     RightPanelStack *stack = RightPanelStack::of(widget);
     return stack && stack->closePage(widget, result);
+}
+
+namespace {
+
+RightPanelRoute *routeHolding(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *route = qobject_cast<RightPanelRoute *>(const_cast<QWidget *>(w)))
+            return route;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool drawPanelBackStep(QWidget *bar, std::function<void(bool)> show)
+{
+    RightPanelRoute *route = routeHolding(bar);
+    if (!route)
+        return false;
+    route->setBackStepBar(bar, std::move(show));
+    return true;
+}
+
+void takePanelBackStep(QWidget *widget)
+{
+    if (RightPanelRoute *route = routeHolding(widget); route && route->hasBackStep())
+        emit route->backRequested();
 }
 
 void setRightPanelPageMayClose(QWidget *widget, std::function<bool()> mayClose)

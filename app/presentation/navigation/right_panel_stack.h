@@ -1,9 +1,10 @@
 #pragma once
 
 // The page stack of the right-hand panel on wide windows. Its pages change no router location. Each page is
-// wrapped in a route that shows a back step above it unless it is the only page, and that resolves the
-// result its opener awaits (an empty value when the page goes without one: popped by a replace, or the
-// panel discarded when the window narrows).
+// wrapped in a route that offers a back step unless it is the only page, and that resolves the result its
+// opener awaits (an empty value when the page goes without one: popped by a replace, or the panel discarded
+// when the window narrows). A page with a bar of its own shows the back step there, beside its title, as on
+// the narrow layout (drawPanelBackStep); the route draws a back row above any other page.
 
 #include "presentation/navigation/focus_landing.h"
 
@@ -76,6 +77,9 @@ public:
     QWidget *page() const { return m_page; }
     void setBackStepVisible(bool visible);
     bool hasBackStep() const;
+    // `bar` (inside the page) shows the back step from now on; `show` hears whether there is one. A null
+    // `show` gives the step back to the route's own row.
+    void setBackStepBar(QWidget *bar, std::function<void(bool shown)> show);
 
     // The result the opener awaits; completed once, with an empty value when the route goes without one.
     QFuture<QVariant> result() const;
@@ -92,6 +96,9 @@ signals:
 
 private:
     QPointer<QWidget> m_page;
+    QPointer<QWidget> m_ownBar;
+    std::function<void(bool)> m_showOwnBack;
+    bool m_backStep = false;
     QWidget *m_backBar;
     QToolButton *m_backButton;
     std::unique_ptr<QPromise<QVariant>> m_promise;
@@ -101,6 +108,13 @@ private:
 // For pages shown in the panel: closes the page that holds `widget` with `result`. Returns false when the
 // widget is not in the panel, or its page is the only one, or it declines.
 bool closeRightPanelPage(QWidget *widget, const QVariant &result = {});
+
+// For a page's own bar on the panel: `bar` shows the panel's back step beside the page's title, and the
+// panel draws no back row above that page. `show` is called at once and whenever the step comes or goes. False
+// (nothing called) when `bar` is in no page of a panel; a null `show` gives the step back to the panel's row.
+bool drawPanelBackStep(QWidget *bar, std::function<void(bool shown)> show);
+// Takes the back step of the panel page that holds `widget`, as the panel's own back row does.
+void takePanelBackStep(QWidget *widget);
 
 // Lets the page that holds `widget` refuse to close (unsaved input); `mayClose` is asked before each close.
 void setRightPanelPageMayClose(QWidget *widget, std::function<bool()> mayClose);

@@ -30,7 +30,20 @@ struct Route {
     Redirect redirect;
     StateHolder stateHolder;
     bool inShell = false; // shown inside the main layout
-    bool guarded = false; // wrapped in AuthGuard, redirecting to "/login"
+    bool guarded = false; // wrapped in AuthGuard, redirecting to the sign-in route
+    bool home = false; // where the router starts and where back steps end
+    bool signIn = false; // where guards send a signed-out user
+    // On the right-hand panel an opened page goes on top of the panel's pages. A route that replaces the panel
+    // (a chat, a point, the map, a creation form) becomes its only page when an opener goes to it; one that
+    // stacks over panel pages does so only when its opener sits in the left column, and goes on top of a
+    // panel page that opens it, keeping the way back. One that goes over content takes the place of the
+    // panel's empty page rather than leaving a way back to it.
+    enum class OnPanel { push, replace, replaceFromColumn, pushOverContent };
+    OnPanel onPanel = OnPanel::push;
+    // The selection a replace stores for the list rows to highlight: the path parameter of that name
+    // ("pointId" selects a point, "chatId" a chat), unless the opener names the selected value itself.
+    QString selectsChat;
+    QString selectsPoint;
     // A page a go replaces is where a back step returns, except a page whose work is done once it leaves (a
     // creation form that opens what it created).
     bool backStep = true;

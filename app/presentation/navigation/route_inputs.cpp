@@ -122,7 +122,21 @@ ChatScreenInputs ChatScreenInputs::from(const RouteMatch &match)
     inputs.name = text(match.extra).value_or(chatFallbackName);
     if (match.hasQueryParameter(QStringLiteral("messageId")))
         inputs.messageId = match.queryParameters.value(QStringLiteral("messageId"));
+    const QVariantMap direct = match.extra.toMap();
+    if (match.extra.metaType().id() == QMetaType::QVariantMap && direct.contains(QStringLiteral("peerUserId"))) {
+        inputs.name = text(direct.value(QStringLiteral("name"))).value_or(chatFallbackName);
+        inputs.mode = ChatMode::direct;
+        inputs.peerUserId = direct.value(QStringLiteral("peerUserId")).toLongLong();
+        inputs.peerUsername = text(direct.value(QStringLiteral("peerUsername")));
+    }
     return inputs;
+}
+
+QVariantMap directChatExtra(const QString &name, std::int64_t peerUserId, const QString &peerUsername)
+{
+    return { { QStringLiteral("name"), name },
+        { QStringLiteral("peerUserId"), QVariant::fromValue<qint64>(peerUserId) },
+        { QStringLiteral("peerUsername"), peerUsername } };
 }
 
 ChatModerationInputs ChatModerationInputs::from(const RouteMatch &match)

@@ -33,14 +33,20 @@ struct MapPageInputs {
     static MapPageInputs from(const RouteMatch &match);
 };
 
-// "/chats/:chatId": the name is the extra when it is a text, else "Chat"; the message from the query.
+// "/chats/:chatId": the name is the extra when it is a text, else "Chat"; the message from the query. A direct
+// chat with a user (DirectChatExtra) opens in the direct mode with that peer.
 struct ChatScreenInputs {
     QString chatId;
     QString name;
     std::optional<QString> messageId;
     ChatMode mode = ChatMode::regular;
+    std::optional<std::int64_t> peerUserId;
+    std::optional<QString> peerUsername;
     static ChatScreenInputs from(const RouteMatch &match);
 };
+
+// The extra of a direct chat with a user: "/chats/dm-<userId>" with the peer's name, id and username.
+QVariantMap directChatExtra(const QString &name, std::int64_t peerUserId, const QString &peerUsername);
 
 // "/chats/:chatId/moderation": a ChatActions extra, or a map with "actions" (ChatActions) and
 // "targetUsername" (text); the guest actions otherwise.

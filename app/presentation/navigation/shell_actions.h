@@ -1,15 +1,13 @@
 #pragma once
 
 // What a tab page's app bar asks of the frame around it without naming the pages the frame knows: the create
-// sheet and the map in the right-hand panel. The main layout provides it (provide<ShellActions>) to the tab
-// page it shows; outside that frame the lookup finds nothing and the buttons do nothing.
+// sheet, the map in the right-hand panel, and which of its two layouts it shows. The main layout provides it
+// (provide<ShellActions>) to the tab page it shows; outside that frame the lookup finds nothing and the buttons do
+// nothing.
 
 class QWidget;
 
 namespace moxil {
-
-// The window width from which the main layout shows the desktop layout (left column and right-hand panel).
-inline constexpr int kDesktopLayoutMinWidth = 800;
 
 class ShellActions {
 public:
@@ -18,6 +16,12 @@ public:
     virtual void openCreateSheet(QWidget *context) = 0;
     // Opens the map in the right-hand panel.
     virtual void showMapInPanel() = 0;
+    // Whether the frame that shows `context` is in its desktop layout (left column and right-hand panel).
+    virtual bool isDesktopLayout(const QWidget *context) const = 0;
 };
+
+// True while `context` is shown in the main layout's desktop layout (in its left column or its panel): what
+// a view that differs between the layouts asks (a row's highlight, an action only the desktop offers).
+bool inDesktopLayout(const QWidget *context);
 
 } // namespace moxil

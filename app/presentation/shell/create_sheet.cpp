@@ -2,15 +2,8 @@
 
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
-#include "presentation/navigation/right_panel_controller.h"
-#include "presentation/navigation/right_panel_placeholder.h"
-#include "presentation/navigation/right_panel_stack.h"
-#include "presentation/pages/direct/start_direct_chat_page.h"
-#include "presentation/pages/point/point_create_map_page.h"
 #include "presentation/shell/main_layout.h"
-#include "presentation/shell/routes_chat_admin.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QAbstractButton>
@@ -104,18 +97,41 @@ private:
 
 } // namespace
 
+namespace {
+
+// The desktop layout that shows `context`, if any.
+bool inDesktopLayout(const QWidget *context)
+{
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        if (auto *layout = qobject_cast<const MainLayout *>(w))
+            return layout->isDesktopLayout();
+    }
+    return false;
+}
+
+// Each entry opens its page where the layout is when it is chosen, not where it was when the sheet opened.
+void connectEntry(QAbstractButton *entry, ModalOverlay *overlay, QWidget *context, PageRequest request)
+{
+    QObject::connect(entry, &QAbstractButton::clicked, overlay,
+        [guard = QPointer<ModalOverlay>(overlay), opener = QPointer<QWidget>(context), request] {
+            if (!guard || guard->isDismissed())
+                return;
+            guard->dismiss();
+            openPage(opener, request);
+        });
+}
+
+} // namespace
+
 void showCreateBottomSheet(QWidget *context)
 {
     if (!context)
         return;
-    // Decided once: an entry tapped after the window changed width still follows the layout at opening.
-    const bool wide = panelOnScreen(context);
     const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
 
     auto *overlay = new ModalOverlay(context, ModalOverlay::Placement::Bottom);
     overlay->setMaxWidth(640);
     overlay->setObjectName(QStringLiteral("createSheetOverlay"));
-    overlay->setProperty("openedWide", wide);
 
     auto *sheet = new SheetSurface();
     sheet->setObjectName(QStringLiteral("createSheet"));
@@ -127,49 +143,18 @@ void showCreateBottomSheet(QWidget *context)
     auto *createChat = new SheetEntry(QStringLiteral("chat"), QColor(0x21, 0x96, 0xF3), l10n.createChat(), sheet);
     createChat->setObjectName(QStringLiteral("createChatEntry"));
     layout->addWidget(createChat);
+    connectEntry(createChat, overlay, context, { QStringLiteral("/chats/create"), {}, PageRequest::Mode::go });
     auto *createPoint = new SheetEntry(QStringLiteral("place"), QColor(0xFF, 0x98, 0x00), l10n.createPoint(), sheet);
     createPoint->setObjectName(QStringLiteral("createPointEntry"));
     layout->addWidget(createPoint);
+    connectEntry(createPoint, overlay, context, { QStringLiteral("/points/create-map"), {}, PageRequest::Mode::go });
     // The narrow layout starts a direct chat from the chats list's own button; the wide one has it here.
-    SheetEntry *newDirect = nullptr;
-    if (wide) {
-        newDirect = new SheetEntry(QStringLiteral("lock"), QColor(0x4C, 0xAF, 0x50), l10n.newDirectMessage(), sheet);
+    if (inDesktopLayout(context)) {
+        auto *newDirect
+            = new SheetEntry(QStringLiteral("lock"), QColor(0x4C, 0xAF, 0x50), l10n.newDirectMessage(), sheet);
         newDirect->setObjectName(QStringLiteral("newDirectMessageEntry"));
         layout->addWidget(newDirect);
-    }
-
-    QPointer<ModalOverlay> guard(overlay);
-    QObject::connect(createChat, &QAbstractButton::clicked, overlay, [guard, wide] {
-        if (!guard || guard->isDismissed())
-            return;
-        guard->dismiss();
-        openChatCreate(nullptr, wide);
-    });
-    QObject::connect(createPoint, &QAbstractButton::clicked, overlay, [guard, wide] {
-        if (!guard || guard->isDismissed())
-            return;
-        guard->dismiss();
-        if (wide) {
-            RightPanelController::instance()->replaceWith(new PointCreateMapPage());
-        } else {
-            appRouter().goNamed(QStringLiteral("point-create-map"));
-        }
-    });
-
-    if (newDirect) {
-        QObject::connect(newDirect, &QAbstractButton::clicked, overlay, [guard] {
-            if (!guard || guard->isDismissed())
-                return;
-            guard->dismiss();
-            // Over what the panel shows, with the way back to it; alone when it shows only its empty page.
-            auto *page = new StartDirectChatPage();
-            RightPanelStack *panel = RightPanelController::instance()->panelStack();
-            QWidget *top = panel ? panel->topPage() : nullptr;
-            if (top && !qobject_cast<RightPanelPlaceholder *>(top) && !qobject_cast<RightPanelEmpty *>(top))
-                pushOnPanel(page);
-            else
-                RightPanelController::instance()->replaceWith(page);
-        });
+        connectEntry(newDirect, overlay, context, { QStringLiteral("/chats/new-direct") });
     }
 
     overlay->setContent(sheet);

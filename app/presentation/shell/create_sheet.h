@@ -1,8 +1,8 @@
 #pragma once
 
-// The create sheet: a modal sheet at the bottom of the window offering a new chat or a new point. The width
-// is measured once, when the sheet opens: on a wide window (800 or more) the chosen page opens in the
-// right-hand panel, on a narrow one the router goes to its route.
+// The create sheet: a modal sheet at the bottom of the window offering a new chat or a new point (and, in the
+// desktop layout, a new direct message). The chosen entry's page opens through openPage when it is chosen, so
+// a sheet left open across a resize opens it where the layout then is.
 
 class QWidget;
 

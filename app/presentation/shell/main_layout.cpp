@@ -12,6 +12,7 @@
 #include "presentation/pages/map/panel_map_page.h"
 #include "presentation/shell/create_sheet.h"
 #include "presentation/shell/navigation_bars.h"
+#include "presentation/widgets/desktop_app_bar_buttons.h"
 #include "presentation/widgets/email_verification_banner.h"
 
 #include <QApplication>
@@ -35,6 +36,14 @@ class FrameActions : public ShellActions {
 public:
     void openCreateSheet(QWidget *context) override { showCreateBottomSheet(context); }
     void showMapInPanel() override { moxil::showMapInPanel(); }
+    bool isDesktopLayout(const QWidget *context) const override
+    {
+        for (const QWidget *w = context; w; w = w->parentWidget()) {
+            if (auto *layout = qobject_cast<const MainLayout *>(w))
+                return layout->isDesktopLayout();
+        }
+        return false;
+    }
 };
 } // namespace
 
@@ -215,6 +224,8 @@ void MainLayout::applyLayout(bool desktop)
         m_row->setStretchFactor(m_leftColumn, 1);
     }
     placeFloatingButton();
+    for (DesktopOnlyAction *action : findChildren<DesktopOnlyAction *>())
+        action->followLayout();
 }
 
 void MainLayout::moveMapToPanel()

@@ -34,7 +34,7 @@ class MainLayout : public QWidget {
 
 public:
     // The width from which the desktop layout is used.
-    static constexpr int kDesktopMinWidth = kDesktopLayoutMinWidth;
+    static constexpr int kDesktopMinWidth = 800;
     // The width of the desktop layout's left column.
     static constexpr int kLeftColumnWidth = 400;
 

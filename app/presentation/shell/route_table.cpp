@@ -20,7 +20,8 @@
 #include <QUrl>
 
 // A route whose page has a state holder names it in its `stateHolder` hook: the hook makes the holder from
-// `sl`, provides it on `host` and adds the first event.
+// `sl`, provides it on `host` and adds the first event. The table's flags also say how the one opener
+// (page_navigation.h) places each page on the right-hand panel.
 
 namespace moxil {
 
@@ -31,31 +32,66 @@ QString encodeSegment(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-Route redirect(const QString &path, Route::Redirect target)
+// How a row of the table behaves; rows without flags are guarded pages pushed on top of the panel.
+enum Flag : unsigned {
+    kOpen = 1u << 0, // shown without signing in
+    kInShell = 1u << 1, // a tab, inside the main layout
+    kNoBackStep = 1u << 2, // a creation form: not gone back to once it opened what it made
+    kHome = 1u << 3, // where the router starts and back steps end
+    kSignIn = 1u << 4, // where guards send a signed-out user
+    kReplacesPanel = 1u << 5, // a go makes it the panel's only page
+    kFromColumn = 1u << 6, // ... when opened from the left column; over a panel page it goes on top
+    kOverContent = 1u << 7, // on top of what the panel shows, in place of its empty page
+};
+
+struct Row {
+    const char *path;
+    const char *name;
+    Route::PageBuilder page;
+    unsigned flags = 0;
+    Route::StateHolder stateHolder = {};
+    const char *selectsChat = "";
+    const char *selectsPoint = "";
+    QList<Route> nested = {};
+};
+
+Route route(const Row &row)
 {
     Route route;
-    route.path = path;
+    route.path = QString::fromLatin1(row.path);
+    route.name = QString::fromLatin1(row.name);
+    route.page = row.page;
+    route.stateHolder = row.stateHolder;
+    route.guarded = !(row.flags & kOpen);
+    route.inShell = row.flags & kInShell;
+    route.backStep = !(row.flags & kNoBackStep);
+    route.home = row.flags & kHome;
+    route.signIn = row.flags & kSignIn;
+    if (row.flags & kOverContent)
+        route.onPanel = Route::OnPanel::pushOverContent;
+    else if (row.flags & kReplacesPanel)
+        route.onPanel = row.flags & kFromColumn ? Route::OnPanel::replaceFromColumn : Route::OnPanel::replace;
+    route.selectsChat = QString::fromLatin1(row.selectsChat);
+    route.selectsPoint = QString::fromLatin1(row.selectsPoint);
+    route.routes = row.nested;
+    return route;
+}
+
+Route redirect(const char *path, Route::Redirect target)
+{
+    Route route;
+    route.path = QString::fromLatin1(path);
     route.redirect = std::move(target);
     return route;
 }
 
-Route page(const QString &path, const QString &name, Route::PageBuilder builder, bool guarded,
-           QList<Route> nested = {})
+// A redirect to `prefix` + the encoded parameter + `suffix`.
+Route redirectWith(const char *path, const char *prefix, const char *parameter, const char *suffix = "")
 {
-    Route route;
-    route.path = path;
-    route.name = name;
-    route.page = std::move(builder);
-    route.guarded = guarded;
-    route.routes = std::move(nested);
-    return route;
-}
-
-Route tab(const QString &path, const QString &name, Route::PageBuilder builder)
-{
-    Route route = page(path, name, std::move(builder), true);
-    route.inShell = true;
-    return route;
+    return redirect(path, [prefix, parameter, suffix](const RouteMatch &m) {
+        return QString::fromLatin1(prefix) + encodeSegment(m.pathParameter(QString::fromLatin1(parameter)))
+            + QString::fromLatin1(suffix);
+    });
 }
 
 QWidget *mapPage(const RouteMatch &match, QWidget *parent)
@@ -72,13 +108,18 @@ QWidget *checkinScreen(const RouteMatch &, QWidget *parent)
 QWidget *chatScreen(const RouteMatch &match, QWidget *parent)
 {
     const ChatScreenInputs in = ChatScreenInputs::from(match);
-    return new ChatScreen(ChatScreenArgs {in.chatId, in.name, in.messageId, std::nullopt, ChatMode::regular, std::nullopt},
-                          parent);
+    return new ChatScreen(
+        ChatScreenArgs { in.chatId, in.name, in.messageId, in.peerUserId, in.mode, in.peerUsername }, parent);
 }
 
 QWidget *editChatPage(const RouteMatch &match, QWidget *parent)
 {
     return editChatRoutePage(match, parent);
+}
+
+QWidget *chatMapPage(const RouteMatch &match, QWidget *parent)
+{
+    return new ChatMapPage(match.pathParameter(QStringLiteral("chatId")), parent);
 }
 
 QWidget *pointDetailsScreen(const RouteMatch &match, QWidget *parent)
@@ -103,117 +144,76 @@ QWidget *forgotPasswordScreen(const RouteMatch &, QWidget *parent)
 
 } // namespace
 
+// Path parameters put into a redirect's target are percent-encoded again, so a decoded "/", "?" or "&" stays
+// part of its value instead of changing the target.
+static QList<Route> chatRoutes()
+{
+    const QList<Route> infoPages = {
+        route({ "edit", "chat-edit", editChatPage }),
+        route({ "map", "chat-map", chatMapPage }),
+        redirectWith("territory-management", "/chats/", "chatId", "/info/map"),
+        route({ "roles", "chat-roles", chatRolesRoutePage }),
+        route({ "bans", "chat-bans", chatBansRoutePage }),
+        route({ "leaderboard", "chat-leaderboard", chatLeaderboardRoutePage }),
+        route({ "lifetime", "chat-ttl", chatTtlRoutePage }),
+    };
+    const QList<Route> chatPages = {
+        route({ "moderation", "chat-moderation", chatModerationRoutePage }),
+        route({ "invite", "chat-invite", buildInvitePage }),
+        route({ "info", "chat-info", chatInfoRoutePage, 0, {}, "", "", infoPages }),
+    };
+    return { route({ "/chats/:chatId", "chat", chatScreen, kReplacesPanel, {}, "chatId", "", chatPages }) };
+}
+
 QList<Route> routeTable()
 {
-    // Path parameters put into a redirect's target are percent-encoded again, so a decoded "/", "?" or "&"
-    // stays part of its value instead of changing the target.
-    QList<Route> routes;
-
-    // 1-3
-    routes << redirect(QStringLiteral("/"), [](const RouteMatch &) { return QStringLiteral("/chats"); });
-    routes << redirect(QStringLiteral("/l/:chatUsername/:messageId"), [](const RouteMatch &m) {
-        return QStringLiteral("/chats/") + encodeSegment(m.pathParameter(QStringLiteral("chatUsername")))
-            + QStringLiteral("?messageId=") + encodeSegment(m.pathParameter(QStringLiteral("messageId")));
-    });
-    routes << redirect(QStringLiteral("/l/:username"), [](const RouteMatch &m) {
-        return QStringLiteral("/users/") + encodeSegment(m.pathParameter(QStringLiteral("username")));
-    });
-
-    // 4-7: the tabs, inside the shell.
-    Route chats = tab(QStringLiteral("/chats"), QStringLiteral("chats"), buildChatsListPage);
-    chats.stateHolder = [](QWidget *host, const RouteMatch &) { provideChatsListBloc(host); };
-    routes << chats;
-    Route map = tab(QStringLiteral("/map"), QStringLiteral("map"), mapPage);
-    map.stateHolder = [](QWidget *host, const RouteMatch &) { provideMapBloc(host); };
-    routes << map;
-    routes << tab(QStringLiteral("/notifications"), QStringLiteral("notifications"), notificationsRoutePage);
-    Route profile = tab(QStringLiteral("/profile"), QStringLiteral("profile"), profileRoutePage);
-    profile.stateHolder = provideProfileHolder;
-    routes << profile;
-
-    // 8-15
-    Route chatCreate = page(QStringLiteral("/chats/create"), QStringLiteral("chat-create"),
-                            chatCreateRoutePage, true);
-    chatCreate.stateHolder = nullptr; // ChatCreationBloc from sl, no first event.
-    chatCreate.backStep = false;
-    routes << chatCreate;
-    Route newDirect = page(QStringLiteral("/chats/new-direct"), QStringLiteral("chat-new-direct"),
-                           buildStartDirectChatPage, true);
-    newDirect.backStep = false;
-    routes << newDirect;
-    Route profileEdit = page(QStringLiteral("/profile/edit"), QStringLiteral("profile-edit"), editProfileRoutePage, true);
-    profileEdit.stateHolder = provideProfileHolder;
-    routes << profileEdit;
-    routes << page(QStringLiteral("/profile/privacy"), QStringLiteral("privacy-settings"), privacySettingsRoutePage,
-                   true);
-    routes << page(QStringLiteral("/profile/notifications"), QStringLiteral("notification-settings"),
-                   notificationsSettingsRoutePage, true);
-    routes << page(QStringLiteral("/profile/security"), QStringLiteral("security-settings"), securitySettingsRoutePage,
-                   true);
-    routes << page(QStringLiteral("/profile/account"), QStringLiteral("account-settings"), accountSettingsRoutePage,
-                   true);
-    // The blocked users open as a page of their own on narrow windows.
-    routes << page(QStringLiteral("/profile/blocked"), QStringLiteral("blocked-users"), blockedContactsRoutePage, true);
-    Route reputation
-        = page(QStringLiteral("/profile/reputation"), QStringLiteral("reputation"), reputationRoutePage, true);
-    reputation.stateHolder = provideProfileHolder;
-    routes << reputation;
-
-    // 16-25: the chat and its nested pages.
-    const QList<Route> chatInfoPages = {
-        page(QStringLiteral("edit"), QStringLiteral("chat-edit"), editChatPage, true),
-        page(QStringLiteral("map"), QStringLiteral("chat-map"),
-             [](const RouteMatch &match, QWidget *parent) -> QWidget * {
-                 return new ChatMapPage(match.pathParameter(QStringLiteral("chatId")), parent);
-             },
-             true),
-        redirect(QStringLiteral("territory-management"),
-                 [](const RouteMatch &m) {
-                     return QStringLiteral("/chats/") + encodeSegment(m.pathParameter(QStringLiteral("chatId")))
-                         + QStringLiteral("/info/map");
-                 }),
-        page(QStringLiteral("roles"), QStringLiteral("chat-roles"), chatRolesRoutePage,
-             true),
-        page(QStringLiteral("bans"), QStringLiteral("chat-bans"), chatBansRoutePage,
-             true),
-        page(QStringLiteral("leaderboard"), QStringLiteral("chat-leaderboard"),
-             chatLeaderboardRoutePage, true),
-        page(QStringLiteral("lifetime"), QStringLiteral("chat-ttl"), chatTtlRoutePage, true),
+    const auto chatsHolder = [](QWidget *host, const RouteMatch &) { provideChatsListBloc(host); };
+    const auto mapHolder = [](QWidget *host, const RouteMatch &) { provideMapBloc(host); };
+    const QList<Route> walletPages = {
+        route({ "buy", "buy-tolvens", walletRoutePage }),
+        route({ "ad-rewards", "ad-rewards", walletRoutePage }),
+        route({ "referrals", "referrals", walletRoutePage }),
     };
-    routes << page(QStringLiteral("/chats/:chatId"), QStringLiteral("chat"), chatScreen, true,
-                   {
-                       page(QStringLiteral("moderation"), QStringLiteral("chat-moderation"), chatModerationRoutePage, true),
-                       page(QStringLiteral("invite"), QStringLiteral("chat-invite"), buildInvitePage, true),
-                       page(QStringLiteral("info"), QStringLiteral("chat-info"),
-                            chatInfoRoutePage, true, chatInfoPages),
-                   });
-
-    // 26-29: the wallet; its sub-routes show the wallet page again.
-    routes << page(QStringLiteral("/wallet"), QStringLiteral("wallet"), walletRoutePage, true,
-                   {
-                       page(QStringLiteral("buy"), QStringLiteral("buy-tolvens"), walletRoutePage, true),
-                       page(QStringLiteral("ad-rewards"), QStringLiteral("ad-rewards"), walletRoutePage, true),
-                       page(QStringLiteral("referrals"), QStringLiteral("referrals"), walletRoutePage, true),
-                   });
-
-    // 30-33
-    Route pointCreate = page(QStringLiteral("/points/create-map"), QStringLiteral("point-create-map"),
-                             pointCreateMapRoutePage, true);
-    pointCreate.backStep = false;
-    routes << pointCreate;
-    routes << page(QStringLiteral("/points"), QStringLiteral("points-list"), pointsListRoutePage, true);
-    routes << page(QStringLiteral("/point/:pointId"), QStringLiteral("point-details"), pointDetailsScreen, true);
-    routes << page(QStringLiteral("/checkin"), QStringLiteral("checkin"), checkinScreen, true);
-
-    // 34-38: open without signing in.
-    routes << page(QStringLiteral("/users/:username"), QStringLiteral("user-profile"), userProfileRoutePage, false);
-    routes << page(QStringLiteral("/login"), QStringLiteral("login"), loginScreen, false);
-    routes << page(QStringLiteral("/auth/register"), QStringLiteral("register"), registerScreen, false);
-    routes << redirect(QStringLiteral("/referral/:token"), [](const RouteMatch &m) {
-        return QStringLiteral("/auth/register?referralToken=") + encodeSegment(m.pathParameter(QStringLiteral("token")));
-    });
-    routes << page(QStringLiteral("/auth/forgot-password"), QStringLiteral("forgot-password"), forgotPasswordScreen,
-                   false);
+    QList<Route> routes = {
+        redirect("/", [](const RouteMatch &) { return QStringLiteral("/chats"); }),
+        redirect("/l/:chatUsername/:messageId",
+            [](const RouteMatch &m) {
+                return QStringLiteral("/chats/") + encodeSegment(m.pathParameter(QStringLiteral("chatUsername")))
+                    + QStringLiteral("?messageId=") + encodeSegment(m.pathParameter(QStringLiteral("messageId")));
+            }),
+        redirectWith("/l/:username", "/users/", "username"),
+        // The tabs, inside the shell.
+        route({ "/chats", "chats", buildChatsListPage, kInShell | kHome, chatsHolder }),
+        route({ "/map", "map", mapPage, kInShell | kReplacesPanel, mapHolder }),
+        route({ "/notifications", "notifications", notificationsRoutePage, kInShell }),
+        route({ "/profile", "profile", profileRoutePage, kInShell, provideProfileHolder }),
+        // ChatCreationBloc comes from sl, with no first event.
+        route({ "/chats/create", "chat-create", chatCreateRoutePage, kNoBackStep | kReplacesPanel }),
+        route({ "/chats/new-direct", "chat-new-direct", buildStartDirectChatPage, kNoBackStep | kOverContent }),
+        route({ "/profile/edit", "profile-edit", editProfileRoutePage, 0, provideProfileHolder }),
+        route({ "/profile/privacy", "privacy-settings", privacySettingsRoutePage }),
+        route({ "/profile/notifications", "notification-settings", notificationsSettingsRoutePage }),
+        route({ "/profile/security", "security-settings", securitySettingsRoutePage }),
+        route({ "/profile/account", "account-settings", accountSettingsRoutePage }),
+        route({ "/profile/blocked", "blocked-users", blockedContactsRoutePage }),
+        route({ "/profile/reputation", "reputation", reputationRoutePage, 0, provideProfileHolder }),
+    };
+    routes << chatRoutes();
+    routes << QList<Route> {
+        // The wallet's sub-routes show the wallet page again.
+        route({ "/wallet", "wallet", walletRoutePage, 0, {}, "", "", walletPages }),
+        route({ "/points/create-map", "point-create-map", pointCreateMapRoutePage, kNoBackStep | kReplacesPanel }),
+        route({ "/points", "points-list", pointsListRoutePage }),
+        route({ "/point/:pointId", "point-details", pointDetailsScreen, kReplacesPanel | kFromColumn, {}, "",
+            "pointId" }),
+        route({ "/checkin", "checkin", checkinScreen }),
+        // Open without signing in.
+        route({ "/users/:username", "user-profile", userProfileRoutePage, kOpen }),
+        route({ "/login", "login", loginScreen, kOpen | kSignIn }),
+        route({ "/auth/register", "register", registerScreen, kOpen }),
+        redirectWith("/referral/:token", "/auth/register?referralToken=", "token"),
+        route({ "/auth/forgot-password", "forgot-password", forgotPasswordScreen, kOpen }),
+    };
     return routes;
 }
 

@@ -3,11 +3,13 @@
 #include "presentation/bloc/profile/profile_bloc.h"
 #include "presentation/navigation/route_inputs.h"
 #include "presentation/pages/notifications/notifications_page.h"
+#include "presentation/pages/profile/account_settings_page.h"
+#include "presentation/pages/profile/blocked_contacts_page.h"
 #include "presentation/pages/profile/coming_soon_page.h"
 #include "presentation/pages/profile/edit_profile_page.h"
 #include "presentation/pages/profile/profile_page.h"
-#include "presentation/pages/profile/profile_pages.h"
 #include "presentation/pages/profile/reputation_page.h"
+#include "presentation/pages/profile/security_settings_page.h"
 #include "presentation/pages/user_profile/user_profile_page.h"
 #include "presentation/pages/wallet/wallet_screen.h"
 
@@ -55,17 +57,17 @@ QWidget *notificationsSettingsRoutePage(const RouteMatch &, QWidget *parent)
 
 QWidget *securitySettingsRoutePage(const RouteMatch &, QWidget *parent)
 {
-    return makeSecuritySettingsPage(parent);
+    return new SecuritySettingsPage(parent);
 }
 
 QWidget *accountSettingsRoutePage(const RouteMatch &, QWidget *parent)
 {
-    return makeAccountSettingsPage(parent);
+    return new AccountSettingsPage(parent);
 }
 
 QWidget *blockedContactsRoutePage(const RouteMatch &, QWidget *parent)
 {
-    return makeBlockedContactsPage(parent);
+    return new BlockedContactsPage(parent);
 }
 
 QWidget *userProfileRoutePage(const RouteMatch &match, QWidget *parent)

@@ -1,11 +1,8 @@
 #pragma once
 
-// The pages of chat creation and chat administration: their route builders (used by route_table.cpp) and
-// how other screens open them, in the right-hand panel on wide windows and on the route stack otherwise.
+// The route builders of chat creation and chat administration (used by route_table.cpp).
 
 #include "presentation/navigation/route_match.h"
-
-#include <QString>
 
 class QWidget;
 
@@ -16,12 +13,5 @@ QWidget *chatCreateRoutePage(const RouteMatch &match, QWidget *parent);
 QWidget *chatBansRoutePage(const RouteMatch &match, QWidget *parent);
 QWidget *chatRolesRoutePage(const RouteMatch &match, QWidget *parent);
 QWidget *chatModerationRoutePage(const RouteMatch &match, QWidget *parent);
-
-// Opened from the chat info screen: pushed on top of the panel's pages on a wide window, else the route is
-// pushed. `chatId` is the chat key.
-void openChatBans(QWidget *context, const QString &chatId);
-void openChatRoles(QWidget *context, const QString &chatId);
-// The create sheet's chat entry: the panel's only page on a wide window, else the route "chat-create".
-void openChatCreate(QWidget *context, bool wide);
 
 } // namespace moxil

@@ -8,7 +8,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QResizeEvent>
 #include <QToolButton>
 
 namespace moxil {
@@ -31,7 +30,7 @@ DesktopOnlyAction::DesktopOnlyAction(
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; padding: 8px; }"
                                            "QToolButton:hover { background: rgba(127, 127, 127, 40); }"));
-    applyWidth(window()->width());
+    m_button->hide();
 }
 
 bool DesktopOnlyAction::isActionShown() const
@@ -41,38 +40,18 @@ bool DesktopOnlyAction::isActionShown() const
 
 bool DesktopOnlyAction::event(QEvent *event)
 {
-    // The window is known only once the action is placed; it can change when an ancestor moves.
+    // The layout is known only once the action is placed; it can change when an ancestor moves.
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
-        watchWindow();
+        followLayout();
     return QWidget::event(event);
 }
 
-bool DesktopOnlyAction::eventFilter(QObject *watched, QEvent *event)
+void DesktopOnlyAction::followLayout()
 {
-    if (watched == m_window && event->type() == QEvent::Resize)
-        applyWidth(static_cast<QResizeEvent *>(event)->size().width());
-    return QWidget::eventFilter(watched, event);
-}
-
-void DesktopOnlyAction::watchWindow()
-{
-    QWidget *current = window();
-    if (current != m_window) {
-        if (m_window)
-            m_window->removeEventFilter(this);
-        m_window = current;
-        if (current != this)
-            current->installEventFilter(this);
-    }
-    applyWidth(current->width());
-}
-
-void DesktopOnlyAction::applyWidth(int windowWidth)
-{
-    const bool shown = windowWidth >= kDesktopLayoutMinWidth;
+    const bool shown = inDesktopLayout(this);
     if (shown == isActionShown())
         return;
-    // This widget itself stays visible, so it keeps hearing about its window; it is empty when narrow.
+    // This widget itself stays visible, so it keeps its place in the bar; it is empty when narrow.
     m_button->setVisible(shown);
     updateGeometry();
 }

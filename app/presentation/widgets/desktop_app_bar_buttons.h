@@ -15,21 +15,18 @@ class DesktopOnlyAction : public QWidget {
     Q_OBJECT
 
 public:
-    // True while the window is wide enough for the action to show.
+    // True while the action sits in the desktop layout, the only one that offers it.
     bool isActionShown() const;
+    // Shows or hides the action for the layout around it; the main layout calls it when it switches.
+    void followLayout();
     QToolButton *button() const { return m_button; }
 
 protected:
     DesktopOnlyAction(const QString &objectName, const QString &iconName, const QString &tooltip, QWidget *parent);
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void watchWindow();
-    void applyWidth(int windowWidth);
-
     QToolButton *m_button;
-    QPointer<QWidget> m_window;
 };
 
 // Opens the create sheet.

@@ -35,6 +35,10 @@ PageAppBar::PageAppBar(const QString &title, const QString &name, QWidget *paren
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->hide();
     connect(m_back, &QToolButton::clicked, this, [this] {
+        if (m_onPanel) {
+            takePanelBackStep(this);
+            return;
+        }
         if (AppRouter *router = lookup<AppRouter>(this); router && router->canGoBack())
             router->goBack();
     });
@@ -56,6 +60,10 @@ PageAppBar::PageAppBar(const QString &title, const QString &name, QWidget *paren
 void PageAppBar::setShowsBack(bool showsBack)
 {
     m_showsBack = showsBack;
+    if (!showsBack && m_onPanel) {
+        drawPanelBackStep(this, nullptr); // the panel's own row offers the step again
+        m_onPanel = false;
+    }
     updateBackButton();
 }
 
@@ -74,13 +82,21 @@ void PageAppBar::showEvent(QShowEvent *event)
             m_followsRouter = true;
         }
     }
+    // On a panel page the bar shows the panel's back step beside the title: one bar, as on the narrow layout.
+    if (m_showsBack && !m_onPanel && RightPanelStack::of(this)) {
+        m_onPanel = drawPanelBackStep(this, [this](bool shown) {
+            m_panelBackStep = shown;
+            updateBackButton();
+        });
+    }
     updateBackButton();
 }
 
 void PageAppBar::updateBackButton()
 {
     const AppRouter *router = lookup<AppRouter>(this);
-    const bool visible = m_showsBack && !RightPanelStack::of(this) && router && router->canGoBack();
+    const bool visible
+        = m_showsBack && (m_onPanel ? m_panelBackStep : !RightPanelStack::of(this) && router && router->canGoBack());
     m_back->setVisible(visible);
     // The title keeps the usual 16-pixel inset when no back button stands before it.
     m_layout->setContentsMargins(visible ? 8 : 16, 0, 16, 0);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The 56-pixel bar at the top of a routed page: a back button while the router has a back step, the page's title
-// and optional actions at the end. Inside the right-hand panel the back button stays hidden, since the panel
-// draws its own back step above its pages.
+// The 56-pixel bar at the top of a page: a back button while there is a back step (the router's, or on the
+// right-hand panel the panel's, which then draws no row of its own above the page), the page's title and
+// optional actions at the end.
 
 #include "presentation/widgets/keep_translated.h"
 
@@ -38,6 +38,8 @@ private:
     QLabel *m_title;
     bool m_showsBack = true;
     bool m_followsRouter = false;
+    bool m_onPanel = false; // shows the back step of the panel page it sits in
+    bool m_panelBackStep = false; // that page has somewhere to go back to
 };
 
 } // namespace moxil

@@ -9,7 +9,6 @@
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
 #include "presentation/navigation/right_panel_controller.h"
-#include "presentation/pages/wallet/wallet_screen.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -59,11 +58,7 @@ WalletBalanceBadge::WalletBalanceBadge(QWidget *parent)
 
 void WalletBalanceBadge::openWallet()
 {
-    if (panelOnScreen(this)) {
-        pushOnPanel(new WalletScreen);
-        return;
-    }
-    routerFor(this).goNamed(QStringLiteral("wallet"));
+    openPage(this, { QStringLiteral("/wallet"), {}, PageRequest::Mode::go });
 }
 
 void WalletBalanceBadge::showEvent(QShowEvent *event)

@@ -69,7 +69,10 @@ protected:
     {
         closeWindow();
         notifications->add(ResetNotificationsEvent {});
-        router = makeStandInRouter();
+        // On the panel the targets are the application's own pages, built by their routes.
+        router = width >= 800 ? makeStandInRouter({ QStringLiteral("chat"), QStringLiteral("chat-info"),
+                                    QStringLiteral("chat-map"), QStringLiteral("point-details") })
+                              : makeStandInRouter();
         host = std::make_unique<QWidget>();
         provide<AppRouter>(host.get(), router.get());
         provide<NotificationBloc>(host.get(), notifications.get());

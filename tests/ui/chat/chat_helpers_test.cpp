@@ -4,9 +4,9 @@
 #include "presentation/bloc/chat/chat_frames.h"
 #include "presentation/bloc/chat/chat_text.h"
 #include "presentation/bloc/chat/message_split.h"
+#include "presentation/bloc/chat/reply_format.h"
 #include "presentation/pages/chat/chat_bottom_bar.h"
 #include "presentation/pages/chat/chat_composer.h"
-#include "presentation/pages/chat/message_list/reply_format.h"
 #include "presentation/pages/chat/message_options_sheet.h"
 
 #include <functional>

@@ -2,11 +2,11 @@
 // and the bubble outline.
 
 #include "generated/l10n/app_localizations.h"
+#include "presentation/bloc/chat/reply_format.h"
 #include "presentation/pages/chat/message_list/bubble_path.h"
 #include "presentation/pages/chat/message_list/message_runs.h"
 #include "presentation/pages/chat/message_list/message_time_label.h"
 #include "presentation/pages/chat/message_list/reaction_groups.h"
-#include "presentation/pages/chat/message_list/reply_format.h"
 #include "presentation/pages/chat/message_list/send_status_clock.h"
 
 #include <QDateTime>

@@ -1,13 +1,14 @@
 // The create sheet: its look, and the choice between the right-hand panel and a route, made by the width the
 // window had when the sheet opened.
 
-#include "presentation/shell/create_sheet.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/right_panel_controller.h"
 #include "presentation/navigation/right_panel_placeholder.h"
 #include "presentation/navigation/right_panel_stack.h"
+#include "presentation/pages/map/map_page.h"
 #include "presentation/pages/map/panel_map_page.h"
+#include "presentation/shell/create_sheet.h"
 #include "presentation/shell/main_layout.h"
 #include "presentation/widgets/desktop_app_bar_buttons.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
@@ -173,7 +174,7 @@ TEST_F(CreateSheetTest, DesktopButtonsOpenTheSheetAndTheMap)
     QTest::mouseClick(map->button(), Qt::LeftButton);
     settle();
     EXPECT_EQ(RightPanelController::instance()->chatId(), std::nullopt);
-    auto *page = qobject_cast<PanelMapPage *>(layout->rightPanel()->topPage());
+    auto *page = layout->rightPanel()->topPage()->findChild<MapPage *>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->initialTag(), std::nullopt);
 }

@@ -1,18 +1,25 @@
 // The right-hand panel's controller and page stack: selection, replace, push with a result, pop, clear, the
 // map, and what happens without a panel (narrow window).
 
-#include "presentation/shell/main_layout.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/right_panel_controller.h"
 #include "presentation/navigation/right_panel_placeholder.h"
 #include "presentation/navigation/right_panel_stack.h"
+#include "presentation/pages/chat/chat_app_bar.h"
+#include "presentation/pages/map/map_page.h"
 #include "presentation/pages/map/panel_map_page.h"
+#include "presentation/shell/main_layout.h"
+#include "presentation/widgets/page_app_bar.h"
 #include "support/wait.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -189,7 +196,7 @@ TEST_F(RightPanelTest, ClearPanelShowsTheEmptyPageAndEmptiesTheSelection)
     EXPECT_EQ(controller->chatId(), std::nullopt);
     EXPECT_EQ(controller->pointId(), std::nullopt);
     ASSERT_EQ(stack()->depth(), 1);
-    EXPECT_NE(qobject_cast<RightPanelEmpty *>(stack()->topPage()), nullptr);
+    EXPECT_EQ(stack()->topPage()->objectName(), QStringLiteral("rightPanelEmpty"));
     EXPECT_FALSE(hasBackStep(stack()->topPage()));
 }
 
@@ -215,7 +222,7 @@ TEST_F(RightPanelTest, ShowMapClearsTheSelection)
     EXPECT_EQ(changed.size(), 1);
     EXPECT_EQ(controller->chatId(), std::nullopt);
     EXPECT_EQ(controller->pointId(), std::nullopt);
-    auto *map = qobject_cast<PanelMapPage *>(stack()->topPage());
+    auto *map = stack()->topPage()->findChild<MapPage *>();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->initialTag(), std::optional<QString>(QStringLiteral("coffee")));
     EXPECT_EQ(stack()->depth(), 1);
@@ -253,10 +260,92 @@ TEST_F(RightPanelTest, WithoutAPanelTheSelectionIsStoredAndPushCompletesAtOnce)
     EXPECT_EQ(controller->chatId(), std::optional<QString>(QStringLiteral("general")));
 }
 
+// A page with a bar of its own shows the panel's back step there, beside its title: one bar, no row above it.
+// Its bar shows no back step while it is the panel's only page; a page without a bar keeps the panel's row.
+TEST_F(RightPanelTest, APageWithItsOwnBarShowsTheBackStepBesideItsTitle)
+{
+    struct Case {
+        const char *name;
+        std::function<QWidget *(QWidget *page)> bar; // none: a page without a bar
+        const char *back;
+    };
+    const std::vector<Case> cases {
+        { "page app bar",
+            [](QWidget *page) -> QWidget * {
+                return new PageAppBar(QStringLiteral("Info"), QStringLiteral("info"), page);
+            },
+            "backButton" },
+        { "conversation bar", [](QWidget *page) -> QWidget * { return new ChatAppBar(page); }, "chatBackButton" },
+        { "no bar", {}, "rightPanelBack" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        showLayout(1000);
+        const auto pageWithBar = [&c] {
+            auto *page = new QWidget();
+            auto *column = new QVBoxLayout(page);
+            if (c.bar)
+                column->addWidget(c.bar(page));
+            column->addStretch();
+            return page;
+        };
+        QWidget *first = pageWithBar();
+        controller->replaceWith(first, QStringLiteral("general"));
+        settle();
+        QWidget *second = pageWithBar();
+        QCoro::Task<QVariant> pushed = controller->pushOnTop(second);
+        settle();
+
+        QWidget *route = second->parentWidget();
+        auto *row = route->findChild<QWidget *>(QStringLiteral("rightPanelBackBar"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->isVisible(), !c.bar) << "the panel's own back row";
+        auto *back = route->findChild<QToolButton *>(QString::fromLatin1(c.back));
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->isVisible());
+        if (c.bar) {
+            EXPECT_TRUE(second->isAncestorOf(back)) << "the arrow sits in the page's own bar";
+            auto *firstBack = first->findChild<QToolButton *>(QString::fromLatin1(c.back));
+            ASSERT_NE(firstBack, nullptr);
+            EXPECT_FALSE(firstBack->isVisible()) << "the only page has no back step";
+        }
+        QTest::mouseClick(back, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(stack()->depth(), 1);
+        EXPECT_EQ(stack()->topPage(), first);
+        layout.reset();
+        settle();
+    }
+}
+
+// Built in one theme, both pages show the other one's muted colour after a live switch.
+TEST_F(RightPanelTest, PlaceholderAndEmptyPageFollowALiveThemeSwitch)
+{
+    for (const bool startDark : { false, true }) {
+        AppTheme::apply(*qApp, startDark);
+        for (const auto kind : { RightPanelPlaceholder::Kind::placeholder, RightPanelPlaceholder::Kind::empty }) {
+            RightPanelPlaceholder page(kind);
+            AppTheme::apply(*qApp, !startDark);
+            const ColorScheme &shown = startDark ? AppTheme::lightScheme() : AppTheme::darkScheme();
+            auto *text = page.findChild<QLabel *>(QStringLiteral("noticeText"));
+            ASSERT_NE(text, nullptr);
+            EXPECT_TRUE(text->styleSheet().contains(shown.outline.name()))
+                << startDark << text->styleSheet().toStdString();
+            auto *icon = page.findChild<QLabel *>(QStringLiteral("noticeIcon"));
+            ASSERT_NE(icon, nullptr);
+            const QPixmap expected = materialPixmap(
+                QStringLiteral("chat_bubble_outline"), shown.outlineVariant, 72, page.devicePixelRatioF());
+            EXPECT_EQ(icon->pixmap().toImage(), expected.toImage()) << startDark;
+            AppTheme::apply(*qApp, startDark);
+        }
+    }
+    AppTheme::apply(*qApp, false);
+}
+
 TEST_F(RightPanelTest, PlaceholderAndEmptyPageShowTheHint)
 {
     RightPanelPlaceholder placeholder;
-    RightPanelEmpty empty;
+    RightPanelPlaceholder empty(RightPanelPlaceholder::Kind::empty);
     for (QWidget *page : {static_cast<QWidget *>(&placeholder), static_cast<QWidget *>(&empty)}) {
         auto *text = page->findChild<QLabel *>(QStringLiteral("noticeText"));
         ASSERT_NE(text, nullptr);

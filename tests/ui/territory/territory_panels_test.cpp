@@ -3,10 +3,10 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/territory/square_actions_panel.h"
-#include "presentation/pages/territory/square_markers.h"
 #include "presentation/pages/territory/territory_date_format.h"
 #include "presentation/pages/territory/territory_dialogs.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
+#include "presentation/widgets/square_markers.h"
 #include "support/wait.h"
 
 #include <QImage>

@@ -253,7 +253,12 @@ TEST_F(MapPreviewTest, TapOpensTheTerritoryMapByWindowWidth)
     Route mapRoute;
     mapRoute.path = QStringLiteral("/chats/:chatId/info/map");
     mapRoute.name = QStringLiteral("chat-map");
-    mapRoute.page = [](const RouteMatch &, QWidget *parent) { return new QWidget(parent); };
+    // The route's page is named after the chat it was built for, so the panel's page shows it came from here.
+    mapRoute.page = [](const RouteMatch &match, QWidget *parent) {
+        auto *page = new QWidget(parent);
+        page->setObjectName(QStringLiteral("chatMap-") + match.pathParameter(QStringLiteral("chatId")));
+        return page;
+    };
     Route home;
     home.path = QStringLiteral("/chats");
     home.page = mapRoute.page;
@@ -279,9 +284,7 @@ TEST_F(MapPreviewTest, TapOpensTheTerritoryMapByWindowWidth)
     ASSERT_GE(window.width(), 800);
     QTest::mouseClick(wide->liveMap(), Qt::LeftButton, {}, QPoint(50, 50));
     ASSERT_TRUE(test::eventually([&] { return stack->depth() == 2; }));
-    auto *page = qobject_cast<ChatMapPage *>(stack->topPage());
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->chatId(), QStringLiteral("7"));
+    EXPECT_EQ(stack->topPage()->objectName(), QStringLiteral("chatMap-7"));
     delete stack;
     delete navigator;
 }

@@ -2,7 +2,7 @@
 
 #include "core/utils/text_cut.h"
 
-#include "presentation/pages/chat/message_list/reply_format.h"
+#include "presentation/bloc/chat/reply_format.h"
 
 namespace moxil {
 

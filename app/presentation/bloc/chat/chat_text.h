@@ -1,7 +1,7 @@
 #pragma once
 
 // The text rules of a conversation that the composer, the options sheet and the banner share (reading a
-// reply back is the message list's reply_format.h).
+// reply back is reply_format.h).
 //
 // Reply form: a message answering another one starts with "> @", the author (the answered sender's
 // username, else name, else sender id), ": ", the answered body cut to 60 UTF-16 units (no ellipsis) and a

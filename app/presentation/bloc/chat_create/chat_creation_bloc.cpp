@@ -1,11 +1,11 @@
 #include "presentation/bloc/chat_create/chat_creation_bloc.h"
 #include "presentation/bloc/overloaded.h"
 
+#include "core/utils/paid_action_errors.h"
 #include "data/local/local_database.h"
 #include "domain/repositories/wallet_repository.h"
 #include "domain/usecases/create_chat_usecase.h"
 #include "presentation/bloc/chat_admin/failure_text.h"
-#include "presentation/widgets/dialogs/shared_dialogs.h"
 
 #include <QDebug>
 #include <QPointer>

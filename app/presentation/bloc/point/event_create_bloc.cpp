@@ -1,8 +1,8 @@
 #include "presentation/bloc/point/event_create_bloc.h"
 
+#include "core/utils/paid_action_errors.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "presentation/bloc/point/point_rules.h"
-#include "presentation/widgets/dialogs/shared_dialogs.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #include "presentation/bloc/point/point_details_bloc.h"
 
+#include "core/utils/paid_action_errors.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/local/local_database.h"
 #include "platform/location_service.h"
 #include "presentation/bloc/point/point_rules.h"
-#include "presentation/widgets/dialogs/shared_dialogs.h"
 
 #include <QPointer>
 

@@ -4,9 +4,9 @@
 
 #include "core/utils/errors.h"
 #include "core/utils/json_read.h"
+#include "core/utils/paid_action_errors.h"
 #include "domain/entities/square_grid.h"
 #include "domain/usecases/manage_territory_usecase.h"
-#include "presentation/widgets/dialogs/shared_dialogs.h"
 
 #include <QDebug>
 #include <QHash>

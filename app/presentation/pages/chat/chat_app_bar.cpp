@@ -45,7 +45,12 @@ ChatAppBar::ChatAppBar(QWidget *parent)
 
     m_back = action(QStringLiteral("chatBackButton"), QString());
     m_back->setIcon(backArrowIcon(&ColorScheme::onSurfaceVariant));
-    connect(m_back, &QToolButton::clicked, this, &ChatAppBar::backRequested);
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (m_onPanel)
+            takePanelBackStep(this);
+        else
+            emit backRequested();
+    });
     m_back->hide();
     layout->addWidget(m_back);
 
@@ -153,8 +158,11 @@ void ChatAppBar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     alignTexts();
-    // Inside the right-hand panel the panel's own back step applies.
-    m_back->setVisible(!RightPanelStack::of(this));
+    // Inside the right-hand panel the bar shows the panel's back step beside the title, when there is one.
+    if (!m_onPanel && RightPanelStack::of(this))
+        m_onPanel = drawPanelBackStep(this, [this](bool shown) { m_back->setVisible(shown); });
+    if (!m_onPanel)
+        m_back->setVisible(true);
 }
 
 bool ChatAppBar::eventFilter(QObject *watched, QEvent *event)

@@ -1,9 +1,9 @@
 #pragma once
 
-// The conversation's app bar: a back arrow outside the right-hand panel, the chat's flag avatar with its
-// name (and, for a group chat with members, the member count under it) as one clickable title, and the
-// actions: help; for a group chat leaderboard, moderation (with at least one moderation right) and info;
-// for a direct chat block.
+// The conversation's app bar: a back arrow (on the right-hand panel, while the panel has a back step), the
+// chat's flag avatar with its name (and, for a group chat with members, the member count under it) as one
+// clickable title, and the actions: help; for a group chat leaderboard, moderation (with at least one
+// moderation right) and info; for a direct chat block.
 //
 // Object names: "chatAppBar", "chatBackButton", "chatTitleButton", "chatAvatar", "chatTitle", "chatSubtitle",
 // "chatHelpButton", "chatLeaderboardButton", "chatModerationButton", "chatBlockButton", "chatInfoButton".
@@ -53,6 +53,7 @@ private:
     QToolButton *action(const QString &name, const QString &icon);
 
     QToolButton *m_back = nullptr;
+    bool m_onPanel = false; // shows the back step of the panel page it sits in
     QWidget *m_titleButton = nullptr;
     ChatFlagAvatar *m_avatar = nullptr;
     QLabel *m_title = nullptr;

@@ -66,6 +66,8 @@ ChatScreen::ChatScreen(ChatScreenArgs args, QWidget *parent)
     , m_args(std::move(args))
 {
     setObjectName(QStringLiteral("chatScreen"));
+    // The key the right-hand panel knows a chat's page by.
+    setProperty("pageKey", QStringLiteral("chat-") + m_args.chatId);
     setAutoFillBackground(true);
     m_chatName = hasCallersName() ? m_args.name : texts().chatFallbackName();
 
@@ -139,16 +141,6 @@ ChatScreen::~ChatScreen()
     }
     m_draftTimer->stop();
     saveDraftNow();
-}
-
-ChatScreen *ChatScreen::forPanel(const QString &chatKey, const QString &name)
-{
-    ChatScreenArgs args;
-    args.chatId = chatKey;
-    args.name = name;
-    auto *screen = new ChatScreen(std::move(args));
-    screen->setProperty("pageKey", QStringLiteral("chat-") + chatKey);
-    return screen;
 }
 
 ChatComposer *ChatScreen::composer() const

@@ -78,9 +78,6 @@ public:
     explicit ChatScreen(ChatScreenArgs args, QWidget *parent = nullptr);
     ~ChatScreen() override;
 
-    // The page the right-hand panel shows for a chat, with the page key "chat-<key>".
-    static ChatScreen *forPanel(const QString &chatKey, const QString &name);
-
     const ChatScreenArgs &args() const { return m_args; }
     ChatBloc *chatBloc() const { return m_chatBloc.get(); }
     ChatInfoBloc *chatInfoBloc() const { return m_chatInfoBloc.get(); }

@@ -15,6 +15,7 @@
 #include "presentation/bloc/chat/chat_bloc.h"
 #include "presentation/bloc/chat/chat_frames.h"
 #include "presentation/bloc/chat/chat_text.h"
+#include "presentation/bloc/chat/reply_format.h"
 #include "presentation/bloc/chat_info/chat_info_bloc.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
@@ -22,11 +23,8 @@
 #include "presentation/pages/chat/chat_bottom_bar.h"
 #include "presentation/pages/chat/chat_composer.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"
-#include "presentation/pages/chat/message_list/reply_format.h"
 #include "presentation/pages/chat/message_options_sheet.h"
 #include "presentation/pages/chat_admin/chat_moderation_page.h"
-#include "presentation/pages/chat_info/chat_info_screen.h"
-#include "presentation/pages/chat_info/chat_leaderboard_page.h"
 #include "presentation/pages/user_profile/user_profile_page.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/dialogs/help_dialog.h"
@@ -57,11 +55,6 @@ QString errorText(const std::exception &error)
     if (text.startsWith(QStringLiteral("Exception: ")))
         text = text.mid(11);
     return text;
-}
-
-QString encode(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 } // namespace
@@ -185,26 +178,10 @@ void ChatScreen::copyMessageLink(const Message &message)
 QCoro::Task<void> ChatScreen::_moderate(std::optional<QString> targetUsername)
 {
     QPointer<ChatScreen> alive(this);
-    const QString key = navigationKey();
-    if (panelOnScreen(this)) {
-        const QVariant result = co_await RightPanelController::instance()->pushOnTop(
-            new ChatModerationPage(key, m_actions, targetUsername));
-        if (alive && m_chatBloc && result.toBool())
-            m_chatBloc->add(LoadChatMessagesEvent {});
-        co_return;
-    }
-    QVariantMap extra { { QStringLiteral("actions"), QVariant::fromValue(m_actions) } };
-    if (targetUsername)
-        extra.insert(QStringLiteral("targetUsername"), *targetUsername);
-    // The page tells its result when it closes; a change reloads the messages.
-    connect(
-        ModerationResults::instance(), &ModerationResults::pageClosed, this,
-        [this](const QString &chatId, bool changed) {
-            if (changed && m_chatBloc && (chatId == m_args.chatId || chatId == m_chatId))
-                m_chatBloc->add(LoadChatMessagesEvent {});
-        },
-        Qt::SingleShotConnection);
-    routerFor(this).push(QStringLiteral("/chats/") + encode(key) + QStringLiteral("/moderation"), extra);
+    const bool changed = co_await openChatModeration(this, navigationKey(), m_actions, targetUsername);
+    // A change reloads the messages.
+    if (changed && alive && m_chatBloc)
+        m_chatBloc->add(LoadChatMessagesEvent {});
 }
 
 // ---- Delete, pin, report, reactions ----
@@ -407,7 +384,7 @@ QCoro::Task<void> ChatScreen::_blockPeer(std::int64_t peerId, QString peerName)
     if (!alive)
         co_return;
     showTransientBar(this, texts().peerBlocked(peerName), { TransientBarKind::Success });
-    if (panelOnScreen(this))
+    if (pagePlace(this) == PagePlace::panel)
         RightPanelController::instance()->clearSelection();
     else
         goBack();
@@ -416,17 +393,15 @@ QCoro::Task<void> ChatScreen::_blockPeer(std::int64_t peerId, QString peerName)
 void ChatScreen::openChatInfo()
 {
     const QString key = m_chatId.value_or(m_args.chatId);
-    openSecondaryPage(
-        this, [key] { return new ChatInfoScreen(key); },
-        routerFor(this).namedLocation(QStringLiteral("chat-info"), { { QStringLiteral("chatId"), key } }));
+    openPage(
+        this, { routerFor(this).namedLocation(QStringLiteral("chat-info"), { { QStringLiteral("chatId"), key } }) });
 }
 
 void ChatScreen::openLeaderboard()
 {
     const QString key = navigationKey();
-    openSecondaryPage(
-        this, [key] { return new ChatLeaderboardPage(key); },
-        routerFor(this).namedLocation(QStringLiteral("chat-leaderboard"), { { QStringLiteral("chatId"), key } }));
+    openPage(this,
+        { routerFor(this).namedLocation(QStringLiteral("chat-leaderboard"), { { QStringLiteral("chatId"), key } }) });
 }
 
 void ChatScreen::openModeration()

@@ -4,7 +4,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/pages/chat/message_list/reply_format.h"
+#include "presentation/bloc/chat/reply_format.h"
 #include "presentation/widgets/elided_label.h"
 
 #include <QEvent>

@@ -314,16 +314,14 @@ void ChatModerationPage::retranslate()
 QCoro::Task<bool> openChatModeration(
     QWidget *context, QString chatId, ChatActions actions, std::optional<QString> targetUsername)
 {
-    if (panelOnScreen(context)) {
-        auto *page = new ChatModerationPage(chatId, actions, targetUsername);
-        const QVariant result = co_await RightPanelController::instance()->pushOnTop(page);
-        co_return result.toBool();
-    }
     QVariantMap extra;
     extra.insert(QStringLiteral("actions"), QVariant::fromValue(actions));
     if (targetUsername)
         extra.insert(QStringLiteral("targetUsername"), *targetUsername);
-    routerFor(context).pushNamed(QStringLiteral("chat-moderation"), { { QStringLiteral("chatId"), chatId } }, {}, extra);
+    // The page announces its result as it goes, wherever it opened.
+    openPage(context,
+        { routerFor(context).namedLocation(QStringLiteral("chat-moderation"), { { QStringLiteral("chatId"), chatId } }),
+            extra });
     while (true) {
         const auto closed = co_await qCoro(ModerationResults::instance(), &ModerationResults::pageClosed);
         if (std::get<0>(closed) == chatId)

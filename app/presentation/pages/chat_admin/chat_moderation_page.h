@@ -87,8 +87,8 @@ private:
     ModerationActionTile *m_permanentBan = nullptr;
 };
 
-// Opens the moderation page the way the conversation does: on the right panel of a wide window, else on
-// the route stack; completes when the page goes away, true when it deleted the user's messages.
+// Opens the moderation page (openPage) and completes when the page goes away, true when it deleted the
+// user's messages.
 QCoro::Task<bool> openChatModeration(
     QWidget *context, QString chatId, ChatActions actions, std::optional<QString> targetUsername);
 

@@ -1,9 +1,6 @@
 #pragma once
 
-// Where the chat information pages send the user. While the right-hand panel is on screen beside the opener a
-// page is pushed on top of the panel; otherwise its route is pushed. Pages that other screens own (invite, roles,
-// bans, profile) are built through their routes' own builders, so the panel shows whatever page the route
-// shows.
+// Where the chat information pages send the user: the named routes, opened through openPage.
 //
 // ChatInfoNotifier: the edit and lifetime pages announce a saved change of a chat; the chat info screens
 // showing that chat reload. It serves both layouts alike, since a routed page cannot hand a result back.
@@ -36,12 +33,8 @@ private:
 // URL segment form of a key, percent-encoded.
 QString chatPathSegment(const QString &key);
 
-// The page the named route builds for these inputs, or nullptr when there is no such route.
-QWidget *pageFromRoute(
-    const QString &routeName, const QMap<QString, QString> &pathParameters, const QVariant &extra = {});
-// The route's page on the panel while it is on screen, else the route pushed.
-void openRoutePage(QWidget *context, const QString &routeName, const QMap<QString, QString> &pathParameters,
-    const QVariant &extra = {});
+// Opens the chat route named `routeName` (its "chatId" parameter `chatId`) through openPage.
+void openChatInfoRoute(QWidget *context, const QString &routeName, const QString &chatId, const QVariant &extra = {});
 // Pushes a location on the router that shows `context`.
 void pushLocation(QWidget *context, const QString &location, const QVariant &extra = {});
 // Goes to a location (replacing the page stack) on the router that shows `context`.

@@ -15,7 +15,6 @@
 #include "presentation/pages/chat_info/chat_info_navigation.h"
 #include "presentation/pages/chat_info/chat_info_rules.h"
 #include "presentation/pages/chat_info/chat_ttl_settings_page.h"
-#include "presentation/pages/chat_info/edit_chat_page.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/progress_indicator.h"
@@ -238,14 +237,13 @@ QCoro::Task<void> ChatInfoScreen::_leaveChat()
     }
     if (!alive)
         co_return;
-    const bool wide = panelOnScreen(this);
+    const bool onPanel = pagePlace(this) == PagePlace::panel;
     if (localFailure && window)
         showTransientBar(window, texts().leaveChatLocalRemovalFailed(*localFailure), { TransientBarKind::Error });
-    if (wide) {
+    if (onPanel)
         RightPanelController::instance()->clearPanel();
-    } else {
-        goLocation(this, QStringLiteral("/chats"));
-    }
+    else
+        goLocation(this, routerFor(this).homeLocation());
 }
 
 void ChatInfoScreen::confirmClearHistory()
@@ -308,12 +306,8 @@ void ChatInfoScreen::openEdit()
     const ChatInfoLoaded *loaded = m_bloc ? m_bloc->loaded() : nullptr;
     if (!loaded || !m_content->gates().edit)
         return;
-    if (panelOnScreen(this)) {
-        pushOnPanel(new EditChatPage(loaded->chat));
-        return;
-    }
-    pushLocation(
-        this, QStringLiteral("/chats/%1/info/edit").arg(chatPathSegment(m_chatId)), QVariant::fromValue(loaded->chat));
+    openPage(this,
+        { QStringLiteral("/chats/%1/info/edit").arg(chatPathSegment(m_chatId)), QVariant::fromValue(loaded->chat) });
 }
 
 void ChatInfoScreen::openInvite()
@@ -321,8 +315,7 @@ void ChatInfoScreen::openInvite()
     const ChatInfoLoaded *loaded = m_bloc ? m_bloc->loaded() : nullptr;
     if (!loaded)
         return;
-    const QString key = panelOnScreen(this) ? m_chatId : idText(loaded->chat);
-    openRoutePage(this, QStringLiteral("chat-invite"), { { QStringLiteral("chatId"), key } }, loaded->chat.name);
+    openChatInfoRoute(this, QStringLiteral("chat-invite"), idText(loaded->chat), loaded->chat.name);
 }
 
 void ChatInfoScreen::openTerritory()
@@ -330,8 +323,7 @@ void ChatInfoScreen::openTerritory()
     const ChatInfoLoaded *loaded = m_bloc ? m_bloc->loaded() : nullptr;
     if (!loaded)
         return;
-    const QString key = panelOnScreen(this) ? m_chatId : idText(loaded->chat);
-    openRoutePage(this, QStringLiteral("chat-map"), { { QStringLiteral("chatId"), key } });
+    openChatInfoRoute(this, QStringLiteral("chat-map"), idText(loaded->chat));
 }
 
 void ChatInfoScreen::openRoles()
@@ -339,8 +331,7 @@ void ChatInfoScreen::openRoles()
     const ChatInfoLoaded *loaded = m_bloc ? m_bloc->loaded() : nullptr;
     if (!loaded)
         return;
-    const QString key = panelOnScreen(this) ? m_chatId : idText(loaded->chat);
-    openRoutePage(this, QStringLiteral("chat-roles"), { { QStringLiteral("chatId"), key } });
+    openChatInfoRoute(this, QStringLiteral("chat-roles"), idText(loaded->chat));
 }
 
 void ChatInfoScreen::openBans()
@@ -348,8 +339,7 @@ void ChatInfoScreen::openBans()
     const ChatInfoLoaded *loaded = m_bloc ? m_bloc->loaded() : nullptr;
     if (!loaded)
         return;
-    const QString key = panelOnScreen(this) ? m_chatId : idText(loaded->chat);
-    openRoutePage(this, QStringLiteral("chat-bans"), { { QStringLiteral("chatId"), key } });
+    openChatInfoRoute(this, QStringLiteral("chat-bans"), idText(loaded->chat));
 }
 
 void ChatInfoScreen::openLifetime()

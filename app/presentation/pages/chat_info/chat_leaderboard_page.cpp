@@ -5,6 +5,7 @@
 #include "core/utils/background_task.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/chat_info/chat_info_navigation.h"
 #include "presentation/pages/chat_info/chat_info_rules.h"
 #include "presentation/pages/chat_info/chat_leaderboard_model.h"
@@ -151,7 +152,9 @@ bool ChatLeaderboardPage::openProfile(int row)
     const auto userId = entry.find("user_id");
     if (userId != entry.end() && userId->is_number())
         extra.insert(QStringLiteral("userId"), qint64(userId->get<double>()));
-    openRoutePage(this, QStringLiteral("user-profile"), { { QStringLiteral("username"), username } }, extra);
+    openPage(this,
+        { routerFor(this).namedLocation(QStringLiteral("user-profile"), { { QStringLiteral("username"), username } }),
+            extra });
     return true;
 }
 

@@ -270,12 +270,8 @@ void ChatTtlSettingsPage::retranslate()
 
 void showChatTtlPicker(QWidget *context, std::int64_t chatId, std::int64_t currentDays)
 {
-    if (panelOnScreen(context)) {
-        pushOnPanel(new ChatTtlSettingsPage(chatId, currentDays));
-        return;
-    }
-    pushLocation(
-        context, QStringLiteral("/chats/%1/info/lifetime").arg(chatId), QVariant::fromValue<qint64>(currentDays));
+    openPage(
+        context, { QStringLiteral("/chats/%1/info/lifetime").arg(chatId), QVariant::fromValue<qint64>(currentDays) });
 }
 
 } // namespace moxil

@@ -3,9 +3,10 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/focus_ring.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/page_navigation.h"
+#include "presentation/navigation/shell_actions.h"
 #include "presentation/pages/chats/chat_item.h"
 #include "presentation/pages/chats/chats_list_model.h"
-#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/map/map_navigation.h"
 #include "presentation/widgets/chat_flag_avatar.h"
 
@@ -51,7 +52,8 @@ void ChatItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const Qt::LayoutDirection direction = option.direction;
     const QRect r = option.rect;
     // Only the wide layout shows the panel, so only there is a row highlighted.
-    const bool selected = !m_selectedKey.isEmpty() && panelOnScreen(option.widget) && m_selectedKey == chatRowKey(chat);
+    const bool selected
+        = !m_selectedKey.isEmpty() && inDesktopLayout(option.widget) && m_selectedKey == chatRowKey(chat);
 
     painter->save();
     // Each text runs in its own direction (a Latin name in an Arabic interface keeps its punctuation);

@@ -11,6 +11,7 @@
 #include "presentation/bloc/chats/chats_refresh_signals.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
+#include "presentation/navigation/shell_actions.h"
 #include "presentation/pages/chats/chat_item.h"
 #include "presentation/pages/chats/chats_tab.h"
 #include "presentation/pages/chats/points_tab.h"
@@ -152,7 +153,7 @@ void ChatsListPage::resizeEvent(QResizeEvent *event)
 void ChatsListPage::placeFab()
 {
     // Only the narrow layout offers it; there it sits above the layout's own create button.
-    const bool narrow = !panelOnScreen(this);
+    const bool narrow = !inDesktopLayout(this);
     m_fab->setVisible(narrow);
     const QSize size = m_fab->sizeHint();
     const int bottom = height() - kFabMargin - FloatingActionButton::kDiameter - kFabMargin - size.height();

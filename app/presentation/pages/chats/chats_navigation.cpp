@@ -31,12 +31,10 @@ void openPointById(QWidget *context, std::int64_t pointId)
 
 void openPointHit(QWidget *context, std::int64_t pointId, double latitude, double longitude)
 {
-    if (panelOnScreen(context)) {
-        openPointById(context, pointId);
-        return;
-    }
-    routerFor(context).go(QStringLiteral("/map"),
-        QVariantMap { { QStringLiteral("lat"), latitude }, { QStringLiteral("lng"), longitude } });
+    PageRequest request { QStringLiteral("/point/") + QString::number(pointId), {}, PageRequest::Mode::go };
+    request.routedLocation = QStringLiteral("/map");
+    request.routedExtra = QVariantMap { { QStringLiteral("lat"), latitude }, { QStringLiteral("lng"), longitude } };
+    openPage(context, request);
 }
 
 void openUserProfile(QWidget *context, const QString &username, std::int64_t userId)

@@ -8,6 +8,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/page_navigation.h"
 #include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/shell_actions.h"
 #include "presentation/pages/chats/chats_navigation.h"
 #include "presentation/pages/chats/points_tab_model.h"
 #include "presentation/pages/map/map_navigation.h"
@@ -80,7 +81,7 @@ public:
         const Point &point = entry.point;
         const QString id = QString::number(point.id);
         const auto &selectedId = RightPanelController::instance()->pointId();
-        const bool selected = selectedId && *selectedId == id && panelOnScreen(option.widget);
+        const bool selected = selectedId && *selectedId == id && inDesktopLayout(option.widget);
         if (selected) {
             QColor fill = scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary;
             fill.setAlphaF(0.35f);

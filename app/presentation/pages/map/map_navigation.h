@@ -1,7 +1,7 @@
 #pragma once
 
-// Where the map screens send the user: a chat or a point, in the right-hand panel while it is on screen beside
-// the opener, else as a route.
+// Where the map screens send the user: a chat or a point, through openPage with a go (the panel's page
+// replaced, or the router's stack).
 
 #include "domain/entities/chat.h"
 #include "domain/entities/point.h"

@@ -12,6 +12,7 @@
 #include "presentation/pages/map/map_bloc_host.h"
 #include "presentation/pages/map/point_filter.h"
 #include "presentation/navigation/page_navigation.h"
+#include "presentation/navigation/shell_actions.h"
 #include "presentation/widgets/keep_translated.h"
 #include "presentation/widgets/map_tile_layer.h"
 #include "presentation/widgets/page_app_bar.h"
@@ -261,7 +262,7 @@ void MapPage::showEvent(QShowEvent *event)
 
 void MapPage::updateAppBarVisibility()
 {
-    m_appBar->setVisible(!panelOnScreen(this));
+    m_appBar->setVisible(!inDesktopLayout(this));
 }
 
 void MapPage::layoutOverlays()

@@ -17,7 +17,6 @@
 #include "presentation/pages/chat_info/toggle_switch.h"
 #include "presentation/pages/chats/chats_list_page.h"
 #include "presentation/pages/point/location_picker_page.h"
-#include "presentation/pages/point/point_details_screen.h"
 #include "presentation/pages/point/point_form_fields.h"
 #include "presentation/pages/point/point_page_bar.h"
 #include "presentation/pages/point/point_tags_editor.h"
@@ -545,13 +544,12 @@ void PointCreateMapPage::onCreated(std::int64_t pointId)
 {
     ChatsListPage::triggerPointsRefresh();
     // The new point replaces this page wherever it lives, so the filled form cannot be sent a second time.
-    const QString id = QString::number(pointId);
-    if (RightPanelStack::of(this)) {
-        RightPanelController::instance()->replaceWith(new PointDetailsScreen(id), std::nullopt, id);
+    const QString location = QStringLiteral("/point/") + QString::number(pointId);
+    AppRouter &router = routerFor(this);
+    if (pagePlace(this) != PagePlace::route) {
+        openPage(this, { location, {}, PageRequest::Mode::go });
         return;
     }
-    AppRouter &router = routerFor(this);
-    const QString location = QStringLiteral("/point/") + id;
     if (router.topPage() && router.topPage()->isAncestorOf(this) && router.canPop()) {
         router.pop();
         router.push(location);

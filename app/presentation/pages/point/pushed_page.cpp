@@ -2,6 +2,7 @@
 
 #include "core/di/provider.h"
 #include "core/utils/background_task.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/navigation/right_panel_controller.h"
 #include "presentation/navigation/right_panel_stack.h"
 
@@ -24,6 +25,7 @@ public:
         , m_onResult(std::move(onResult))
     {
         setObjectName(QStringLiteral("pointPageCover"));
+        markWindowPage(this);
         setAttribute(Qt::WA_StyledBackground);
         setAutoFillBackground(true);
         setLookupOpener(this, opener);
@@ -107,7 +109,8 @@ void pushPointPage(QWidget *opener, QWidget *page, std::function<void(const QVar
 {
     if (!opener || !page)
         return;
-    if (RightPanelStack::of(opener) && RightPanelController::instance()->panelStack() == RightPanelStack::of(opener)) {
+    // On the panel when the opener is a page there; anywhere else over the whole window.
+    if (pagePlace(opener) == PagePlace::panel) {
         startDetached(awaitPanelResult(QPointer<QWidget>(opener), page, std::move(onResult)),
             QStringLiteral("pushed point page"));
         return;

@@ -1,7 +1,6 @@
 #pragma once
 
-// Where the account, profile, wallet and notification pages send the user: on top of the right-hand panel
-// while it is on screen beside the opener (asked at the moment of the tap), else through the router.
+// Where the account, profile, wallet and notification pages send the user, each through openPage.
 
 #include "presentation/navigation/page_navigation.h"
 

@@ -8,12 +8,10 @@
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/bloc/profile/profile_bloc.h"
 #include "presentation/navigation/app_router.h"
-#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/profile/accounts_navigation.h"
 #include "presentation/pages/profile/clickable_card.h"
 #include "presentation/pages/profile/page_parts.h"
-#include "presentation/pages/profile/profile_pages.h"
-#include "presentation/pages/wallet/wallet_screen.h"
 #include "presentation/widgets/avatar_circle.h"
 #include "presentation/widgets/desktop_app_bar_buttons.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
@@ -105,51 +103,26 @@ ProfilePage::ProfilePage(QWidget *parent)
         [] { return currentTexts().editProfile(); }, [this] { openEditor(); });
     addRow(
         content, QStringLiteral("Privacy"), QStringLiteral("lock"), [] { return currentTexts().privacySettings(); },
-        [this] {
-            if (panelOnScreen(this))
-                pushOnPanel(makePrivacySettingsPage());
-            else
-                routerFor(this).push(QStringLiteral("/profile/privacy"));
-        });
+        [this] { openPage(this, { QStringLiteral("/profile/privacy") }); });
     addRow(
         content, QStringLiteral("Notifications"), QStringLiteral("notifications"),
         [] { return currentTexts().notificationsLabel(); },
-        [this] {
-            if (panelOnScreen(this))
-                pushOnPanel(makeNotificationsSettingsPage());
-            else
-                routerFor(this).push(QStringLiteral("/profile/notifications"));
-        });
+        [this] { openPage(this, { QStringLiteral("/profile/notifications") }); });
     addRow(
         content, QStringLiteral("Security"), QStringLiteral("security"),
         [] { return currentTexts().securitySettings(); },
-        [this] {
-            if (panelOnScreen(this))
-                pushOnPanel(makeSecuritySettingsPage());
-            else
-                routerFor(this).push(QStringLiteral("/profile/security"));
-        });
+        [this] { openPage(this, { QStringLiteral("/profile/security") }); });
     addRow(
         content, QStringLiteral("Account"), QStringLiteral("manage_accounts"),
         [] { return currentTexts().accountSettings(); },
-        [this] {
-            if (panelOnScreen(this))
-                pushOnPanel(makeAccountSettingsPage());
-            else
-                routerFor(this).push(QStringLiteral("/profile/account"));
-        });
+        [this] { openPage(this, { QStringLiteral("/profile/account") }); });
 
     column->addSpacing(12);
     column->addWidget(sectionTitle(content, &AppLocalizations::reputationTitle));
     addRow(
         content, QStringLiteral("Reputation"), QStringLiteral("star_border"),
         [score] { return currentTexts().reputationScoreRow(score()); },
-        [this] {
-            if (panelOnScreen(this))
-                pushOnPanel(makeReputationPage());
-            else
-                routerFor(this).push(QStringLiteral("/profile/reputation"));
-        });
+        [this] { openPage(this, { QStringLiteral("/profile/reputation") }); });
 
     column->addSpacing(12);
     column->addWidget(sectionTitle(content, &AppLocalizations::walletCurrency));
@@ -157,22 +130,14 @@ ProfilePage::ProfilePage(QWidget *parent)
         content, QStringLiteral("Wallet"), QStringLiteral("account_balance_wallet"),
         [balance] { return currentTexts().tolvensBalanceProfile(balance()); },
         [this] {
-            if (panelOnScreen(this))
-                pushOnPanel(new WalletScreen);
-            else
-                routerFor(this).goNamed(QStringLiteral("wallet"));
+            openPage(this, { QStringLiteral("/wallet"), {}, PageRequest::Mode::go });
         });
 
     column->addSpacing(12);
     column->addWidget(sectionTitle(content, &AppLocalizations::privateChatsSection));
     addRow(
         content, QStringLiteral("Blocked"), QStringLiteral("block"), [] { return currentTexts().blockedUsersTitle(); },
-        [this] {
-            if (panelOnScreen(this))
-                pushOnPanel(makeBlockedContactsPage());
-            else
-                routerFor(this).push(QStringLiteral("/profile/blocked"));
-        });
+        [this] { openPage(this, { QStringLiteral("/profile/blocked") }); });
 
     column->addSpacing(16);
     auto *logout = new QPushButton(content);
@@ -289,10 +254,6 @@ void ProfilePage::render()
 
 void ProfilePage::openEditor()
 {
-    if (panelOnScreen(this)) {
-        startDetached(_openEditorInPanel(), QStringLiteral("Profile editor in the panel"));
-        return;
-    }
     AppRouter &router = routerFor(this);
     m_editorOpen = true;
     // Back on the profile after the editor route closed: show what was saved there. The page holds the one
@@ -311,16 +272,14 @@ void ProfilePage::openEditor()
         if (m_bloc && isVisible())
             m_bloc->add(LoadProfileEvent {});
     });
-    router.push(QStringLiteral("/profile/edit"));
-}
-
-QCoro::Task<void> ProfilePage::_openEditorInPanel()
-{
+    // On the panel the editor hands back when it closes; a routed one is seen leaving through the router.
     QPointer<ProfilePage> alive(this);
-    co_await RightPanelController::instance()->pushOnTop(makeEditProfilePage());
-    // The editor in the panel closed: reload, as after the route.
-    if (alive && alive->m_bloc)
-        alive->m_bloc->add(LoadProfileEvent {});
+    PageRequest request { QStringLiteral("/profile/edit") };
+    request.onResult = [alive](const QVariant &) {
+        if (alive && alive->m_bloc)
+            alive->m_bloc->add(LoadProfileEvent {});
+    };
+    openPage(this, request);
 }
 
 void ProfilePage::confirmLogout()

@@ -37,7 +37,6 @@ private:
     void addRow(QWidget *content, const QString &name, const QString &icon, std::function<QString()> title,
         std::function<void()> open);
     void openEditor();
-    QCoro::Task<void> _openEditorInPanel();
     void confirmLogout();
 
     QPointer<ProfileBloc> m_bloc;

@@ -4,8 +4,8 @@
 #include "map/map_view.h"
 #include "presentation/pages/territory/square_actions_panel.h"
 #include "presentation/pages/territory/square_info_panel.h"
-#include "presentation/pages/territory/square_markers.h"
 #include "presentation/widgets/map_tile_layer.h"
+#include "presentation/widgets/square_markers.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

@@ -11,8 +11,6 @@
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
-#include "presentation/navigation/right_panel_controller.h"
-#include "presentation/pages/chat/chat_screen.h"
 #include "presentation/pages/profile/accounts_navigation.h"
 #include "presentation/pages/profile/clickable_card.h"
 #include "presentation/pages/profile/page_parts.h"
@@ -308,18 +306,11 @@ void UserProfilePage::openDirectChat()
 {
     if (!m_in.userId)
         return;
-    ChatScreenArgs args;
-    args.chatId = QStringLiteral("dm-%1").arg(*m_in.userId);
-    args.name = shownName(); // the same name as the header shows
-    args.peerUserId = *m_in.userId;
-    args.mode = ChatMode::direct;
-    args.peerUsername = m_in.username;
-    if (panelOnScreen(this)) {
-        pushOnPanel(new ChatScreen(args));
-        return;
-    }
-    // A plain page: no route builds a direct chat with its peer.
-    routerFor(this).pushPage(new ChatScreen(args));
+    // The same name as the header shows.
+    openPage(this,
+        { routerFor(this).namedLocation(
+              QStringLiteral("chat"), { { QStringLiteral("chatId"), QStringLiteral("dm-%1").arg(*m_in.userId) } }),
+            directChatExtra(shownName(), *m_in.userId, m_in.username) });
 }
 
 void UserProfilePage::openChat(const Chat &chat)
@@ -327,10 +318,7 @@ void UserProfilePage::openChat(const Chat &chat)
     const QString key = chat.username && !chat.username->isEmpty() ? *chat.username : QString::number(chat.id);
     if (m_in.fromChatId && (*m_in.fromChatId == key || *m_in.fromChatId == QString::number(chat.id))) {
         // The user came from this chat: go back to it rather than opening it twice.
-        if (panelOnScreen(this))
-            RightPanelController::instance()->popPage();
-        else
-            routerFor(this).pop();
+        closePage(this);
         return;
     }
     openChatFrom(this, key, chat.name);
@@ -343,9 +331,9 @@ void UserProfilePage::openPoint(const Point &point)
 
 void openUserProfilePage(QWidget *context, const UserProfileInputs &inputs)
 {
-    openSecondaryPage(
-        context, [inputs] { return new UserProfilePage(inputs); },
-        QStringLiteral("/users/") + QString::fromLatin1(QUrl::toPercentEncoding(inputs.username)), inputs.toExtra());
+    openPage(context,
+        { QStringLiteral("/users/") + QString::fromLatin1(QUrl::toPercentEncoding(inputs.username)),
+            inputs.toExtra() });
 }
 
 } // namespace moxil

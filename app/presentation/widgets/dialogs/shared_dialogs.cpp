@@ -6,17 +6,6 @@
 
 namespace moxil {
 
-bool isInsufficientFundsError(const QString &text)
-{
-    const QString lower = text.toLower();
-    return lower.contains(QLatin1String("insufficient funds")) || lower.contains(QLatin1String("insufficient tolvens"));
-}
-
-bool isEmailNotVerifiedError(const QString &text)
-{
-    return text.contains(QLatin1String("email_not_verified"));
-}
-
 void showInsufficientFundsDialog(QWidget *context)
 {
     const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());

@@ -5,16 +5,13 @@
 // failed tests the failure's text with isInsufficientFundsError first, then isEmailNotVerifiedError, and
 // shows its own error bar when neither holds.
 
+#include "core/utils/paid_action_errors.h"
+
 #include <QString>
 
 class QWidget;
 
 namespace moxil {
-
-// True when the text names a shortage of currency, in any letter case and anywhere in the text.
-bool isInsufficientFundsError(const QString &text);
-// True when the text contains "email_not_verified" exactly as written.
-bool isEmailNotVerifiedError(const QString &text);
 
 // Open the dialogs over the window of `context` and return at once.
 void showInsufficientFundsDialog(QWidget *context);

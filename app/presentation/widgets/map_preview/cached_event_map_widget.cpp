@@ -3,7 +3,7 @@
 #include "core/utils/map_image_cache.h"
 #include "domain/entities/square_grid.h"
 #include "map/map_view.h"
-#include "presentation/pages/territory/square_markers.h"
+#include "presentation/widgets/square_markers.h"
 
 #include <cmath>
 

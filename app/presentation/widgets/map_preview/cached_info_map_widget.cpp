@@ -4,8 +4,8 @@
 #include "core/utils/map_image_cache.h"
 #include "generated/l10n/app_localizations.h"
 #include "map/map_view.h"
-#include "presentation/pages/territory/square_markers.h"
 #include "presentation/widgets/keep_translated.h"
+#include "presentation/widgets/square_markers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

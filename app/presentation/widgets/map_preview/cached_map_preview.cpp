@@ -8,7 +8,6 @@
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
 #include "presentation/navigation/right_panel_controller.h"
-#include "presentation/pages/territory/chat_map_page.h"
 #include "presentation/widgets/map_tile_layer.h"
 
 #include <QDebug>
@@ -249,11 +248,8 @@ void CachedMapPreview::openChatMap(QWidget *from, const QString &chatKey)
 {
     if (!from || chatKey.isEmpty())
         return;
-    if (panelOnScreen(from)) {
-        pushOnPanel(new ChatMapPage(chatKey));
-        return;
-    }
-    routerFor(from).pushNamed(QStringLiteral("chat-map"), { { QStringLiteral("chatId"), chatKey } });
+    openPage(
+        from, { routerFor(from).namedLocation(QStringLiteral("chat-map"), { { QStringLiteral("chatId"), chatKey } }) });
 }
 
 } // namespace moxil

@@ -1,6 +1,6 @@
 #include "presentation/pages/chat/message_list/message_list_model.h"
 
-#include "presentation/pages/chat/message_list/reply_format.h"
+#include "presentation/bloc/chat/reply_format.h"
 
 #include <QSet>
 

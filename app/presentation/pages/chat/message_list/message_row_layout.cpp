@@ -3,10 +3,10 @@
 #include "core/utils/color_utils.h"
 #include "domain/entities/system_event_data.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/bloc/chat/reply_format.h"
 #include "presentation/pages/chat/message_list/message_row_style.h"
 #include "presentation/pages/chat/message_list/message_time_label.h"
 #include "presentation/pages/chat/message_list/reaction_groups.h"
-#include "presentation/pages/chat/message_list/reply_format.h"
 
 #include <QFontMetricsF>
 #include <QTextOption>

@@ -1,4 +1,4 @@
-#include "presentation/pages/territory/square_markers.h"
+#include "presentation/widgets/square_markers.h"
 
 #include "core/theme/material_icons.h"
 #include "core/utils/color_utils.h"

@@ -1,4 +1,4 @@
-#include "presentation/pages/chat/message_list/reply_format.h"
+#include "presentation/bloc/chat/reply_format.h"
 
 namespace moxil {
 
