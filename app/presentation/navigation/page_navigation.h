@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -24,6 +25,15 @@ namespace moxil {
 
 struct PageRequest {
     enum class Mode { push, go };
+
+    PageRequest(QString location, QVariant extra = {}, Mode mode = Mode::push,
+                std::optional<QString> selectedChat = std::nullopt)
+        : location(std::move(location))
+        , extra(std::move(extra))
+        , mode(mode)
+        , selectedChat(std::move(selectedChat))
+    {
+    }
 
     QString location;
     QVariant extra;

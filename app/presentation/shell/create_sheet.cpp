@@ -3,7 +3,6 @@
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/page_navigation.h"
-#include "presentation/shell/main_layout.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QAbstractButton>
@@ -98,16 +97,6 @@ private:
 } // namespace
 
 namespace {
-
-// The desktop layout that shows `context`, if any.
-bool inDesktopLayout(const QWidget *context)
-{
-    for (const QWidget *w = context; w; w = w->parentWidget()) {
-        if (auto *layout = qobject_cast<const MainLayout *>(w))
-            return layout->isDesktopLayout();
-    }
-    return false;
-}
 
 // Each entry opens its page where the layout is when it is chosen, not where it was when the sheet opened.
 void connectEntry(QAbstractButton *entry, ModalOverlay *overlay, QWidget *context, PageRequest request)

@@ -188,9 +188,22 @@ void PointDetailsScreen::goBack()
 void PointDetailsScreen::updateBar(const PointDetailsState &state)
 {
     // A back button of its own wherever the page is not in the panel (a route or a page covering the window,
-    // whatever the width: both have a step back); the panel draws its own back step.
+    // whatever the width: both have a step back); in the panel the bar shows the panel's back step beside the
+    // title, when there is one, so that one bar holds both.
     const bool ownBack = isCoveringPointPage(this) || !RightPanelStack::of(this);
-    const auto back = ownBack ? std::function<void()>([this] { goBack(); }) : std::function<void()>();
+    if (!ownBack && !m_drawsPanelBack) {
+        m_drawsPanelBack = true;
+        drawPanelBackStep(this, [this](bool shown) {
+            m_panelBackStep = shown;
+            if (m_bloc)
+                updateBar(m_bloc->state());
+        });
+    }
+    std::function<void()> back;
+    if (ownBack)
+        back = [this] { goBack(); };
+    else if (m_panelBackStep)
+        back = [this] { takePanelBackStep(this); };
     m_bar->setBack(back);
     m_errorBar->setBack(back);
     if (state.point)

@@ -82,6 +82,8 @@ private:
     // Error.
     QWidget *m_errorPage;
     PointPageBar *m_errorBar;
+    bool m_drawsPanelBack = false; // its bar shows the back step of the panel page it sits in
+    bool m_panelBackStep = false;  // that page has somewhere to go back to
     QLabel *m_errorText;
     QPushButton *m_retry;
     // Loaded.
