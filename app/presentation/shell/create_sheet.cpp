@@ -3,6 +3,7 @@
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/page_navigation.h"
+#include "presentation/navigation/shell_actions.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QAbstractButton>
