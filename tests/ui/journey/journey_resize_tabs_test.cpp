@@ -64,12 +64,13 @@ TEST_F(JourneyResizeTabs, AWindowWidenedFromTheMapTabShowsTheMapInThePanelAndThe
         useLayout(Layout::desktop);
 
         // The map in the panel, as the column's map button shows it.
-        PanelMapPage *panelMap = nullptr;
+        RightPanelStack *panelMap = nullptr;
         EXPECT_TRUE(waitFor([&] {
             MainLayout *main = frame();
             RightPanelStack *panel = main ? main->rightPanel() : nullptr;
-            panelMap = panel ? panel->findChild<PanelMapPage *>() : nullptr;
-            return panelMap && panelMap->isVisible();
+            MapPage *map = panel ? panel->findChild<MapPage *>() : nullptr;
+            panelMap = map ? panel : nullptr;
+            return map && map->isVisible();
         })) << "no map in the panel";
         // The column on the chats tab, whole: its title, buttons and tabs; the bar highlights that tab.
         ChatsListPage *chats = waitShown<ChatsListPage>();
