@@ -261,7 +261,7 @@ bool SweepApp::mapKeptInPanel(const QString &location) const
     if (location != QLatin1String("/map") || appRouter().location() != QLatin1String("/chats"))
         return false;
     for (const MapPage *map : m_window->findChildren<MapPage *>()) {
-        if (map->isVisible() && panelOnScreen(map))
+        if (map->isVisible() && pagePlace(map) == PagePlace::panel)
             return true;
     }
     return false;
