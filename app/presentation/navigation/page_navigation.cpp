@@ -122,7 +122,7 @@ void openPage(QWidget *opener, const PageRequest &request)
         return;
     }
     const Route &route = *target->route;
-    QWidget *page = buildRoutePage(route, target->match, router.signInLocation());
+    QWidget *page = buildRoutePage(route, target->match, router.signInLocation(), nullptr, RoutePagePlace::panel);
     if (!route.backStep)
         page->setProperty(noWayBackProperty, true);
     const bool fromPanelPage = onPanelPageWithWayBack(opener);

@@ -13,7 +13,8 @@ Q_LOGGING_CATEGORY(routePageLog, "moxil.router", QtInfoMsg)
 
 namespace moxil {
 
-QWidget *buildRoutePage(const Route &route, const RouteMatch &match, const QString &signInLocation, QWidget *parent)
+QWidget *buildRoutePage(
+    const Route &route, const RouteMatch &match, const QString &signInLocation, QWidget *parent, RoutePagePlace place)
 {
     // Page builder and state-holder hook are copied: a guard builds its page later.
     Route::PageBuilder build = route.page;
@@ -34,7 +35,7 @@ QWidget *buildRoutePage(const Route &route, const RouteMatch &match, const QStri
             return new NotFoundPage(QString::fromUtf8(error.what()), parent);
         }
     };
-    if (route.guarded)
+    if (route.guarded && place == RoutePagePlace::route)
         return new AuthGuard(buildContent, signInLocation, parent);
     return buildContent(parent);
 }

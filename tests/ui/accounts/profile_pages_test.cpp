@@ -294,16 +294,16 @@ TEST_F(ProfilePagesTest, AnotherUsersProfile)
         auto *dm = page->findChild<QPushButton *>(QStringLiteral("dm_button"));
         EXPECT_EQ(dm && dm->isVisibleTo(page), c.button);
         if (c.button) {
-            // The direct conversation with this user, pushed as a plain page (no route builds it with its peer).
-            const QString before = router->location();
+            // The direct conversation with this user: the chat route of "dm-<id>" pushed over the profile (the
+            // journeys walk it into the real conversation with its peer).
             QTest::mouseClick(dm, Qt::LeftButton);
-            auto *chat = router->topPage() ? router->topPage()->findChild<ChatScreen *>() : nullptr;
+            EXPECT_EQ(router->location(), QStringLiteral("/chats/dm-7"));
+            QWidget *top = router->topPage();
+            auto *chat = qobject_cast<QLabel *>(top);
+            if (!chat && top)
+                chat = top->findChild<QLabel *>();
             ASSERT_NE(chat, nullptr);
-            EXPECT_EQ(chat->args().mode, ChatMode::direct);
-            EXPECT_EQ(chat->args().chatId, QStringLiteral("dm-7"));
-            EXPECT_EQ(chat->args().peerUserId, std::optional<std::int64_t>(7));
-            EXPECT_EQ(chat->args().peerUsername, std::optional<QString>(QStringLiteral("maria")));
-            EXPECT_EQ(router->location(), before);
+            EXPECT_EQ(chat->text(), QStringLiteral("chat"));
             EXPECT_TRUE(router->canPop());
         }
         host.reset();

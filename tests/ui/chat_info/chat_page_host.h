@@ -18,7 +18,7 @@ namespace moxil::test {
 class ChatPageHost {
 public:
     ChatPageHost()
-        : router(QList<Route> { blank(QStringLiteral("/chats")), blank(QStringLiteral("/start")) })
+        : router(QList<Route> { blank(QStringLiteral("/chats"), true), blank(QStringLiteral("/start")) })
     {
         window.resize(600, 900);
         new QVBoxLayout(&window);
@@ -38,10 +38,11 @@ public:
     AppRouter router;
 
 private:
-    static Route blank(const QString &path)
+    static Route blank(const QString &path, bool home = false)
     {
         Route route;
         route.path = path;
+        route.home = home; // where leaving a chat ends
         route.page = [](const RouteMatch &, QWidget *parent) { return new QWidget(parent); };
         return route;
     }

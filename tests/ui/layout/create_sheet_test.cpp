@@ -1,5 +1,5 @@
-// The create sheet: its look, and the choice between the right-hand panel and a route, made by the width the
-// window had when the sheet opened.
+// The create sheet: its look, and the choice between the right-hand panel and a route, made by the layout the
+// window is in when an entry is chosen.
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/app_router.h"
@@ -116,44 +116,49 @@ TEST_F(CreateSheetTest, WideWindowOpensTheChoiceInThePanel)
     }
 }
 
-TEST_F(CreateSheetTest, NarrowedAfterOpeningStillDecidesAsWide)
-{
-    showLayout(1000);
-    RightPanelController::instance()->replaceWith(new QWidget(), QStringLiteral("general"));
-    const QString location = appRouter().location();
-    showCreateBottomSheet(tabPage());
-    layout->resize(700, 700);
-    settle();
-    ASSERT_NE(entry("createChatEntry"), nullptr);
-    QTest::mouseClick(entry("createChatEntry"), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(RightPanelController::instance()->chatId(), std::nullopt) << "the selection is cleared";
-    EXPECT_EQ(layout->rightPanel(), nullptr) << "and nothing opens";
-    EXPECT_EQ(appRouter().location(), location);
-}
-
-TEST_F(CreateSheetTest, NarrowWindowGoesToTheRoutes)
+// The layout at the moment an entry is chosen decides, whatever it was when the sheet opened: narrowed while
+// open, the entry goes to its route; widened while open, it opens on the panel.
+TEST_F(CreateSheetTest, TheLayoutWhenAnEntryIsChosenDecides)
 {
     struct Case {
         const char *entry;
         const char *route;
+        const char *page;
     };
-    for (const Case &c : {Case{"createChatEntry", "chat-create"}, Case{"createPointEntry", "point-create-map"}}) {
+    for (const Case &c : { Case { "createChatEntry", "chat-create", "chatCreatePage" },
+             Case { "createPointEntry", "point-create-map", "pointCreateMapPage" } }) {
         SCOPED_TRACE(c.entry);
-        showLayout(799);
-        appRouter().go(QStringLiteral("/chats"));
-        showCreateBottomSheet(tabPage());
-        // Widened while open: the width at opening still decides.
-        layout->resize(1000, 700);
-        settle();
-        ASSERT_NE(entry(c.entry), nullptr);
-        QSignalSpy locations(&appRouter(), &AppRouter::locationChanged);
-        QTest::mouseClick(entry(c.entry), Qt::LeftButton);
-        EXPECT_TRUE(ModalOverlay::openOverlays(layout.get()).isEmpty());
-        ASSERT_GE(locations.size(), 1);
-        EXPECT_EQ(locations.first().first().toString(), appRouter().namedLocation(QLatin1String(c.route)));
-        settle();
-        EXPECT_EQ(qobject_cast<RightPanelPlaceholder *>(layout->rightPanel()->topPage()) != nullptr, true);
+        {
+            SCOPED_TRACE("narrowed while open");
+            showLayout(1000);
+            appRouter().go(QStringLiteral("/chats"));
+            showCreateBottomSheet(tabPage());
+            layout->resize(700, 700);
+            settle();
+            ASSERT_NE(entry(c.entry), nullptr);
+            QSignalSpy locations(&appRouter(), &AppRouter::locationChanged);
+            QTest::mouseClick(entry(c.entry), Qt::LeftButton);
+            settle();
+            EXPECT_TRUE(ModalOverlay::openOverlays(layout.get()).isEmpty());
+            ASSERT_GE(locations.size(), 1);
+            EXPECT_EQ(locations.first().first().toString(), appRouter().namedLocation(QLatin1String(c.route)));
+            EXPECT_EQ(layout->rightPanel(), nullptr);
+        }
+        {
+            SCOPED_TRACE("widened while open");
+            showLayout(799);
+            appRouter().go(QStringLiteral("/chats"));
+            showCreateBottomSheet(tabPage());
+            layout->resize(1000, 700);
+            settle();
+            ASSERT_NE(entry(c.entry), nullptr);
+            QTest::mouseClick(entry(c.entry), Qt::LeftButton);
+            settle();
+            EXPECT_TRUE(ModalOverlay::openOverlays(layout.get()).isEmpty());
+            ASSERT_NE(layout->rightPanel(), nullptr);
+            EXPECT_EQ(layout->rightPanel()->topPage()->objectName(), QLatin1String(c.page));
+            EXPECT_EQ(appRouter().location(), QStringLiteral("/chats")) << "no route on a wide window";
+        }
     }
 }
 
@@ -166,8 +171,12 @@ TEST_F(CreateSheetTest, DesktopButtonsOpenTheSheetAndTheMap)
     map->show();
     settle();
     ASSERT_TRUE(create->isActionShown());
+    // Outside a layout of their own, the bar's actions take the size their buttons ask for.
+    create->adjustSize();
+    map->adjustSize();
+    map->move(create->width(), 0);
     QTest::mouseClick(create->button(), Qt::LeftButton);
-    EXPECT_EQ(ModalOverlay::openOverlays(layout.get()).size(), 1);
+    ASSERT_EQ(ModalOverlay::openOverlays(layout.get()).size(), 1);
     ModalOverlay::openOverlays(layout.get()).first()->dismiss();
 
     RightPanelController::instance()->replaceWith(new QWidget(), QStringLiteral("general"));

@@ -249,30 +249,32 @@ TEST_F(MainLayoutTest, ItemsAskForTheirRoutes)
     EXPECT_EQ(desktopSpy.at(2).at(0).toString(), QStringLiteral("profile"));
 }
 
-TEST_F(MainLayoutTest, DesktopActionsShowOnlyOnWideWindows)
+TEST_F(MainLayoutTest, DesktopActionsShowOnlyInTheDesktopLayout)
 {
-    QWidget window;
-    auto *bar = new QHBoxLayout(&window);
+    auto *page = new QWidget();
+    auto *bar = new QHBoxLayout(page);
     auto *create = new DesktopCreateButton();
     auto *map = new DesktopMapButton();
     bar->addWidget(create);
     bar->addWidget(map);
     bar->addStretch();
+    MainLayout layout(page, 0, nullptr);
 
     struct Case {
         int width;
-        bool shown;
+        bool desktop;
     };
-    window.resize(1000, 300);
-    window.show();
-    for (const Case &c : {Case{799, false}, Case{800, true}, Case{500, false}, Case{1200, true}}) {
+    layout.resize(1000, 700);
+    layout.show();
+    for (const Case &c : { Case { 799, false }, Case { 800, true }, Case { 500, false }, Case { 1200, true } }) {
         SCOPED_TRACE(c.width);
-        window.resize(c.width, 300);
+        layout.resize(c.width, 700);
         settle();
-        for (DesktopOnlyAction *action : {static_cast<DesktopOnlyAction *>(create), static_cast<DesktopOnlyAction *>(map)}) {
-            EXPECT_EQ(action->isActionShown(), c.shown);
-            EXPECT_EQ(action->button()->isVisible(), c.shown);
-            if (!c.shown)
+        ASSERT_EQ(layout.isDesktopLayout(), c.desktop);
+        for (DesktopOnlyAction *action : { static_cast<DesktopOnlyAction *>(create), static_cast<DesktopOnlyAction *>(map) }) {
+            EXPECT_EQ(action->isActionShown(), c.desktop);
+            EXPECT_EQ(action->button()->isVisible(), c.desktop);
+            if (!c.desktop)
                 EXPECT_EQ(action->width(), 0) << "takes no space";
             else
                 EXPECT_GT(action->width(), 0);
@@ -280,6 +282,14 @@ TEST_F(MainLayoutTest, DesktopActionsShowOnlyOnWideWindows)
     }
     EXPECT_EQ(create->button()->toolTip(), AppLocalizations::of().createTooltip());
     EXPECT_EQ(map->button()->toolTip(), AppLocalizations::of().navMap());
+
+    // Outside the main layout, however wide the window, there is no desktop layout to offer them in.
+    QWidget window;
+    auto *alone = new DesktopCreateButton(&window);
+    window.resize(1200, 300);
+    window.show();
+    settle();
+    EXPECT_FALSE(alone->isActionShown());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "presentation/pages/chats/chat_item.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/pages/chat/message_list/reply_format.h"
+#include "presentation/bloc/chat/reply_format.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 
 #include "domain/entities/chat.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/pages/chat/message_list/reply_format.h"
+#include "presentation/bloc/chat/reply_format.h"
 
 namespace moxil {
 
