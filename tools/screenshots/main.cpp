@@ -3,9 +3,9 @@
 // MOXIL_TILE_URL at it, starts the application as the desktop host does, signs the demo account in through
 // the sign-in screen and then, for every shot, clears what the previous shot left (overlays, dialogs, pushed
 // pages, the right-hand panel) on a blank page, resizes the window, goes to the shot's router location, waits
-// (the settle time, then until the network is idle), performs the shot's actions (clicks, taps, typing, map
-// markers; each followed by a short settle) and grabs the window (device pixel ratio 1), with any top-level
-// dialog drawn centred on it.
+// (the settle time, then until the work it started has ended), performs the shot's actions (clicks, taps,
+// typing, map markers; each followed by a short settle) and grabs the window (device pixel ratio 1), with any
+// top-level dialog drawn centred on it.
 //
 //   moxil-screenshots [--route /map] [--width 1280] [--height 800] [--theme light|dark] [--lang ar]
 //                     [--out file.png] [--wait-ms 2500] [--fake-position 59.437,24.745] [--no-funds]
@@ -19,8 +19,8 @@
 // The token goes to the desktop keyring: run it inside a D-Bus session with an unlocked keyring and a
 // throw-away HOME, as scripts/screenshots does. The language is stored as the "app_locale" preference before
 // the start, the theme is chosen through MOXIL_THEME, the device position through MOXIL_FAKE_POSITION. Exit
-// code 0 when every shot was written at its size, 1 when a step failed or a page kept the window larger than
-// asked (its picture is written all the same), 2 on a usage error, 3 when the run hung.
+// code 0 when every shot was written at its size, 1 when a step failed, or a page kept the window larger than
+// asked or did not settle (its picture is written all the same), 2 on a usage error, 3 when the run hung.
 
 #include "demo_world.h"
 #include "dev_server.h"
@@ -31,7 +31,7 @@
 #include "core/locale/locale_service.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
-#include "presentation/app/app_entry.h"
+#include "support/app_harness.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -76,11 +76,12 @@ int main(int argc, char **argv)
     }
 
     // A hung step (a dialog waiting for a click, a server that never answers) must not hang the caller.
+    constexpr int settleMs = test::AppHarness::settleTimeoutMs;
     int budgetMs = 90000;
     for (const Shot &shot : options->shots) {
-        budgetMs += shot.waitMs + 20000;
+        budgetMs += shot.waitMs + 2 * settleMs;
         for (const ShotAction &action : shot.actions)
-            budgetMs += action.waitMs + 16000;
+            budgetMs += action.waitMs + settleMs + 1000;
     }
     QTimer watchdog;
     watchdog.setSingleShot(true);
@@ -135,7 +136,7 @@ int main(int argc, char **argv)
             }
         }
     }
-    appShutdown();
+    // The session ended the application before the server goes.
     server.reset();
     return code;
 }

@@ -18,7 +18,7 @@ struct Shot {
     QString out = QStringLiteral("screenshot.png");
     int width = 1280;
     int height = 800;
-    int waitMs = 2500; // settle time at least; the shot also waits for the network to go quiet
+    int waitMs = 2500; // settle time at least; the shot also waits until the work the page started has ended
     // Done in order once the route has settled, each followed by a short settle of its own.
     QList<ShotAction> actions;
     // The navigation's extra (what "/map" reads): a start position and a tag filter.

@@ -1,25 +1,26 @@
 #pragma once
 
-// One run of moxil-screenshots: the application started as the host starts it (platform services, appMain)
-// in an offscreen top-level window, signed in with the demo account through the sign-in screen, then one
-// router location after another, optionally acted on (clicks, taps, typing), rendered to PNG with
+// One run of moxil-screenshots on the application harness (tests/support/app_harness.h): the application
+// started in an offscreen top-level window, signed in with the demo account through the sign-in screen, then
+// one router location after another, optionally acted on (clicks, taps, typing), rendered to PNG with
 // QWidget::grab(). A shot runs as a coroutine resumed by timers and its inputs are delivered from posted
 // timers, so a modal dialog's own event loop (QDialog::exec) does not stop it: the shot is grabbed with the
-// dialog centred on the window and the dialog is then rejected.
+// dialog centred on the window and the dialog is then rejected. A shot whose page does not settle (its work
+// does not end) fails, naming that work; its picture is written all the same.
 
 #include "screenshot_options.h"
 
 #include <QCoroTask>
 #include <QString>
 
-#include <functional>
 #include <memory>
-
-class QImage;
-class QWidget;
 
 namespace moxil::devserver {
 class DevServer;
+}
+
+namespace moxil::test {
+class AppHarness;
 }
 
 namespace moxil::screenshots {
@@ -36,19 +37,11 @@ public:
 
 private:
     QCoro::Task<bool> takeShot(Shot shot, QString &error);
-    // Closes the overlays in the window and the top-level dialogs.
-    void closeDialogs();
-    // The window with every visible top-level dialog drawn centred on it.
-    QImage grabWithDialogs() const;
-    // Runs the event loop until `done` holds or `timeoutMs` passed; answers whether it held.
-    bool waitUntil(const std::function<bool()> &done, int timeoutMs);
-    // Runs the event loop for at least `minimumMs`, then until the dev server saw no request for a while (the
-    // app's network is idle), but no longer than a cap.
-    // A coroutine, so that it goes on inside a dialog's event loop.
-    QCoro::Task<void> settle(int minimumMs);
+    // Runs the event loop for at least `minimumMs`, then until the application's work has ended; false with
+    // that work named in `error` when it does not. A coroutine, so that it goes on inside a dialog's event loop.
+    QCoro::Task<bool> settle(int minimumMs, QString &error);
 
-    devserver::DevServer &m_server;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<test::AppHarness> m_app;
 };
 
 } // namespace moxil::screenshots

@@ -34,6 +34,8 @@ public:
     QColor color() const { return m_color; }
     std::optional<QString> emoji() const { return m_emoji; }
     bool hasImage() const { return !m_image.isNull(); }
+    // The picture is being fetched.
+    bool isLoading() const { return !m_reply.isNull(); }
 
     QSize sizeHint() const override { return { m_radius * 2, m_radius * 2 }; }
 

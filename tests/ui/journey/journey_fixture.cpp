@@ -6,7 +6,6 @@
 #include "core/db/database_paths.h"
 #include "core/locale/locale_service.h"
 #include "platform/preferences.h"
-#include "presentation/app/app_entry.h"
 #include "presentation/app/my_app.h"
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/navigation/app_router.h"
@@ -15,14 +14,12 @@
 #include "presentation/pages/chats/chats_list_page.h"
 #include "presentation/pages/chats/chats_tab.h"
 #include "presentation/shell/main_layout.h"
-#include "presentation/widgets/dialogs/modal_overlay.h"
+#include "support/app_harness.h"
 #include "support/fake_backend.h"
 #include "support/test_stores.h"
 #include "support/wait.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
-#include <QLineEdit>
 #include <QListView>
 #include <QTest>
 
@@ -67,26 +64,19 @@ void JourneyFixture::SetUp()
     ASSERT_TRUE(m_databases.isValid());
     setDatabasesDirectory(m_databases.path());
 
-    m_window = std::make_unique<QWidget>();
-    m_window->setObjectName(QStringLiteral("journeyWindow"));
-    // The desktop host's window minimum, so that its layout cannot hold the window wider than a user can make it.
-    m_window->setMinimumSize(360, 560);
-    m_window->resize(windowSize(Layout::desktop));
-    ASSERT_TRUE(awaitTask(appMain(*m_window)));
-    m_window->show();
-    m_root = m_window->findChild<MyApp *>();
+    m_app = std::make_unique<AppHarness>(*m_server);
+    QString error;
+    ASSERT_TRUE(m_app->start(windowSize(Layout::desktop), error)) << error.toStdString();
+    m_window = &m_app->window();
+    m_root = m_app->root();
     ASSERT_NE(m_root, nullptr);
 }
 
 void JourneyFixture::TearDown()
 {
-    if (m_window) {
-        for (ModalOverlay *overlay : ModalOverlay::openOverlays(m_window.get()))
-            overlay->dismiss();
-    }
-    m_window.reset();
+    m_window = nullptr;
     m_root = nullptr;
-    appShutdown();
+    m_app.reset();
     setDatabasesDirectory(QString());
     LocaleService::setLocale(QStringLiteral("en"));
     if (std::shared_ptr<KeychainSecureStore> keyring = useTestKeyring())
@@ -110,26 +100,11 @@ void JourneyFixture::signIn()
 {
     ASSERT_TRUE(waitFor([] { return appRouter().location() == QLatin1String("/login"); }))
         << appRouter().location().toStdString();
-    QLineEdit *email = nullptr;
-    QLineEdit *password = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        email = qobject_cast<QLineEdit *>(visible(QStringLiteral("emailField")));
-        password = qobject_cast<QLineEdit *>(visible(QStringLiteral("passwordField")));
-        return email && password;
-    }));
-    QTest::keyClicks(email, QString::fromLatin1(devserver::DemoWorld::demoEmail));
-    QTest::keyClicks(password, QString::fromLatin1(devserver::DemoWorld::demoPassword));
-    ASSERT_TRUE(click(QStringLiteral("signInButton")));
-    ASSERT_TRUE(waitFor(
-        [this] {
-            return std::holds_alternative<Authenticated>(m_root->authBloc().state())
-                && appRouter().location() == QLatin1String("/chats");
-        },
-        20000))
-        << appRouter().location().toStdString();
+    QString error;
+    ASSERT_TRUE(m_app->signIn(error)) << error.toStdString();
+    ASSERT_EQ(appRouter().location(), QStringLiteral("/chats"));
     // The first synchronisation has answered: the chats are in the cache.
-    ASSERT_TRUE(waitFor([this] { return !backend().requestsTo("GET", QStringLiteral("/sync")).isEmpty(); }));
-    settle(200);
+    ASSERT_FALSE(backend().requestsTo("GET", QStringLiteral("/sync")).isEmpty());
 }
 
 void JourneyFixture::useLayout(Layout layout)
@@ -145,12 +120,12 @@ void JourneyFixture::useLayout(Layout layout)
         }
         return true;
     })) << layoutName(layout);
-    settle(50);
+    settle();
 }
 
 bool JourneyFixture::onScreen(const QWidget *widget) const
 {
-    if (!widget || !widget->isVisible() || widget->window() != m_window.get())
+    if (!widget || !widget->isVisible() || widget->window() != m_window)
         return false;
     // A page covering the window hides everything but itself.
     const QWidget *cover = nullptr;
@@ -225,7 +200,7 @@ bool JourneyFixture::pressBack()
 
 void JourneyFixture::pressEscape()
 {
-    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    QTest::keyClick(m_window, Qt::Key_Escape);
 }
 
 bool JourneyFixture::waitFor(const std::function<bool()> &done, int timeoutMs)
@@ -233,9 +208,11 @@ bool JourneyFixture::waitFor(const std::function<bool()> &done, int timeoutMs)
     return eventually(done, timeoutMs);
 }
 
-void JourneyFixture::settle(int ms)
+void JourneyFixture::settle()
 {
-    QTest::qWait(ms);
+    QString busy;
+    if (!m_app->settle(busy))
+        ADD_FAILURE() << busy.toStdString();
 }
 
 ChatsListPage *JourneyFixture::chatsList()
@@ -261,7 +238,7 @@ bool JourneyFixture::clickListRow(QListView *view, const std::function<bool(cons
     if (!came)
         return false;
     view->scrollTo(found);
-    settle(20);
+    settle();
     clickAt(view->viewport(), view->visualRect(found).center());
     return true;
 }

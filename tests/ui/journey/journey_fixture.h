@@ -1,9 +1,10 @@
 #pragma once
 
-// Journeys through the real application: the root component (MyApp) as the desktop host builds it, against the
-// dev server's demo world on loopback, signed in through the sign-in screen as the demo user, in a window of the
-// desktop layout (1280x800) or of the narrow one (420x860). The helpers act as a user does: click a widget found
-// by its object name, see which page is on screen (by its type), take the back step the screen offers.
+// Journeys through the real application (support/app_harness.h): the root component (MyApp) as the desktop host
+// builds it, against the dev server's demo world on loopback, signed in through the sign-in screen as the demo
+// user, in a window of the desktop layout (1280x800) or of the narrow one (420x860). The helpers act as a user
+// does: click a widget found by its object name, see which page is on screen (by its type), take the back step
+// the screen offers.
 // The application's router and right-hand panel live for the process, so each journey needs a process of its
 // own, as ctest gives every test.
 //
@@ -46,6 +47,7 @@ class DevServer;
 
 namespace moxil::test {
 
+class AppHarness;
 class FakeBackend;
 
 enum class Layout { desktop, narrow };
@@ -68,7 +70,7 @@ public:
     // Gives the window the layout's size and waits until the main layout, where one is shown, has followed.
     void useLayout(Layout layout);
 
-    QWidget *window() const { return m_window.get(); }
+    QWidget *window() const { return m_window; }
     MyApp *root() const { return m_root; }
     devserver::DevServer &server() const { return *m_server; }
     devserver::DemoWorld &world() const;
@@ -124,8 +126,9 @@ public:
 
     // Runs the event loop until `done` or the time is out.
     static bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000);
-    // Lets queued work and the replies of the dev server that it waits for run.
-    static void settle(int ms = 100);
+    // Waits until the work the application started has ended (requests answered, handlers done, pages loaded;
+    // AppHarness::settle); fails the test with what is still busy when it does not end.
+    void settle();
 
 private:
     // Every widget on screen, front-most first (a page covering the window before what it covers).
@@ -134,7 +137,8 @@ private:
 
     std::unique_ptr<devserver::DevServer> m_server;
     QTemporaryDir m_databases;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<AppHarness> m_app;
+    QWidget *m_window = nullptr;
     MyApp *m_root = nullptr;
 };
 

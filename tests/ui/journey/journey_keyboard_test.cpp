@@ -57,7 +57,7 @@ public:
         QWidget *focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << "no focus for key " << k;
         QTest::keyClick(focus, k, modifiers);
-        settle(30);
+        settle();
     }
 
     void type(const QString &text)
@@ -105,7 +105,7 @@ public:
             20000));
         waitFocus(QStringLiteral("universalSearchField"));
         ASSERT_TRUE(waitFor([this] { return !backend().requestsTo("GET", QStringLiteral("/sync")).isEmpty(); }));
-        settle(200);
+        settle();
     }
 
     // Opens a chat from the list: its first row is current as soon as the list has the focus. The second row is

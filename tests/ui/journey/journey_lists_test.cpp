@@ -134,7 +134,7 @@ TEST_F(JourneyLists, BackFromAMapPointReturnsToTheMapWhereItWas)
     ASSERT_NE(waitShown<ChatsListPage>(), nullptr);
     map = openMapTab();
     ASSERT_NE(map, nullptr);
-    settle(200);
+    settle();
     EXPECT_TRUE(cameraAt(map, latitude, longitude, zoom)) << "the map tab started over";
 }
 
@@ -184,7 +184,7 @@ TEST_F(JourneyLists, AChatCreatedOnTheMapIsInTheChatsList)
     ASSERT_TRUE(waitFor([create] { return create->mapView()->width() > 0; }));
     // Far from the demo territory, so the square is free.
     create->mapView()->moveTo({ 59.505, 24.905 }, 15, map::CameraChangeCause::drag);
-    settle(50);
+    settle();
     clickAt(create->mapView());
     ASSERT_TRUE(waitFor([create] { return !create->chosenSquares().isEmpty(); })) << "no square was chosen";
     const QString name = QStringLiteral("Harbour Watch");

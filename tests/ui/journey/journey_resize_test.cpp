@@ -54,7 +54,7 @@ public:
             return true;
         });
         ASSERT_TRUE(narrowed);
-        settle(100);
+        settle();
         EXPECT_EQ(window()->size(), size);
         const QSize minimum = window()->minimumSizeHint().expandedTo(window()->minimumSize());
         EXPECT_LE(minimum.width(), size.width()) << "the window's content asks for a wider window";

@@ -1,9 +1,9 @@
 #pragma once
 
-// The real application for the sweep tests: the dev server (demo world and tiles) started in this process, the
-// application started on it as the desktop host starts it (appMain in an offscreen top-level window), the demo
-// account signed in through the sign-in screen. One instance per test process, started at its first use and
-// reused by every test of the process (ctest runs each test as a process of its own, many at once).
+// The real application for the sweep tests (support/app_harness.h): the dev server (demo world and tiles)
+// started in this process, the application started on it in an offscreen top-level window, the demo account
+// signed in through the sign-in screen. One instance per test process, started at its first use and reused by
+// every test of the process (ctest runs each test as a process of its own, many at once).
 //
 //   SweepApp &app = SweepApp::instance();
 //   ASSERT_TRUE(app.isReady()) << app.failure();
@@ -16,7 +16,12 @@
 // open() builds the route's page afresh under the look: the theme, language and window size are set first
 // (live, when they differ from what the app shows), then the page stack is replaced by a blank page and then by
 // the route's pages, so nothing of the previous route stays. The shell around a tab (navigation bars) is the
-// one the app built before.
+// one the app built before. Every step waits until the application's work has ended (AppHarness::settle); one
+// that does not end fails the test with what is still busy.
+//
+// Two pictures of a page taken at different moments agree: the process's wall clock is held from the start (the
+// demo world is dated by it), the demo member who posts now and then stays silent, a focused field's caret does
+// not blink and the pointer is kept off the window.
 
 #include "ui/sweep/sweep_routes.h"
 
@@ -24,7 +29,6 @@
 #include <QSize>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QWidget;
@@ -34,6 +38,9 @@ class DevServer;
 }
 
 namespace moxil::test {
+
+class AppHarness;
+class HeldWallClock;
 
 struct SweepLook {
     QSize size = QSize(360, 560); // the window's minimum
@@ -51,7 +58,7 @@ public:
     bool isReady() const { return m_ready; }
     std::string failure() const { return m_failure.toStdString(); }
 
-    QWidget &window() const { return *m_window; }
+    QWidget &window() const;
     devserver::DevServer &server() const { return *m_server; }
 
     // Sets the look, then shows `location` built afresh and waits until it has settled. False with the reason.
@@ -61,16 +68,11 @@ public:
         return open(route.location, look, error);
     }
 
-    // Live changes of what is open, each followed by settle(): the system's light/dark switch (as a
+    // Live changes of what is open, each followed by settling: the system's light/dark switch (as a
     // ThemeChange event after MOXIL_THEME changed), the interface language, the window's size.
     void switchTheme(bool dark);
     void switchLanguage(const QString &languageCode);
     void resize(QSize size);
-
-    // Runs the event loop for at least `minimumMs`, then until the app's network has been quiet for a while
-    // (no request reached the dev server) and the page's own work has ended (no spinner on screen, maps' tiles
-    // in, the map tab's load started, territory previews showing their snapshot), at most a few seconds more.
-    void settle(int minimumMs = 150);
 
     // The window at device pixel ratio 1, with any visible top-level dialog drawn centred on it.
     QImage grab() const;
@@ -81,14 +83,13 @@ public:
 private:
     SweepApp();
     bool start(QString &error);
-    bool signIn(QString &error);
-    void closeDialogs();
+    // Fails the running test with what is still busy when the application's work does not end.
+    void settle(const char *after);
     bool mapKeptInPanel(const QString &location) const;
-    bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 
+    std::unique_ptr<HeldWallClock> m_clock;
     std::unique_ptr<devserver::DevServer> m_server;
-    std::unique_ptr<QWidget> m_window;
-    QString m_databases;
+    std::unique_ptr<AppHarness> m_app;
     bool m_ready = false;
     QString m_failure;
 };

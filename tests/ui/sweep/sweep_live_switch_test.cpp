@@ -3,21 +3,16 @@
 // the narrow and the desktop layout) while the page is open gives the same picture, pixel for pixel, as
 // opening the page afresh in that theme, language or size.
 //
-// The caret of a focused field is kept from blinking and the pointer is kept off the window, so two pictures of
-// the same page taken at different moments agree. Masked, because a fresh start cannot show the same: the chat creation's first avatar emoji,
-// chosen by the clock each time the page is built.
+// The pictures of a pair agree but for the switch: the harness holds the wall clock, keeps the caret from
+// blinking and the pointer off the window (sweep_app.h).
 
 #include "ui/sweep/sweep_app.h"
 #include "ui/sweep/sweep_routes.h"
 
 #include "presentation/navigation/app_router.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -28,24 +23,6 @@ namespace moxil::test {
 namespace {
 
 const QSize kNarrow(420, 860);
-
-// Widgets whose content a fresh start chooses anew (see above), by object name.
-const char *const kMasked[] = { "chatIconButton" };
-
-// The picture with the masked widgets painted over.
-QImage masked(QImage picture)
-{
-    QWidget &window = SweepApp::instance().window();
-    QPainter painter(&picture);
-    for (const char *name : kMasked) {
-        for (QWidget *widget : window.findChildren<QWidget *>(QLatin1String(name))) {
-            if (widget->isVisible())
-                painter.fillRect(QRect(widget->mapTo(&window, QPoint()), widget->size()), Qt::magenta);
-        }
-    }
-    painter.end();
-    return picture;
-}
 const QSize kDesktop(1280, 800);
 
 // The cases whose page still differs after a live switch from the same page started afresh: each is skipped with
@@ -72,16 +49,6 @@ const char *stillDiffers()
 
 class SweepLiveSwitch : public ::testing::TestWithParam<SweepRoute> {
 protected:
-    void SetUp() override
-    {
-        m_flashTime = QApplication::cursorFlashTime();
-        QApplication::setCursorFlashTime(0); // a steady caret
-        // The pointer away from the window: a page built under it would show a hovered control that a page
-        // moved under it by a switch does not.
-        QCursor::setPos(QPoint(-10000, -10000));
-    }
-    void TearDown() override { QApplication::setCursorFlashTime(m_flashTime); }
-
     // The page opened afresh under `look`.
     static QImage fresh(const SweepLook &look) { return fresh(GetParam().location, look); }
     static QImage fresh(const QString &location, const SweepLook &look)
@@ -89,7 +56,7 @@ protected:
         QString error;
         SweepApp &app = SweepApp::instance();
         EXPECT_TRUE(app.open(location, look, error)) << error.toStdString();
-        return masked(app.grab());
+        return app.grab();
     }
 
     // Fails when the two pictures differ in any pixel; keeps both under the test's temporary folder then.
@@ -120,9 +87,6 @@ protected:
                       << ") " << area.width() << "x" << area.height() << "; pictures in "
                       << stem.toStdString() << "-{live,fresh}.png";
     }
-
-private:
-    int m_flashTime = 0;
 };
 
 TEST_P(SweepLiveSwitch, ThemeSwitchMatchesAFreshStart)
@@ -139,9 +103,9 @@ TEST_P(SweepLiveSwitch, ThemeSwitchMatchesAFreshStart)
     ASSERT_NE(freshDark, freshLight);
 
     app.switchTheme(true);
-    expectSame(masked(app.grab()), freshDark, "light to dark");
+    expectSame(app.grab(), freshDark, "light to dark");
     app.switchTheme(false);
-    expectSame(masked(app.grab()), freshLight, "dark back to light");
+    expectSame(app.grab(), freshLight, "dark back to light");
 }
 
 TEST_P(SweepLiveSwitch, LanguageSwitchMatchesAFreshStart)
@@ -155,7 +119,7 @@ TEST_P(SweepLiveSwitch, LanguageSwitchMatchesAFreshStart)
         const QImage freshStart = fresh({ kNarrow, false, language });
         fresh({ kNarrow, false, QStringLiteral("en") });
         app.switchLanguage(language);
-        expectSame(masked(app.grab()), freshStart, language == u"de" ? "English to German" : "English to Arabic");
+        expectSame(app.grab(), freshStart, language == u"de" ? "English to German" : "English to Arabic");
     }
     app.switchLanguage(QStringLiteral("en"));
 }
@@ -172,12 +136,12 @@ TEST_P(SweepLiveSwitch, ResizeBetweenLayoutsMatchesAFreshStart)
     const QImage freshNarrow = fresh(narrow);
 
     app.resize(kDesktop);
-    expectSame(masked(app.grab()), freshDesktop, "narrow to desktop");
+    expectSame(app.grab(), freshDesktop, "narrow to desktop");
     // The desktop layout keeps some pages elsewhere (the map tab's map in its panel, the column on the chats
     // tab), so back in the narrow layout the window shows where the router went.
     const QString widened = appRouter().location();
     app.resize(kNarrow);
-    const QImage live = masked(app.grab());
+    const QImage live = app.grab();
     expectSame(live, widened == GetParam().location ? freshNarrow : fresh(widened, narrow), "desktop back to narrow");
 }
 
