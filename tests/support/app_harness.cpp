@@ -33,6 +33,8 @@ namespace {
 constexpr int startTimeoutMs = 30000;
 // A look at the work left, while some is, every so often.
 constexpr std::chrono::milliseconds lookInterval { 5 };
+// Longer than focus landing's step between two looks.
+constexpr std::chrono::milliseconds focusLandingLook { 120 };
 // Events keep coming after this many passes: something reschedules itself at once.
 constexpr int maxPasses = 200;
 
@@ -181,10 +183,19 @@ QCoro::Task<bool> AppHarness::settleAsync(QString &busy, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
+    bool focusLanded = false;
     for (;;) {
         const QStringList work = lookAtWork(*m_window);
-        if (work.isEmpty())
+        if (work.isEmpty() && focusLanded)
             co_return true;
+        if (work.isEmpty()) {
+            // Focus landing looks again every 100 ms whether a page's content has brought a control to land
+            // on (presentation/navigation/focus_landing.cpp): one such look after the work has ended.
+            co_await QCoro::sleepFor(focusLandingLook);
+            focusLanded = true;
+            continue;
+        }
+        focusLanded = false;
         if (clock.elapsed() >= timeoutMs) {
             busy = stillBusy(work, timeoutMs);
             co_return false;
