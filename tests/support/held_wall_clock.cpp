@@ -44,7 +44,7 @@ std::int64_t readWallClockMicros()
 // The C library's real-time clock functions, answered here while a clock is held.
 extern "C" int clock_gettime(clockid_t clock, timespec *at) noexcept
 {
-    if (at && isWallClock(clock) && g_held.load(std::memory_order_acquire)) {
+    if (isWallClock(clock) && g_held.load(std::memory_order_acquire)) {
         const std::int64_t micros = heldMicros();
         at->tv_sec = time_t(micros / 1'000'000);
         at->tv_nsec = long(micros % 1'000'000) * 1000;
@@ -57,10 +57,8 @@ extern "C" int gettimeofday(timeval *at, void *) noexcept
 {
     timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    if (at) {
-        at->tv_sec = now.tv_sec;
-        at->tv_usec = now.tv_nsec / 1000;
-    }
+    at->tv_sec = now.tv_sec;
+    at->tv_usec = now.tv_nsec / 1000;
     return 0;
 }
 
