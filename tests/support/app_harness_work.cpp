@@ -7,6 +7,7 @@
 #include "data/datasources/remote/requests_in_flight.h"
 #include "data/datasources/socket/socket_data_source.h"
 #include "map/map_view.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"
 #include "presentation/pages/chat_create/chat_create_screen.h"
 #include "presentation/pages/map/map_page.h"
@@ -15,6 +16,7 @@
 #include "presentation/widgets/progress_indicator.h"
 
 #include <QAbstractAnimation>
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -65,7 +67,9 @@ QStringList busyWork(const QWidget &window)
     QStringList work;
     if (const int requests = requestsInFlight())
         work << QStringLiteral("%1 request(s) in flight").arg(requests);
-    if (const int handlers = runningDetachedTasks())
+    // While a dialog or sheet is open, a handler may be waiting for its answer: that is the user's turn.
+    const bool userTurn = modalLayerOpen(&window) || QApplication::activeModalWidget();
+    if (const int handlers = runningDetachedTasks(); handlers && !userTurn)
         work << QStringLiteral("%1 handler(s) running").arg(handlers);
     if (sl.isRegistered<SocketDataSource>() && sl.get<SocketDataSource>()->isConnecting())
         work << QStringLiteral("the real-time link connecting");
