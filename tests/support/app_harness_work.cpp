@@ -69,12 +69,16 @@ QStringList busyWork(const QWidget &window)
         work << QStringLiteral("%1 request(s) in flight").arg(requests);
     // While a dialog or sheet is open, a handler may be waiting for its answer: that is the user's turn.
     const bool userTurn = modalLayerOpen(&window) || QApplication::activeModalWidget();
-    if (const int handlers = runningDetachedTasks(); handlers && !userTurn)
-        work << QStringLiteral("%1 handler(s) running").arg(handlers);
+    // A page pushed on the panel waits for its result until the user closes it: the user's turn too.
+    QStringList handlers = runningDetachedTaskNames();
+    handlers.removeAll(QStringLiteral("Page on the right-hand panel"));
+    if (!handlers.isEmpty() && !userTurn)
+        work << QStringLiteral("%1 handler(s) running (%2)").arg(handlers.size()).arg(handlers.join(QStringLiteral(", ")));
     if (sl.isRegistered<SocketDataSource>() && sl.get<SocketDataSource>()->isConnecting())
         work << QStringLiteral("the real-time link connecting");
 
-    addShown<ProgressIndicator>(work, window, "a spinner", [](const ProgressIndicator &) { return true; });
+    // A page's spinner beside an open dialog or sheet waits for the user's answer, like the handler above.
+    addShown<ProgressIndicator>(work, window, "a spinner", [userTurn](const ProgressIndicator &) { return !userTurn; });
     addShown<map::MapView>(work, window, "map tiles coming",
         [](const map::MapView &view) { return !view.visibleTilesSettled(); });
     addShown<MapPage>(work, window, "the area's load", [](const MapPage &page) { return page.isLoadPending(); });

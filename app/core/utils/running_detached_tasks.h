@@ -4,8 +4,12 @@
 // fall to know that a handler has dealt with the reply it waited for, also when dealing with it changed
 // nothing.
 
+#include <QStringList>
+
 namespace moxil {
 
 int runningDetachedTasks();
+// The names the running tasks were started with, one entry per task.
+QStringList runningDetachedTaskNames();
 
 } // namespace moxil

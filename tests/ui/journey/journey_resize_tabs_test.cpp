@@ -82,7 +82,7 @@ TEST_F(JourneyResizeTabs, AWindowWidenedFromTheMapTabShowsTheMapInThePanelAndThe
             << "the column shows another tab";
         EXPECT_EQ(main->desktopNavBar()->highlightedItem(), 0);
         EXPECT_TRUE(main->desktopNavBar()->item(0)->isSelected());
-        settle(100);
+        settle();
         EXPECT_EQ(chats->width(), MainLayout::kLeftColumnWidth);
         for (const char *part : { "chatsAppBar", "chatsTabBar", "walletBalanceBadge" }) {
             EXPECT_TRUE(waitFor([&] { return visible(QString::fromLatin1(part)) != nullptr; })) << part << " not shown";
@@ -112,19 +112,19 @@ TEST_P(JourneyResizeEveryTab, KeepsItsColumnsWidthAfterEveryRoundTrip)
     signIn();
     ASSERT_TRUE(click(GetParam().navItem));
     ASSERT_TRUE(GetParam().open(*this));
-    settle(200);
+    settle();
     expectTabPageFits("before any resize");
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         useLayout(Layout::narrow);
-        settle(100);
+        settle();
         expectTabPageFits("narrow");
         window()->resize(QSize(360, 560));
         ASSERT_TRUE(waitFor([&] { return window()->size() == QSize(360, 560); }));
-        settle(100);
+        settle();
         expectTabPageFits("smallest");
         useLayout(Layout::desktop);
-        settle(100);
+        settle();
         expectTabPageFits("wide again");
     }
 }
