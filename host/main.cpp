@@ -74,6 +74,32 @@ QCoro::Task<void> startApplication(QPointer<HostWindow> window)
         window->showWhenReady();
 }
 
+// Creates the window, starts the application logic in it and runs the event loop; the window is gone on return.
+int runWindow(QApplication &app, SingleInstance &instance, const QStringList &arguments, bool logLinks)
+{
+    HostWindow window;
+    window.winId();
+    if (!window.windowHandle() || !registerPlatformServices(arguments, &instance))
+        return 1;
+    if (logLinks) {
+        if (const std::optional<QString> link = DeepLinks::instance()->initialLink())
+            logLine(QStringLiteral("start link ") + *link);
+        QObject::connect(DeepLinks::instance(), &DeepLinks::linkReceived, &window,
+            [](const QString &link) { logLine(QStringLiteral("link ") + link); });
+    }
+    window.followSecondStarts(instance);
+    QObject::connect(&window, &HostWindow::closed, &app, [] { QCoreApplication::exit(0); });
+    if (environmentFlag("MOXIL_HOST_CLOSE_AFTER_FIRST_FRAME"))
+        QObject::connect(&window, &HostWindow::firstFrame, &window, &QWidget::close, Qt::QueuedConnection);
+
+    // Started from inside the event loop, so that a start that fails at once still ends it.
+    std::optional<QCoro::Task<void>> start;
+    QTimer::singleShot(0, &window, [&start, &window] { start.emplace(startApplication(&window)); });
+    const int exitCode = app.exec();
+    start.reset();
+    return exitCode;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -100,27 +126,8 @@ int main(int argc, char **argv)
             if (listening && logLinks)
                 logLine(QStringLiteral("listening"));
 
-            HostWindow window;
-            window.winId();
-            if (window.windowHandle() && registerPlatformServices(arguments, &instance)) {
-                if (logLinks) {
-                    if (const std::optional<QString> link = DeepLinks::instance()->initialLink())
-                        logLine(QStringLiteral("start link ") + *link);
-                    QObject::connect(DeepLinks::instance(), &DeepLinks::linkReceived, &window,
-                        [](const QString &link) { logLine(QStringLiteral("link ") + link); });
-                }
-                window.followSecondStarts(instance);
-                QObject::connect(&window, &HostWindow::closed, &app, [] { QCoreApplication::exit(0); });
-                if (environmentFlag("MOXIL_HOST_CLOSE_AFTER_FIRST_FRAME"))
-                    QObject::connect(&window, &HostWindow::firstFrame, &window, &QWidget::close, Qt::QueuedConnection);
-
-                // Started from inside the event loop, so that a start that fails at once still ends it.
-                std::optional<QCoro::Task<void>> start;
-                QTimer::singleShot(0, &window, [&start, &window] { start.emplace(startApplication(&window)); });
-                exitCode = app.exec();
-                start.reset();
-            }
-            // The services go before the application object; the window follows at the end of this block.
+            exitCode = runWindow(app, instance, arguments, logLinks);
+            // The window and the pages in it are gone; the services go next, before the application object.
             appShutdown();
         }
     }

@@ -4,6 +4,7 @@
 #include "core/di/provider.h"
 #include "core/locale/locale_service.h"
 #include "core/utils/later_deleter.h"
+#include "core/utils/live_replies.h"
 #include "platform/package_info.h"
 #include "platform/preferences.h"
 #include "presentation/widgets/transient_bar.h"
@@ -228,6 +229,7 @@ QCoro::Task<std::optional<json>> AppUpdateService::_fetchManifest()
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(kManifestTimeoutMs);
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager->get(request));
+    const LiveReply live(reply.get());
     co_await reply.get();
 
     if (reply->error() != QNetworkReply::NoError)
@@ -358,6 +360,7 @@ QCoro::Task<std::optional<QString>> AppUpdateService::_downloadInstaller(QString
         QObject::connect(raw, &QNetworkReply::metaDataChanged, &connectGuard, &QTimer::stop);
         connectGuard.start(kDownloadConnectTimeoutMs);
 
+        const LiveReply live(raw);
         co_await raw;
         connectGuard.stop();
         const QByteArray rest = raw->readAll();

@@ -2,6 +2,7 @@
 
 #include "core/utils/errors.h"
 #include "core/utils/later_deleter.h"
+#include "core/utils/live_replies.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/remote/http_client.h"
 
@@ -53,6 +54,7 @@ QCoro::Task<SearchResultDto> SearchRepositoryImpl::searchOrThrow(QString query)
 
     // Released from the event loop: this coroutine ends inside the reply's `finished`.
     const std::unique_ptr<QNetworkReply, LaterDeleter> reply(network->get(request));
+    const LiveReply live(reply.get());
     co_await qCoro(reply.get()).waitForFinished();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

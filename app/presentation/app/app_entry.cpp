@@ -3,6 +3,9 @@
 #include "core/di/service_locator.h"
 #include "core/locale/locale_service.h"
 #include "core/utils/background_task.h"
+#include "core/utils/live_replies.h"
+#include "core/utils/log_categories.h"
+#include "data/datasources/remote/requests_in_flight.h"
 #include "core/utils/map_image_cache.h"
 #include "data/local/desktop_sqlite.h"
 #include "platform/deep_links.h"
@@ -10,19 +13,47 @@
 #include "presentation/app/my_app.h"
 #include "presentation/app/startup_probe.h"
 #include "presentation/shell/injection_container.h"
+#include "presentation/widgets/avatar_circle.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLayout>
 #include <QMessageBox>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 
 namespace moxil {
 
 namespace {
+
+// How long a stop waits for the network work of the application to end.
+constexpr int stopLimitMs = 5000;
+constexpr int stopTurnMs = 5;
+
+// Runs the event loop in short turns, aborting every reply still awaited at each, until `done`; false when the
+// deadline came first. The turns let what the aborted requests resume run on: the cache's answers, a token read
+// answered from memory on a timer, the requests they start in turn.
+bool endNetworkWork(const std::function<bool()> &done, const QDeadlineTimer &deadline)
+{
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        abortLiveReplies();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (done())
+            break;
+        QEventLoop turn;
+        QTimer::singleShot(stopTurnMs, &turn, &QEventLoop::quit);
+        turn.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
+}
 
 void showStartFailure(QWidget &window, const QString &reason)
 {
@@ -68,7 +99,19 @@ void appShutdown()
     // here (and ends) instead of staying suspended for the rest of the process.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Requests still waiting for an answer fail now, as when the backend is out of reach, while the services
+    // they report to still exist; so do the ones started on that failure.
+    const QDeadlineTimer deadline(stopLimitMs);
+    endNetworkWork([] { return requestsInFlight() == 0 && liveReplies() == 0; }, deadline);
     sl.clear();
+    // Operations outlive their services: the last ones (waiting for the cache or a timer) run to their end and
+    // let go of the REST clients, whose network managers and threads must not outlive the application object.
+    if (!endNetworkWork([] { return requestsInFlight() == 0 && liveReplies() == 0 && httpClientsAlive() == 0; },
+            deadline)) {
+        qCWarning(taskLog) << "Stopping with" << requestsInFlight() << "requests in flight and" << httpClientsAlive()
+                           << "REST clients still held";
+    }
+    AvatarCircle::releaseNetwork();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

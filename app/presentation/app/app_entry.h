@@ -15,9 +15,11 @@ namespace moxil {
 // error dialog has told the user why (the host then exits with a non-zero code).
 QCoro::Task<bool> appMain(QWidget &window);
 
-// Ends the application logic while the QApplication still exists: runs pending deletions and drops the
-// registry's services, whose network managers and sockets must not outlive the application object (their
-// threads would then deliver events to objects already gone). Call after the event loop has ended.
+// Ends the application logic while the QApplication still exists: fails the requests still waiting for an
+// answer, runs pending deletions, drops the registry's services and waits (a few seconds at most) until the
+// operations that outlived them have ended and no REST client is left. Network managers and sockets must not
+// outlive the application object: their threads would then deliver events to objects already gone. Call after
+// the event loop has ended and the window holding the root component is gone.
 void appShutdown();
 
 } // namespace moxil

@@ -15,17 +15,28 @@
 namespace moxil {
 
 namespace {
-// One manager for every avatar, owned by the application: its HTTP thread must stop before the application is
-// gone (a manager left to the end of the process has its thread woken by a closing connection after that and
-// crashes inside Qt).
-QNetworkAccessManager *avatarNetwork()
+// One manager for every avatar. Its HTTP thread must stop before the application is gone (a manager left to the
+// end of the process has its thread woken by a closing connection after that and crashes inside Qt): the
+// stopping application releases it, and the application owns it where nothing does.
+QPointer<QNetworkAccessManager> &avatarManager()
 {
     static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
+QNetworkAccessManager *avatarNetwork()
+{
+    QPointer<QNetworkAccessManager> &manager = avatarManager();
     if (!manager)
         manager = new QNetworkAccessManager(QCoreApplication::instance());
     return manager;
 }
 } // namespace
+
+void AvatarCircle::releaseNetwork()
+{
+    delete avatarManager().data();
+}
 
 AvatarCircle::AvatarCircle(int radius, int emojiPixelSize, int iconSize, QWidget *parent)
     : QWidget(parent)

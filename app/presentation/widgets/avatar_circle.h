@@ -39,6 +39,10 @@ public:
 
     QSize sizeHint() const override { return { m_radius * 2, m_radius * 2 }; }
 
+    // Deletes the network manager the pictures come through, and with it its thread and the downloads still
+    // running; the next picture makes a new one. For a stopping application.
+    static void releaseNetwork();
+
 signals:
     // The picture arrived (or was refused: then hasImage() stays false).
     void imageSettled();

@@ -33,6 +33,8 @@ protected:
     }
     void TearDown() override
     {
+        // The test's window is gone; the services go while the application object and the backend exist.
+        appShutdown();
         setDatabasesDirectory(QString());
         BackendTest::TearDown();
     }

@@ -117,6 +117,7 @@ TEST(RegistryStart, OpensTheCacheBeforeRegisteringAnything)
     EXPECT_TRUE(QFile::exists(folder.filePath(LocalDatabase::fileName())));
     EXPECT_TRUE(sl.get<LocalDatabase>()->isOpen());
     EXPECT_EQ(sl.registrationOrder().first(), "LocalDatabase");
+    sl.clear(); // the cache's worker thread ends with the test, not after the application object
     setDatabasesDirectory(QString());
 }
 

@@ -72,11 +72,16 @@ void JourneyFixture::SetUp()
     ASSERT_NE(m_root, nullptr);
 }
 
-void JourneyFixture::TearDown()
+void JourneyFixture::stopApplication()
 {
     m_window = nullptr;
     m_root = nullptr;
     m_app.reset();
+}
+
+void JourneyFixture::TearDown()
+{
+    stopApplication();
     setDatabasesDirectory(QString());
     LocaleService::setLocale(QStringLiteral("en"));
     if (std::shared_ptr<KeychainSecureStore> keyring = useTestKeyring())

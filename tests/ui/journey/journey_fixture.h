@@ -67,6 +67,9 @@ public:
     // Signs the demo user in through the sign-in screen (typed e-mail and password, the button clicked) and waits
     // for the chats tab and the first synchronisation.
     void signIn();
+    // Stops the application as the desktop host does (the window goes, then appShutdown()); the dev server stays.
+    // TearDown() does it too.
+    void stopApplication();
     // Gives the window the layout's size and waits until the main layout, where one is shown, has followed.
     void useLayout(Layout layout);
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/errors.h"
 #include "core/utils/later_deleter.h"
+#include "core/utils/live_replies.h"
 #include "core/utils/scoped_count.h"
 #include "data/datasources/remote/one_shot_upload.h"
 #include "data/datasources/remote/reply_body.h"
@@ -39,19 +40,22 @@ std::shared_ptr<QNetworkAccessManager> newManager()
 
 QString transportFailure(const QString &target, const QNetworkReply &reply, std::chrono::milliseconds timeout)
 {
-    // Qt ends a transfer that stays silent past its timeout as cancelled; nothing else here cancels one.
+    // Qt ends a transfer that stays silent past its timeout as cancelled; otherwise only a stopping application
+    // cancels one (abortLiveReplies), and nobody reads the failure then.
     if (reply.error() == QNetworkReply::OperationCanceledError || reply.error() == QNetworkReply::TimeoutError)
         return QStringLiteral("%1: no answer within %2 ms").arg(target).arg(timeout.count());
     return QStringLiteral("%1: connection failed: %2").arg(target, reply.errorString());
 }
 
 std::atomic<int> g_inFlight = 0;
+std::atomic<int> g_clients = 0;
 
 } // namespace
 
 HttpClient::HttpClient()
     : m_manager(newManager()), m_onceManager(newManager())
 {
+    ++g_clients;
 }
 
 void HttpClient::setTransferTimeout(std::chrono::milliseconds timeout)
@@ -59,7 +63,10 @@ void HttpClient::setTransferTimeout(std::chrono::milliseconds timeout)
     m_transferTimeout = timeout;
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    --g_clients;
+}
 
 nlohmann::json HttpClient::decodeBody(const QByteArray &bytes)
 {
@@ -69,6 +76,11 @@ nlohmann::json HttpClient::decodeBody(const QByteArray &bytes)
 int requestsInFlight()
 {
     return g_inFlight;
+}
+
+int httpClientsAlive()
+{
+    return g_clients;
 }
 
 qint64 HttpClient::configuredMaxReplyBytes()
@@ -133,6 +145,7 @@ QCoro::Task<HttpResponse> HttpClient::perform(QByteArray method, QUrl url, std::
         reply.reset(manager->sendCustomRequest(request, method, payload));
     }
     const ReplySizeLimit sizeLimit(*reply, maxReplyBytes);
+    const LiveReply live(reply.get());
     co_await reply.get();
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
