@@ -75,9 +75,11 @@ MyApp::MyApp(std::optional<QString> initialLink, QWidget *parent)
 
 MyApp::~MyApp()
 {
-    // The router's navigator is process-wide; take it out before this widget deletes its children.
+    // The pages go first, while the state holders this widget gave them still exist; the process-wide router
+    // starts over with a new navigator at the next start. Kept, the pages would hold their state holders and
+    // with them the services (the REST client, its network threads) past the stop of the application.
     if (QWidget *navigator = appRouter().existingRootNavigator(); navigator && navigator->parent() == this)
-        navigator->setParent(nullptr);
+        delete navigator;
     if (m_authBloc)
         m_authBloc->close();
 }

@@ -1,18 +1,26 @@
 // The application started, signed in and stopped several times in one process, as the harnesses do: every stop
 // releases the network stack (the REST client and each thread of Qt's network managers) while the application
-// object still exists. A network thread left running while the application object is destroyed crashed test
-// programs now and then on their way out.
+// object still exists, also when the application still waits for answers or shows a page then. A network thread left running
+// while the application object is destroyed crashed test programs now and then on their way out.
 
 #include "ui/journey/journey_fixture.h"
 
 #include "core/di/service_locator.h"
+#include "core/utils/background_task.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/remote/http_client.h"
+#include "data/datasources/remote/requests_in_flight.h"
+#include "data/sync/sync_service.h"
+#include "presentation/bloc/profile/profile_bloc.h"
+#include "presentation/pages/profile/profile_page.h"
+#include "support/fake_backend.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace moxil {
 namespace {
@@ -31,22 +39,59 @@ int networkThreads()
     return count;
 }
 
+// What the application has going when it stops, one round each.
+enum class Going {
+    nothing,
+    aSyncJustStarted, // started right before the stop: it waits for the cache or the token, no request sent yet
+    theProfileTab, // the profile on screen, loaded: its state holder keeps the user repository
+};
+
+struct Round {
+    const char *what;
+    std::vector<std::pair<QByteArray, QString>> held; // requests whose answers the server holds back
+    Going going;
+};
+
+const Round rounds[] = {
+    { "the first synchronisation waits for its answer", { { "GET", QStringLiteral("/sync") } }, Going::nothing },
+    { "the balance and the unread count wait for theirs",
+        { { "GET", QStringLiteral("/wallet") }, { "GET", QStringLiteral("/notifications/unread-count") } },
+        Going::nothing },
+    { "a synchronisation has not sent its request", {}, Going::aSyncJustStarted },
+    { "the profile tab is open", {}, Going::theProfileTab },
+};
+
 class AppShutdown : public test::JourneyFixture {};
 
 TEST_F(AppShutdown, EveryStopReleasesTheNetworkStack)
 {
-    for (int round = 1; round <= 3; ++round) {
-        SCOPED_TRACE(round);
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(round.what);
+        for (const auto &[method, path] : round.held)
+            backend().holdNext(method, path);
         ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_TRUE(waitFor([&] { return backend().heldCount() == int(round.held.size()); }))
+            << backend().heldCount() << " answers held";
         const std::weak_ptr<HttpClient> client = sl.get<HttpClient>();
         const std::weak_ptr<ApiDataSource> api = sl.get<ApiDataSource>();
         ASSERT_GT(networkThreads(), 0);
+        if (round.going == Going::theProfileTab) {
+            ASSERT_TRUE(click(QStringLiteral("navProfile")));
+            ASSERT_NE(waitShown<ProfilePage>(), nullptr);
+            ASSERT_TRUE(waitFor([] { return requestsInFlight() == 0; }));
+        } else if (round.going == Going::aSyncJustStarted) {
+            startDetached(sl.get<SyncService>()->forceSync());
+        }
 
-        TearDown(); // the window goes, then appShutdown()
+        // The dev server stays up, and what it holds back stays held: nothing ends by its hand.
+        stopApplication();
+        EXPECT_EQ(requestsInFlight(), 0);
         EXPECT_TRUE(api.expired()) << "held " << api.use_count() << " times";
         EXPECT_TRUE(client.expired()) << "held " << client.use_count() << " times";
-        EXPECT_EQ(networkThreads(), 0);
+        // A manager waits for its thread's loop to end; the system task ends a moment later.
+        EXPECT_TRUE(waitFor([] { return networkThreads() == 0; })) << networkThreads() << " network threads";
 
+        TearDown();
         ASSERT_NO_FATAL_FAILURE(SetUp());
     }
 }
