@@ -561,11 +561,11 @@ void DemoWorld::seedAccountPages()
             { "amount", 3 }, { "chat_id", 11 }, { "chat_name", "Old Town Neighbours" },
             { "point_name", "Kohtuotsa Viewpoint" } },
         { { "id", 405 }, { "type", "reputation_increased" }, { "is_read", true }, { "created_at", ago(2900) },
-            { "reputation_score", 340 } },
+            { "reputation_score", 340 }, { "chat_id", 11 }, { "chat_name", "Old Town Neighbours" } },
         { { "id", 406 }, { "type", "point_expiring_week" }, { "is_read", true }, { "created_at", ago(4400) },
             { "point_id", 203 }, { "point_name", "Town Hall Square" }, { "days_left", 6 } },
         { { "id", 407 }, { "type", "daily_checkin_count" }, { "is_read", true }, { "created_at", ago(5000) },
-            { "count", 3 } },
+            { "point_id", 205 }, { "point_name", "Rotermann Bakery" }, { "count", 3 } },
     };
 
     const auto transaction = [this](qint64 id, qint64 amount, const char *type, const char *description, int daysAgo,
@@ -574,15 +574,16 @@ void DemoWorld::seedAccountPages()
             { "description", description }, { "timestamp", isoUtc(m_now.addDays(-daysAgo)) },
             { "related_entity_id", related ? json(*related) : json() } };
     };
+    // Types as the wallet labels them, newest first.
     m_transactions = {
-        transaction(601, 3, "commission", "Commission: a point in Old Town Neighbours", 1, 11),
-        transaction(602, -10, "square_purchase", "Square added to Old Town Neighbours", 2, 11),
-        transaction(603, 5, "event_reward", "Reward: Thursday cupping", 7, 301),
-        transaction(604, -5, "point_creation", "Point: Rotermann Bakery", 9, 205),
-        transaction(605, -5, "point_creation", "Point: Town Hall Square", 12, 203),
-        transaction(606, 12, "invite_reward", "Invitation reward: Lucas Meyer joined", 20, std::nullopt),
-        transaction(607, -1, "chat_creation", "Chat created: Old Town Neighbours", 45, 11),
-        transaction(608, 251, "topup", "Top-up", 46, std::nullopt),
+        transaction(601, 3, "transfer", "Commission: a point in Old Town Neighbours", 1, 11),
+        transaction(602, -10, "squarePurchase", "Square added to Old Town Neighbours", 2, 11),
+        transaction(603, 5, "eventReward", "Reward: Thursday cupping", 7, 301),
+        transaction(604, -5, "purchase", "Point: Rotermann Bakery", 9, 205),
+        transaction(605, -5, "purchase", "Point: Town Hall Square", 12, 203),
+        transaction(606, 12, "referral", "Invitation reward: Lucas Meyer joined", 20, std::nullopt),
+        transaction(607, -1, "chatCreation", "Chat created: Old Town Neighbours", 45, 11),
+        transaction(608, 251, "robokassa", "Top-up", 46, 508),
     };
 }
 

@@ -277,7 +277,7 @@ private:
             return badRequest("The square must border the chat's territory");
         if (m_world.freeCellImmunity(latCell, lngCell))
             return badRequest("This square is protected for now");
-        if (!m_world.charge(DemoWorld::squareAddCost, "square_purchase",
+        if (!m_world.charge(DemoWorld::squareAddCost, "squarePurchase",
                 QStringLiteral("Square added to %1").arg(chat.name), chat.id))
             return badRequest("insufficient funds");
         DemoSquare square;
@@ -315,7 +315,7 @@ private:
             return badRequest("This square is immune to attacks for now");
         if (target->isUnderAttack(now))
             return badRequest("This square is already under attack");
-        if (!m_world.charge(target->level + DemoWorld::attackCostOverLevel, "square_attack",
+        if (!m_world.charge(target->level + DemoWorld::attackCostOverLevel, "squarePurchase",
                 QStringLiteral("Attack on a square of %1").arg(owner->name), chat.id))
             return badRequest("insufficient funds");
         target->attackExpiresAt = now.addSecs(24 * 3600);
@@ -337,7 +337,7 @@ private:
             return notFound("Square not found");
         if (square->level >= DemoWorld::maxSquareLevel)
             return badRequest("The square is at its highest level");
-        if (!m_world.charge(DemoWorld::upgradeCostPerLevel * square->level, "square_upgrade",
+        if (!m_world.charge(DemoWorld::upgradeCostPerLevel * square->level, "squareUpgrade",
                 QStringLiteral("Square upgraded in %1").arg(chat.name), chat.id))
             return badRequest("insufficient funds");
         ++square->level;
@@ -673,7 +673,7 @@ private:
             if (m_world.noFunds()
                 || (paid
                     && !m_world.charge(
-                        DemoWorld::checkinCost, "checkin", QStringLiteral("Check-in in %1").arg(chat->name), chat->id)))
+                        DemoWorld::checkinCost, "purchase", QStringLiteral("Check-in in %1").arg(chat->name), chat->id)))
                 return badRequest("insufficient funds");
             m_world.countCheckin();
         }

@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace moxil::devserver {
@@ -126,12 +128,17 @@ private:
     {
         static const char *const types[] = { "robokassa", "purchase", "adReward", "referral", "dailyBonus",
             "eventReward", "chatCreation", "squarePurchase", "squareUpgrade", "usernameChange", "usernameChangeRefund",
-            "transfer", "transfer_rollback", "rustore", "gift" };
-        static const int amounts[] = { 100, -5, 10, 12, 2, 5, -1, -1, -2, -10, 10, -20, 20, 300, 7 };
+            "transfer", "transfer_rollback", "rustore" };
+        static const int amounts[] = { 100, -5, 10, 12, 2, 5, -1, -1, -2, -10, 10, -20, 20, 300 };
+        constexpr int kinds = int(std::size(types));
         Sequence random { 11 };
         qint64 id = 6100;
+        // One type the wallet has no label for, shown as sent.
+        m_extraTransactions.push_back({ { "id", id++ }, { "user_id", m_world.demoUserId() }, { "amount", 7 },
+            { "type", "gift" }, { "description", "gift" }, { "timestamp", isoUtc(m_now.addDays(-4)) },
+            { "related_entity_id", json() } });
         for (int day = 3; day < 420; day += 1 + random.next(5)) {
-            const int kind = random.next(15);
+            const int kind = random.next(kinds);
             const bool payment = kind == 0 || kind == 13;
             m_extraTransactions.push_back({ { "id", id }, { "user_id", m_world.demoUserId() },
                 { "amount", amounts[kind] }, { "type", types[kind] }, { "description", types[kind] },
@@ -381,9 +388,15 @@ private:
                 json list = json::array();
                 QList<json> all = m_world.transactions();
                 all.append(m_extraTransactions);
-                for (const json &transaction : all) {
-                    const QDateTime at = QDateTime::fromString(
+                const auto timeOf = [](const json &transaction) {
+                    return QDateTime::fromString(
                         QString::fromStdString(transaction["timestamp"].get<std::string>()), Qt::ISODateWithMs);
+                };
+                // Newest first, as the backend lists them.
+                std::stable_sort(all.begin(), all.end(),
+                    [&timeOf](const json &a, const json &b) { return timeOf(a) > timeOf(b); });
+                for (const json &transaction : all) {
+                    const QDateTime at = timeOf(transaction);
                     if (transaction["user_id"].get<qint64>() == userId && at.date().year() == year
                         && at.date().month() == month)
                         list.push_back(transaction);

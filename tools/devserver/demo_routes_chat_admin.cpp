@@ -357,7 +357,7 @@ private:
                 qint64 id = 100;
                 for (const DemoChat &existing : m_world.chats())
                     id = std::max(id, existing.id + 1);
-                if (!m_world.charge(1, "chat_creation", QStringLiteral("Chat created: %1").arg(name), id))
+                if (!m_world.charge(1, "chatCreation", QStringLiteral("Chat created: %1").arg(name), id))
                     return refuse(400, "insufficient funds");
                 const QDateTime now = QDateTime::currentDateTimeUtc();
                 DemoChat chat;

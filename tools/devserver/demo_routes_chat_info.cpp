@@ -151,7 +151,7 @@ private:
         const bool autoban = request.body.value("autoban_enabled", false);
         if (autoban && !chat->autobanEnabled
             && !m_world.charge(
-                autobanCost, "ai_moderator", QStringLiteral("AI moderator for %1").arg(chat->name), chat->id))
+                autobanCost, "purchase", QStringLiteral("AI moderator for %1").arg(chat->name), chat->id))
             return refuse(400, "insufficient funds: the AI moderator costs 300 tolvens");
 
         chat->name = name;
@@ -199,7 +199,7 @@ private:
         if (username == chat->username)
             return ok(m_world.chatJson(*chat, userId));
         if (username.size() < 5
-            && !m_world.charge(premiumUsernameCost, "premium_username",
+            && !m_world.charge(premiumUsernameCost, "usernameChange",
                 QStringLiteral("Username @%1 for %2").arg(username, chat->name), chat->id))
             return refuse(400, "insufficient funds: short usernames cost 500 tolvens");
         reserve(chat->id, chat->username);

@@ -142,7 +142,7 @@ private:
         const qint64 tags = body.contains("tags") && body["tags"].is_array() ? qint64(body["tags"].size()) : 0;
         const qint64 cost = square->level + chat->pointCreationFee + contacts + tags;
         if (user == m_world.demoUserId()
-            && !m_world.charge(cost, "point_creation", QStringLiteral("Point: ") + name, chat->id))
+            && !m_world.charge(cost, "purchase", QStringLiteral("Point: ") + name, chat->id))
             return refuse(402, "Insufficient funds");
 
         qint64 id = 300;

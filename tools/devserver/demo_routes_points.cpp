@@ -165,7 +165,7 @@ private:
             ? point->fields["renewal_cost"].get<qint64>()
             : point->fields.value("monthly_cost", qint64(1));
         if (user == m_world.demoUserId()
-            && !m_world.charge(cost, "point_renewal",
+            && !m_world.charge(cost, "purchase",
                 QStringLiteral("Renewal: %1").arg(QString::fromStdString(point->fields.value("name", std::string()))),
                 point->fields.value("id", qint64(0))))
             return refuse(400, "insufficient funds");
@@ -212,7 +212,7 @@ private:
             return refuse(400, "Invalid event");
         const qint64 bank = reward * max;
         if (bank > 0 && user == m_world.demoUserId()
-            && !m_world.charge(bank, "event_bank", QStringLiteral("Event bank: %1").arg(QString::fromStdString(title)),
+            && !m_world.charge(bank, "eventReward", QStringLiteral("Event bank: %1").arg(QString::fromStdString(title)),
                 point->fields.value("id", qint64(0))))
             return refuse(400, "insufficient funds");
         qint64 id = 400;
@@ -241,7 +241,7 @@ private:
             return refuse(400, "A completed event cannot be deleted");
         const qint64 refund = event->value("bank_balance", qint64(0));
         if (refund > 0 && user == m_world.demoUserId())
-            m_world.charge(-refund, "event_refund", QStringLiteral("Event refund"), id);
+            m_world.charge(-refund, "eventReward", QStringLiteral("Event refund"), id);
         m_world.events().removeIf([id](const json &e) { return e.value("id", qint64(0)) == id; });
         return Reply::json(200, { { "message", "Event deleted" } });
     }
@@ -299,7 +299,7 @@ private:
         (*stored)["bank_balance"] = std::max<qint64>(stored->value("bank_balance", qint64(0)) - reward, 0);
         (*stored)["participant_ids"].push_back(token.userId);
         if (reward > 0 && token.userId == m_world.demoUserId())
-            m_world.charge(-reward, "event_reward",
+            m_world.charge(-reward, "eventReward",
                 QStringLiteral("Reward: %1").arg(QString::fromStdString(stored->value("title", std::string()))),
                 token.eventId);
         m_backend.pushJsonTo(token.userId,

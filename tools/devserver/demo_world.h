@@ -159,7 +159,8 @@ public:
     // balance is 0), so the screens' shortage dialogs can be seen.
     bool noFunds() const { return m_noFunds; }
     void setNoFunds(bool noFunds);
-    // Takes `amount` from the demo wallet and books it; false (nothing taken) when the wallet cannot pay.
+    // Takes `amount` from the demo wallet and books it as the newest transaction; false (nothing taken) when the
+    // wallet cannot pay. `type` is one the wallet has a label for ("squarePurchase", "purchase", ...).
     bool charge(qint64 amount, const char *type, const QString &description, std::optional<qint64> relatedId);
 
     // The demo user's check-ins of today.
