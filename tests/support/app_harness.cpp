@@ -133,7 +133,7 @@ bool AppHarness::start(QSize size, QString &error)
     return true;
 }
 
-bool AppHarness::signIn(QString &error)
+bool AppHarness::signIn(QString &error, bool thenSettle)
 {
     MyApp *app = root();
     if (!app) {
@@ -167,7 +167,7 @@ bool AppHarness::signIn(QString &error)
         return false;
     }
     QString busy;
-    if (!settle(busy)) {
+    if (thenSettle && !settle(busy)) {
         error = QStringLiteral("signed in, but ") + busy;
         return false;
     }

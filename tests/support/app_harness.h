@@ -51,7 +51,8 @@ public:
     bool start(QSize size, QString &error);
     // Types the demo account's e-mail and password into the sign-in screen, clicks its button and settles once
     // signed in (nothing is typed when a stored sign-in already holds).
-    bool signIn(QString &error);
+    // Signs the demo account in and, unless told not to (a test holding answers back), settles.
+    bool signIn(QString &error, bool thenSettle = true);
 
     QWidget &window() const { return *m_window; }
     MyApp *root() const;

@@ -69,7 +69,7 @@ TEST_F(AppShutdown, EveryStopReleasesTheNetworkStack)
         SCOPED_TRACE(round.what);
         for (const auto &[method, path] : round.held)
             backend().holdNext(method, path);
-        ASSERT_NO_FATAL_FAILURE(signIn());
+        ASSERT_NO_FATAL_FAILURE(signIn(round.held.empty()));
         ASSERT_TRUE(waitFor([&] { return backend().heldCount() == int(round.held.size()); }))
             << backend().heldCount() << " answers held";
         const std::weak_ptr<HttpClient> client = sl.get<HttpClient>();

@@ -101,15 +101,15 @@ FakeBackend &JourneyFixture::backend() const
     return m_server->backend();
 }
 
-void JourneyFixture::signIn()
+void JourneyFixture::signIn(bool thenSettle)
 {
     ASSERT_TRUE(waitFor([] { return appRouter().location() == QLatin1String("/login"); }))
         << appRouter().location().toStdString();
     QString error;
-    ASSERT_TRUE(m_app->signIn(error)) << error.toStdString();
+    ASSERT_TRUE(m_app->signIn(error, thenSettle)) << error.toStdString();
     ASSERT_EQ(appRouter().location(), QStringLiteral("/chats"));
-    // The first synchronisation has answered: the chats are in the cache.
-    ASSERT_FALSE(backend().requestsTo("GET", QStringLiteral("/sync")).isEmpty());
+    // The first synchronisation has been asked for (and, settled, has answered: the chats are in the cache).
+    ASSERT_TRUE(waitFor([this] { return !backend().requestsTo("GET", QStringLiteral("/sync")).isEmpty(); }));
 }
 
 void JourneyFixture::useLayout(Layout layout)

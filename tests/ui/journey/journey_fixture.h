@@ -66,7 +66,8 @@ protected:
 public:
     // Signs the demo user in through the sign-in screen (typed e-mail and password, the button clicked) and waits
     // for the chats tab and the first synchronisation.
-    void signIn();
+    // `thenSettle` false: the application's work is left running (a test that holds answers back).
+    void signIn(bool thenSettle = true);
     // Stops the application as the desktop host does (the window goes, then appShutdown()); the dev server stays.
     // TearDown() does it too.
     void stopApplication();
