@@ -329,7 +329,7 @@ QString AppTheme::styleSheet(const ColorScheme &s)
     QString sheet = QStringLiteral(R"(
 QPushButton {
     background: @primary; color: @onPrimary; border: none; border-radius: 10px;
-    padding: 9px 20px; font-weight: 600; min-height: 20px;
+    padding: 9px 20px; font-weight: 600;
 }
 QPushButton:hover { background: @primaryHover; }
 QPushButton:pressed { background: @primaryPressed; }

@@ -70,34 +70,34 @@ void paintLevelBadge(QPainter &painter, const QRectF &box, std::int64_t level, c
     painter.restore();
 }
 
-QRectF cornerDotRect(const QRectF &box)
+// A white-ringed dot in the box's top corner, filled with `fill`, with its mark drawn by `mark` inside.
+template<typename Mark>
+void paintCornerDot(QPainter &painter, const QRectF &box, const QColor &fill, Mark mark)
 {
     constexpr double size = 18;
-    return { box.right() - size, box.top(), size, size };
+    const QRectF dot(box.right() - size, box.top(), size, size);
+    painter.save();
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(fill);
+    painter.drawEllipse(dot);
+    mark(dot);
+    painter.restore();
 }
 
 void paintAttackDot(QPainter &painter, const QRectF &box)
 {
-    const QRectF dot = cornerDotRect(box);
-    painter.save();
-    painter.setPen(QPen(Qt::white, 1.5));
-    painter.setBrush(kAttackOrange);
-    painter.drawEllipse(dot);
-    painter.setPen(Qt::white);
-    painter.setFont(pixelFont(painter, 10, true));
-    painter.drawText(dot, Qt::AlignCenter, QStringLiteral("\u2694"));
-    painter.restore();
+    paintCornerDot(painter, box, kAttackOrange, [&painter](const QRectF &dot) {
+        painter.setPen(Qt::white);
+        painter.setFont(pixelFont(painter, 10, true));
+        painter.drawText(dot, Qt::AlignCenter, QStringLiteral("\u2694"));
+    });
 }
 
 void paintImmunityDot(QPainter &painter, const QRectF &box)
 {
-    const QRectF dot = cornerDotRect(box);
-    painter.save();
-    painter.setPen(QPen(Qt::white, 1.5));
-    painter.setBrush(kImmunityBlue);
-    painter.drawEllipse(dot);
-    paintIcon(painter, dot.center(), QStringLiteral("shield"), Qt::white, 12);
-    painter.restore();
+    paintCornerDot(painter, box, kImmunityBlue, [&painter](const QRectF &dot) {
+        paintIcon(painter, dot.center(), QStringLiteral("shield"), Qt::white, 12);
+    });
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOption>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,44 @@ TEST(AppThemeTest, ApplySetsPaletteStyleAndSheet)
         const QImage outlinedImage = outlined->grab().toImage();
         EXPECT_EQ(QColor(filledImage.pixel(60, 8)), scheme.primary);
         EXPECT_NE(QColor(outlinedImage.pixel(60, 8)), scheme.primary);
+    }
+}
+
+// A minimum in the application's style sheet replaces the one a widget's code set (Qt applies it when the
+// widget is polished, and again at every theme switch), so 48-px buttons shrank to the sheet's height.
+TEST(AppThemeTest, WidgetsKeepTheHeightTheirCodeAsksInBothThemes)
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    const test::SavedAppLook savedLook;
+    constexpr int kButton = 48;
+    constexpr int kField = 44;
+    AppTheme::apply(*app, false);
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    auto *atLeast = new QPushButton(QStringLiteral("Save"));
+    atLeast->setMinimumHeight(kButton);
+    auto *fixed = new QPushButton(QStringLiteral("Create"));
+    fixed->setFixedHeight(kButton);
+    auto *outlined = new QPushButton(QStringLiteral("Cancel"));
+    outlined->setProperty("variant", "outlined");
+    outlined->setMinimumHeight(kButton);
+    auto *field = new QLineEdit;
+    field->setMinimumHeight(kField);
+    for (QWidget *w : std::initializer_list<QWidget *>{ atLeast, fixed, outlined, field })
+        layout->addWidget(w);
+    layout->addStretch();
+    host.resize(300, 400);
+    host.show();
+    for (bool dark : { false, true, false }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AppTheme::apply(*app, dark);
+        QCoreApplication::processEvents();
+        host.layout()->activate();
+        EXPECT_EQ(atLeast->height(), kButton);
+        EXPECT_EQ(fixed->height(), kButton);
+        EXPECT_EQ(outlined->height(), kButton);
+        EXPECT_EQ(field->height(), kField);
     }
 }
 
