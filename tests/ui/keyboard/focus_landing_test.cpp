@@ -5,6 +5,7 @@
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/focus_landing.h"
 #include "presentation/navigation/route.h"
+#include "presentation/widgets/progress_indicator.h"
 #include "support/wait.h"
 #include "ui/keyboard/keyboard_test_window.h"
 
@@ -183,6 +184,77 @@ TEST(FocusLandingTest, PanelPagesLandAndGiveTheFocusBackButTheFirstPageTakesNoth
 
     stack->replaceAll(page(QStringLiteral("other"), { QStringLiteral("otherButton"), QStringLiteral("landingOtherField") }));
     ASSERT_TRUE(test::eventually([] { return focusName() == QLatin1String("landingOtherField"); })) << qPrintable(focusName());
+}
+
+// A page that loads keeps the focus where it put it until the page says its content came (contentReady, its
+// spinner going away, or its marked control coming on screen); then the focus lands on what came, unless the
+// user pressed a key or the focus went elsewhere meanwhile. Content that comes without a word takes no focus,
+// and a focus moved away is never taken back.
+TEST(FocusLandingTest, APageThatLoadsSaysWhenItIsReadyAndTheFocusLandsThen)
+{
+    KeyboardTestWindow w(false);
+    AppRouter router(testRoutes());
+    w.layout->addWidget(router.rootNavigator(), 1);
+    ASSERT_TRUE(w.show());
+    // Before the content, the focus waits on what the page has (its bar's button).
+    const auto waitInThePage = [&router] {
+        return test::eventually([&router] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && router.topPage()->isAncestorOf(focus);
+        });
+    };
+    enum Word { Nothing, Call, SpinnerGoes, MarkedShown };
+    struct Case {
+        const char *name;
+        Word word; // how the page says its content came
+        enum { Stays, UserKey, MovedAway } meanwhile; // before the content comes
+        bool lands; // the focus moves to the content
+    };
+    const Case cases[] = {
+        { "the page calls contentReady", Call, Case::Stays, true },
+        { "its spinner goes away", SpinnerGoes, Case::Stays, true },
+        { "its marked control comes on screen", MarkedShown, Case::Stays, true },
+        { "content comes without a word", Nothing, Case::Stays, false },
+        { "the page says it after a key", Call, Case::UserKey, false },
+        { "the page says it after the focus went elsewhere", Call, Case::MovedAway, false },
+    };
+    int step = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        router.go(QStringLiteral("/loading?step=%1").arg(++step)); // a new page each time
+        QWidget *shown = router.topPage();
+        auto *spinner = new ProgressIndicator(shown);
+        shown->layout()->addWidget(spinner);
+        ASSERT_TRUE(waitInThePage()) << qPrintable(focusName());
+        QWidget *waiting = QApplication::focusWidget();
+        ASSERT_TRUE(test::drainQueued());
+        ASSERT_EQ(QApplication::focusWidget(), waiting) << "nothing moves the focus while the page loads";
+        if (c.meanwhile == Case::UserKey)
+            QTest::keyClick(waiting, Qt::Key_Shift);
+        if (c.meanwhile == Case::MovedAway) {
+            w.start->setFocus(Qt::OtherFocusReason); // the program, not the user, takes the focus
+            waiting = w.start;
+        }
+
+        const bool marked = c.word == MarkedShown;
+        QWidget *content = marked ? static_cast<QWidget *>(new QLineEdit) : new QPushButton(QStringLiteral("Members"));
+        content->setObjectName(QStringLiteral("contentControl"));
+        if (marked)
+            setLandingControl(content);
+        shown->layout()->addWidget(content);
+        content->show();
+        if (c.word == SpinnerGoes)
+            spinner->hide();
+        if (c.word == Call)
+            contentReady(content);
+        if (c.lands) {
+            EXPECT_TRUE(test::eventually([content] { return content->hasFocus(); })) << qPrintable(focusName());
+        } else {
+            // Whatever a landing would do later has been done by then.
+            ASSERT_TRUE(test::passTimers(250));
+            EXPECT_EQ(QApplication::focusWidget(), waiting) << qPrintable(focusName());
+        }
+    }
 }
 
 } // namespace

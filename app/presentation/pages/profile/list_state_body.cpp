@@ -1,6 +1,7 @@
 #include "presentation/pages/profile/list_state_body.h"
 
 #include "core/theme/theme_changes.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/widgets/progress_indicator.h"
 
 #include <QEvent>
@@ -101,11 +102,13 @@ void ListStateBody::refresh()
             m_onRetry);
         m_errorHost->addWidget(m_errorBox);
         setCurrentIndex(ErrorPage);
+        contentReady(this); // the focus may land in what came
         return;
     }
     const QList<QWidget *> rows = m_rows ? m_rows() : QList<QWidget *>();
     if (rows.isEmpty()) {
         setCurrentIndex(EmptyPage);
+        contentReady(this); // the focus may land in what came
         return;
     }
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
@@ -119,6 +122,7 @@ void ListStateBody::refresh()
     }
     m_listLayout->addStretch(1);
     setCurrentIndex(ListPage);
+    contentReady(this); // the focus may land in what came
 }
 
 } // namespace moxil
