@@ -125,11 +125,12 @@ public:
         new FocusWait(page, opener);
     }
 
-    // Nobody has taken the focus since the landing: no key or click, and it is still in the page.
+    // Nobody has taken the focus since the landing: no key or click, and it is still in the page (or nowhere,
+    // having gone with a control the page built anew).
     bool untouched(const QWidget *page) const
     {
         const QWidget *focus = page->window()->focusWidget();
-        return UserInput::count() == input && focus && (focus == page || page->isAncestorOf(focus));
+        return UserInput::count() == input && (!focus || focus == page || page->isAncestorOf(focus));
     }
 
     static QString name() { return QStringLiteral("moxilFocusWait"); }
@@ -304,6 +305,30 @@ void returnFocus(const FocusMemory &opener, QWidget *page)
         return;
     QPointer<QWidget> guard(page);
     QTimer::singleShot(0, page, [opener, guard] { returnNow(opener, guard); });
+}
+
+void keepFocusAcross(QWidget *from, QWidget *to, const std::function<void()> &change)
+{
+    const FocusMemory held = rememberFocus(from);
+    change();
+    if (held.isEmpty() || !to)
+        return;
+    // After the current event: controls put into a layout that shows come on screen only then.
+    QPointer<QWidget> guard(to);
+    QTimer::singleShot(0, to, [held, guard] {
+        if (!guard || !guard->isVisible() || modalLayerOpen(guard))
+            return;
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus == held.widget && guard->isAncestorOf(focus))
+            return; // the control outlived the change
+        QWidget *target = findByPath(guard, held.path);
+        if (!target)
+            target = landingControl(guard);
+        if (!target || target == focus)
+            return;
+        makeKeyedRowCurrent(qobject_cast<QAbstractItemView *>(target), held.rowKey);
+        target->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void contentReady(QWidget *widget)

@@ -18,6 +18,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class QAbstractItemView;
 
 namespace moxil {
@@ -60,6 +62,17 @@ FocusMemory rememberFocus(const QWidget *page);
 // After the current event: gives the focus back to the remembered control (or to its namesake in `page` when
 // the page was built anew), or lands it on `page` when there is no such control showing.
 void returnFocus(const FocusMemory &opener, QWidget *page);
+
+// Runs `change`, which replaces what `from` shows by what `to` shows (content built anew for a live theme or
+// language switch, where both are one widget; one navigation bar giving way to the other on a resize). When a
+// control inside `from` had the focus, it does not get lost with it: its namesake inside `to` (the same object
+// names on the way down) takes it, or else the first useful control of `to`, so that the switched page has the
+// focus where the same page opened afresh would.
+void keepFocusAcross(QWidget *from, QWidget *to, const std::function<void()> &change);
+inline void keepFocusAcross(QWidget *area, const std::function<void()> &change)
+{
+    keepFocusAcross(area, area, change);
+}
 
 // True while a modal layer (a dialog or a sheet) is open in the window of `widget`.
 bool modalLayerOpen(const QWidget *widget);

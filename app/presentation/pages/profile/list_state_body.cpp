@@ -53,7 +53,7 @@ void ListStateBody::changeEvent(QEvent *event)
 void ListStateBody::rebuild()
 {
     const int position = m_scroll->verticalScrollBar()->value();
-    refresh();
+    keepFocusAcross(this, [this] { refresh(); }); // the focused row's control goes with its row
     // The new rows' height reaches the scroll bar once the layout has run.
     QTimer::singleShot(0, this, [this, position] { m_scroll->verticalScrollBar()->setValue(position); });
 }
