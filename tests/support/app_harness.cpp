@@ -33,7 +33,7 @@ namespace {
 constexpr int startTimeoutMs = 30000;
 // A look at the work left, while some is, every so often.
 constexpr std::chrono::milliseconds lookInterval { 5 };
-// Longer than focus landing's step between two looks.
+// A pause before the last look, for what the end of the work sets off a little later.
 constexpr std::chrono::milliseconds focusLandingLook { 120 };
 // Events keep coming after this many passes: something reschedules itself at once.
 constexpr int maxPasses = 200;
@@ -189,8 +189,8 @@ QCoro::Task<bool> AppHarness::settleAsync(QString &busy, int timeoutMs)
         if (work.isEmpty() && focusLanded)
             co_return true;
         if (work.isEmpty()) {
-            // Focus landing looks again every 100 ms whether a page's content has brought a control to land
-            // on (presentation/navigation/focus_landing.cpp): one such look after the work has ended.
+            // A page says its content came as its work ends, and a focus landing waiting on it moves then
+            // (presentation/navigation/focus_landing.cpp): one more look after a pause, once the work has ended.
             co_await QCoro::sleepFor(focusLandingLook);
             focusLanded = true;
             continue;

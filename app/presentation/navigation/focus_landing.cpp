@@ -100,10 +100,46 @@ private:
     quint64 m_count = 0;
 };
 
-constexpr int kWatchStepMs = 100;
-constexpr int kWatchSteps = 40; // four seconds of loading at most
+// A landing or a return of the focus that waits for the page's content, kept on the page: the page says when
+// content came (contentReady) and the focus moves then, unless the user has pressed a key or clicked meanwhile
+// or the focus has left the page (the page rebuilding its bar may move it inside).
+class FocusWait : public QObject {
+public:
+    FocusWait(QWidget *page, FocusMemory opener)
+        : QObject(page)
+        , opener(std::move(opener))
+        , input(UserInput::count())
+    {
+        setObjectName(name());
+    }
 
-void landNow(QWidget *page, int watchSteps, quint64 input)
+    static FocusWait *of(const QWidget *page)
+    {
+        QObject *wait = page ? page->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly) : nullptr;
+        return static_cast<FocusWait *>(wait);
+    }
+    static void end(const QWidget *page) { delete of(page); }
+    static void begin(QWidget *page, const FocusMemory &opener)
+    {
+        end(page);
+        new FocusWait(page, opener);
+    }
+
+    // Nobody has taken the focus since the landing: no key or click, and it is still in the page (or nowhere,
+    // having gone with a control the page built anew).
+    bool untouched(const QWidget *page) const
+    {
+        const QWidget *focus = page->window()->focusWidget();
+        return UserInput::count() == input && (!focus || focus == page || page->isAncestorOf(focus));
+    }
+
+    static QString name() { return QStringLiteral("moxilFocusWait"); }
+
+    const FocusMemory opener; // empty for a landing
+    const quint64 input;
+};
+
+void landNow(QWidget *page)
 {
     if (!page || !page->isVisible() || modalLayerOpen(page))
         return;
@@ -111,30 +147,43 @@ void landNow(QWidget *page, int watchSteps, quint64 input)
     QWidget *target = control ? control : page; // with nothing to work yet, the page: Tab goes on into it
     if (QApplication::focusWidget() != target)
         target->setFocus(Qt::OtherFocusReason);
+    // A page that loads builds its marked control with its content: the focus moves there when the page says
+    // the content came.
     if (control && control->property(landingProperty).toBool())
-        return;
-    // A page that loads builds its marked control with its content: the focus moves there when it comes,
-    // unless the user has pressed a key or clicked meanwhile.
-    if (watchSteps <= 0)
-        return;
-    QPointer<QWidget> guard(page);
-    QTimer::singleShot(kWatchStepMs, page, [guard, watchSteps, input] {
-        if (guard && UserInput::count() == input)
-            landNow(guard, watchSteps - 1, input);
-    });
+        FocusWait::end(page);
+    else
+        FocusWait::begin(page, {});
 }
 
-void landNow(QWidget *page)
-{
-    landNow(page, kWatchSteps, UserInput::count());
-}
+// A marked control that comes on screen is the page saying its content is ready.
+class LandingShown : public QObject {
+public:
+    static LandingShown *instance()
+    {
+        static LandingShown *watch = new LandingShown(qApp);
+        return watch;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            contentReady(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
 
 } // namespace
 
 void setLandingControl(QWidget *control)
 {
-    if (control)
-        control->setProperty(landingProperty, true);
+    if (!control)
+        return;
+    control->setProperty(landingProperty, true);
+    control->installEventFilter(LandingShown::instance());
 }
 
 void markNoLanding(QWidget *control)
@@ -225,8 +274,8 @@ QWidget *findByPath(QWidget *page, const QStringList &path)
 }
 
 // Back to the remembered control; a page built anew may show it only once its content has come, so until then
-// the focus waits on the page's first useful control, as long as the user does not take it elsewhere.
-void returnNow(const FocusMemory &opener, QWidget *page, int watchSteps, quint64 input)
+// the focus waits on the page's first useful control, until the page says its content came.
+void returnNow(const FocusMemory &opener, QWidget *page)
 {
     if (!page || !page->isVisible() || modalLayerOpen(page))
         return;
@@ -234,21 +283,18 @@ void returnNow(const FocusMemory &opener, QWidget *page, int watchSteps, quint64
     if (!showing(target) || target->window() != page->window())
         target = findByPath(page, opener.path);
     if (target) {
+        FocusWait::end(page);
         makeKeyedRowCurrent(qobject_cast<QAbstractItemView *>(target), opener.rowKey);
         target->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (watchSteps <= 0 || opener.path.isEmpty()) {
+    if (opener.path.isEmpty()) {
         landNow(page);
         return;
     }
     QWidget *waiting = landingControl(page);
     (waiting ? waiting : page)->setFocus(Qt::OtherFocusReason);
-    QPointer<QWidget> guard(page);
-    QTimer::singleShot(kWatchStepMs, page, [opener, guard, watchSteps, input] {
-        if (guard && UserInput::count() == input)
-            returnNow(opener, guard, watchSteps - 1, input);
-    });
+    FocusWait::begin(page, opener);
 }
 
 } // namespace
@@ -258,7 +304,56 @@ void returnFocus(const FocusMemory &opener, QWidget *page)
     if (!page)
         return;
     QPointer<QWidget> guard(page);
-    QTimer::singleShot(0, page, [opener, guard] { returnNow(opener, guard, kWatchSteps, UserInput::count()); });
+    QTimer::singleShot(0, page, [opener, guard] { returnNow(opener, guard); });
+}
+
+void keepFocusAcross(QWidget *from, QWidget *to, const std::function<void()> &change)
+{
+    const FocusMemory held = rememberFocus(from);
+    change();
+    if (held.isEmpty() || !to)
+        return;
+    // After the current event: controls put into a layout that shows come on screen only then.
+    QPointer<QWidget> guard(to);
+    QTimer::singleShot(0, to, [held, guard] {
+        if (!guard || !guard->isVisible() || modalLayerOpen(guard))
+            return;
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus == held.widget && guard->isAncestorOf(focus))
+            return; // the control outlived the change
+        QWidget *target = findByPath(guard, held.path);
+        if (!target)
+            target = landingControl(guard);
+        if (!target || target == focus)
+            return;
+        makeKeyedRowCurrent(qobject_cast<QAbstractItemView *>(target), held.rowKey);
+        target->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void contentReady(QWidget *widget)
+{
+    QWidget *page = widget;
+    while (page && !FocusWait::of(page))
+        page = page->parentWidget();
+    if (!page)
+        return;
+    // After the current event, when the content's widgets are shown and laid out.
+    QPointer<QWidget> guard(page);
+    QTimer::singleShot(0, page, [guard] {
+        const FocusWait *wait = guard ? FocusWait::of(guard) : nullptr;
+        if (!wait)
+            return;
+        if (!wait->untouched(guard)) {
+            FocusWait::end(guard);
+            return;
+        }
+        const FocusMemory opener = wait->opener;
+        if (opener.isEmpty())
+            landNow(guard);
+        else
+            returnNow(opener, guard);
+    });
 }
 
 bool modalLayerOpen(const QWidget *widget)

@@ -8,12 +8,17 @@
 // The first useful control is the one a page names with setLandingControl (the search field of the chats
 // tab, the composer of a conversation); otherwise the first field that takes typing, in Tab order; otherwise
 // the first control the Tab key reaches inside the page other than a back step (markNoLanding). A page with
-// no control yet (still loading) takes the focus itself, so that Tab goes on into it.
+// no control yet (still loading) takes the focus itself, so that Tab goes on into it; when its content comes it
+// says so (contentReady; its progress indicator going away or its marked control coming on screen says it too),
+// and the focus lands again then (or goes back to the control it is to return to), unless the user has pressed
+// a key or clicked meanwhile.
 
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+
+#include <functional>
 
 class QAbstractItemView;
 
@@ -30,6 +35,10 @@ QWidget *landingControl(const QWidget *page);
 // After the current event: gives `page` (when it still shows, and no dialog covers it) the focus on its
 // first useful control.
 void landFocus(QWidget *page);
+// Called by a page, with itself or any widget inside it, when content that may hold its first useful control
+// has come (the loaded state drawn, the composer shown): a landing or a return of the focus that waits on the
+// page lands again after the current event. Nothing happens when none waits.
+void contentReady(QWidget *widget);
 // A list whose rows the focus should find again answers this role with a key that names a row whatever its
 // place (the chat of a chats list row, not its row number).
 constexpr int kRowKeyRole = Qt::UserRole + 0x4b59;
@@ -53,6 +62,17 @@ FocusMemory rememberFocus(const QWidget *page);
 // After the current event: gives the focus back to the remembered control (or to its namesake in `page` when
 // the page was built anew), or lands it on `page` when there is no such control showing.
 void returnFocus(const FocusMemory &opener, QWidget *page);
+
+// Runs `change`, which replaces what `from` shows by what `to` shows (content built anew for a live theme or
+// language switch, where both are one widget; one navigation bar giving way to the other on a resize). When a
+// control inside `from` had the focus, it does not get lost with it: its namesake inside `to` (the same object
+// names on the way down) takes it, or else the first useful control of `to`, so that the switched page has the
+// focus where the same page opened afresh would.
+void keepFocusAcross(QWidget *from, QWidget *to, const std::function<void()> &change);
+inline void keepFocusAcross(QWidget *area, const std::function<void()> &change)
+{
+    keepFocusAcross(area, area, change);
+}
 
 // True while a modal layer (a dialog or a sheet) is open in the window of `widget`.
 bool modalLayerOpen(const QWidget *widget);

@@ -183,8 +183,13 @@ void MainLayout::applyLayout(bool desktop)
         return;
     m_desktop = desktop;
 
-    m_bottomBar->setVisible(!desktop);
-    m_desktopBar->setVisible(desktop);
+    // The focus on an item of the bar that goes moves to the same item of the bar that comes.
+    QWidget *comingBar = desktop ? static_cast<QWidget *>(m_desktopBar) : m_bottomBar;
+    QWidget *goingBar = desktop ? static_cast<QWidget *>(m_bottomBar) : m_desktopBar;
+    keepFocusAcross(goingBar, comingBar, [comingBar, goingBar] {
+        comingBar->show();
+        goingBar->hide();
+    });
     m_divider->setVisible(desktop);
     if (m_fab)
         m_fab->setVisible(!desktop);

@@ -46,6 +46,7 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
 void ElidedLabel::setMaximumLines(int lines)
 {
     m_maxLines = std::max(1, lines);
+    forgetMeasures();
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(m_maxLines > 1);
     setSizePolicy(policy);
@@ -56,6 +57,7 @@ void ElidedLabel::setMaximumLines(int lines)
 void ElidedLabel::setMinimumPixelSize(int pixels)
 {
     m_minimumPixelSize = std::max(0, pixels);
+    forgetMeasures();
     update();
 }
 
@@ -71,13 +73,35 @@ QFont ElidedLabel::fittedFont(int width) const
     return fitted;
 }
 
+ElidedLabel::Shown ElidedLabel::shownAt(int width) const
+{
+    // QLabel::setText is not virtual: a changed text is noticed here.
+    if (text() != m_measuredText) {
+        m_measures.clear();
+        m_measuredText = text();
+    }
+    const auto found = m_measures.constFind(width);
+    if (found != m_measures.cend())
+        return *found;
+    if (m_measures.size() >= 8) // a label resized step by step keeps only its latest widths
+        m_measures.clear();
+    ++m_measureCount;
+    return *m_measures.insert(width, lay(width));
+}
+
+void ElidedLabel::forgetMeasures()
+{
+    m_measures.clear();
+}
+
 ElidedLabel::Shown ElidedLabel::lay(int width) const
 {
     Shown shown;
+    shown.font = fittedFont(width);
     QString content = text().trimmed();
     if (content.isEmpty() || width <= 0)
         return shown;
-    const QFontMetrics metrics(fittedFont(width));
+    const QFontMetrics metrics(shown.font);
     if (m_maxLines == 1) {
         content.replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QString cut = metrics.elidedText(content, Qt::ElideRight, width);
@@ -118,12 +142,12 @@ int ElidedLabel::textWidth() const
 
 bool ElidedLabel::isElided() const
 {
-    return lay(textWidth()).elided;
+    return shownAt(textWidth()).elided;
 }
 
 QStringList ElidedLabel::shownLines() const
 {
-    return lay(textWidth()).lines;
+    return shownAt(textWidth()).lines;
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -154,7 +178,7 @@ int ElidedLabel::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const int inner = width - margins.left() - margins.right() - 2 * margin();
-    const int lines = std::max<int>(1, int(lay(inner).lines.size()));
+    const int lines = std::max<int>(1, int(shownAt(inner).lines.size()));
     return lines * fontMetrics().lineSpacing() + margins.top() + margins.bottom() + 2 * margin();
 }
 
@@ -162,14 +186,14 @@ void ElidedLabel::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    const Shown shown = lay(area.width());
+    const Shown shown = shownAt(area.width());
     followTooltip(shown.elided);
     if (shown.lines.isEmpty())
         return;
 
     QPainter painter(this);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-    painter.setFont(fittedFont(area.width()));
+    painter.setFont(shown.font);
     const QFontMetrics metrics = painter.fontMetrics();
     const int lineHeight = m_maxLines == 1 ? metrics.height() : metrics.lineSpacing();
     const int blockHeight = int(shown.lines.size()) * lineHeight;
@@ -193,6 +217,21 @@ void ElidedLabel::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     followTooltip(isElided());
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::LanguageChange:
+        forgetMeasures();
+        break;
+    default:
+        break;
+    }
+    QLabel::changeEvent(event);
 }
 
 void ElidedLabel::followTooltip(bool elided)

@@ -1,5 +1,8 @@
 #include "presentation/widgets/progress_indicator.h"
 
+#include "presentation/navigation/focus_landing.h"
+
+#include <QHideEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -72,6 +75,9 @@ void ProgressIndicator::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_timer->stop();
+    // A spinner that goes away is its page saying what it loaded has come: a focus landing waiting there moves.
+    if (!event->spontaneous())
+        contentReady(this);
 }
 
 void ProgressIndicator::paintEvent(QPaintEvent *)

@@ -5,6 +5,7 @@
 #include "core/theme/interface_font.h"
 #include "presentation/pages/notifications/notification_list_model.h"
 #include "presentation/pages/notifications/notification_rules.h"
+#include "presentation/pages/notifications/notification_tile_delegate.h"
 #include "presentation/pages/notifications/notifications_page.h"
 #include "presentation/widgets/transient_bar.h"
 #include "ui/accounts/accounts_fixture.h"
@@ -18,6 +19,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace moxil::test {
 namespace {
@@ -155,6 +158,73 @@ TEST_F(NotificationsPageTest, QuickActionsLeaveTheTextUncovered)
             }
         }
     }
+}
+
+// A tile is laid out once and painted from that again; a width, language or font change lays the tiles out
+// anew, each as a delegate that never measured anything lays it out.
+TEST_F(NotificationsPageTest, TilesAreMeasuredOnceUntilTheWidthLanguageOrFontChanges)
+{
+    showWith({ notificationJson(1, "checkin_at_point", false,
+                   { { "point_id", 5 }, { "point_name", "Rotermann Bakery" }, { "actor_name", "Jaan Kask" } }),
+        notificationJson(2, "message_reported", false,
+            { { "chat_id", 11 }, { "chat_name", "Old Town Neighbours" }, { "report_id", 7 }, { "count", 2 },
+                { "message_preview", "Buy cheap followers now, visit the link in my profile for a special deal" } }),
+        notificationJson(3, "square_lost", true, { { "chat_id", 11 }, { "chat_name", "Old Town Neighbours" } }) });
+    QListView *list = page->listView();
+    NotificationTileDelegate *delegate = page->delegate();
+    const auto paint = [list] {
+        list->viewport()->repaint();
+        QApplication::processEvents();
+    };
+    // What a fresh delegate lays out for every row at the list's width now.
+    const auto freshLayouts = [&] {
+        NotificationTileDelegate fresh(page->model(), list);
+        QList<int> heights;
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            heights << fresh.layoutFor(*page->model()->at(row), page->tileRect(row), list->layoutDirection()).height;
+        return heights;
+    };
+    const auto shownLayouts = [&] {
+        QList<int> heights;
+        for (int row = 0; row < page->model()->rowCount(); ++row)
+            heights << delegate->layoutFor(*page->model()->at(row), page->tileRect(row), list->layoutDirection()).height;
+        return heights;
+    };
+    paint();
+    const int measured = delegate->measureCount();
+    paint();
+    paint();
+    EXPECT_EQ(delegate->measureCount(), measured) << "painting again lays out nothing";
+
+    struct Step {
+        const char *name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "width", [&] { host->resize(380, 900); } },
+        { "language",
+            [] {
+                AppLocalizations::load(QStringLiteral("de"));
+                QEvent change(QEvent::LanguageChange);
+                QCoreApplication::sendEvent(qApp, &change);
+            } },
+        { "font",
+            [list] {
+                QFont font = list->font();
+                font.setPointSizeF(font.pointSizeF() * 1.5);
+                list->setFont(font);
+            } },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = delegate->measureCount();
+        step.change();
+        QApplication::processEvents();
+        paint();
+        EXPECT_GT(delegate->measureCount(), before);
+        EXPECT_EQ(shownLayouts(), freshLayouts());
+    }
+    AppLocalizations::load(QStringLiteral("en"));
 }
 
 // In Arabic a body that mixes scripts ("{actor} checked in at «{point}»") has taller lines than its Latin font

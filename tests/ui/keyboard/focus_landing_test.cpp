@@ -5,6 +5,7 @@
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/focus_landing.h"
 #include "presentation/navigation/route.h"
+#include "presentation/widgets/progress_indicator.h"
 #include "support/wait.h"
 #include "ui/keyboard/keyboard_test_window.h"
 
@@ -183,6 +184,163 @@ TEST(FocusLandingTest, PanelPagesLandAndGiveTheFocusBackButTheFirstPageTakesNoth
 
     stack->replaceAll(page(QStringLiteral("other"), { QStringLiteral("otherButton"), QStringLiteral("landingOtherField") }));
     ASSERT_TRUE(test::eventually([] { return focusName() == QLatin1String("landingOtherField"); })) << qPrintable(focusName());
+}
+
+// A page that loads keeps the focus where it put it until the page says its content came (contentReady, its
+// spinner going away, or its marked control coming on screen); then the focus lands on what came, unless the
+// user pressed a key or the focus went elsewhere meanwhile. Content that comes without a word takes no focus,
+// and a focus moved away is never taken back; a focus that went with its control (the page built it anew) is.
+TEST(FocusLandingTest, APageThatLoadsSaysWhenItIsReadyAndTheFocusLandsThen)
+{
+    KeyboardTestWindow w(false);
+    AppRouter router(testRoutes());
+    w.layout->addWidget(router.rootNavigator(), 1);
+    ASSERT_TRUE(w.show());
+    // Before the content, the focus waits on what the page has (its bar's button).
+    const auto waitInThePage = [&router] {
+        return test::eventually([&router] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && router.topPage()->isAncestorOf(focus);
+        });
+    };
+    enum Word { Nothing, Call, SpinnerGoes, MarkedShown };
+    struct Case {
+        const char *name;
+        Word word; // how the page says its content came
+        enum { Stays, UserKey, MovedAway, Gone } meanwhile; // before the content comes
+        bool lands; // the focus moves to the content
+    };
+    const Case cases[] = {
+        { "the page calls contentReady", Call, Case::Stays, true },
+        { "its spinner goes away", SpinnerGoes, Case::Stays, true },
+        { "its marked control comes on screen", MarkedShown, Case::Stays, true },
+        { "content comes without a word", Nothing, Case::Stays, false },
+        { "the page says it after a key", Call, Case::UserKey, false },
+        { "the page says it after the focus went elsewhere", Call, Case::MovedAway, false },
+        { "the page says it after the control with the focus went", Call, Case::Gone, true },
+    };
+    int step = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        router.go(QStringLiteral("/loading?step=%1").arg(++step)); // a new page each time
+        QWidget *shown = router.topPage();
+        auto *spinner = new ProgressIndicator(shown);
+        shown->layout()->addWidget(spinner);
+        ASSERT_TRUE(waitInThePage()) << qPrintable(focusName());
+        QWidget *waiting = QApplication::focusWidget();
+        ASSERT_TRUE(test::drainQueued());
+        ASSERT_EQ(QApplication::focusWidget(), waiting) << "nothing moves the focus while the page loads";
+        if (c.meanwhile == Case::UserKey)
+            QTest::keyClick(waiting, Qt::Key_Shift);
+        if (c.meanwhile == Case::MovedAway) {
+            w.start->setFocus(Qt::OtherFocusReason); // the program, not the user, takes the focus
+            waiting = w.start;
+        }
+        if (c.meanwhile == Case::Gone) {
+            ASSERT_NE(waiting, shown);
+            delete waiting; // built anew by the page: the focus is nowhere
+            waiting = nullptr;
+        }
+
+        const bool marked = c.word == MarkedShown;
+        QWidget *content = marked ? static_cast<QWidget *>(new QLineEdit) : new QPushButton(QStringLiteral("Members"));
+        content->setObjectName(QStringLiteral("contentControl"));
+        if (marked)
+            setLandingControl(content);
+        shown->layout()->addWidget(content);
+        content->show();
+        if (c.word == SpinnerGoes)
+            spinner->hide();
+        if (c.word == Call)
+            contentReady(content);
+        if (c.lands) {
+            EXPECT_TRUE(test::eventually([content] { return content->hasFocus(); })) << qPrintable(focusName());
+        } else {
+            // Whatever a landing would do later has been done by then.
+            ASSERT_TRUE(test::passTimers(250));
+            EXPECT_EQ(QApplication::focusWidget(), waiting) << qPrintable(focusName());
+        }
+    }
+}
+
+// A live switch that builds part of a page anew (rows in the new theme or language), or shows one navigation bar
+// in place of the other, leaves the focus on the namesake of the control that had it, or on the first useful
+// control there when it has none; a focus outside that part stays where it is.
+TEST(FocusLandingTest, ALiveSwitchLeavesTheFocusOnTheSameControlOfWhatWasBuiltAnew)
+{
+    KeyboardTestWindow w(false);
+    auto *first = new QWidget;
+    first->setObjectName(QStringLiteral("firstArea"));
+    new QVBoxLayout(first);
+    auto *second = new QWidget;
+    second->setObjectName(QStringLiteral("secondArea"));
+    new QVBoxLayout(second);
+    w.layout->addWidget(first);
+    w.layout->addWidget(second);
+    second->hide();
+    ASSERT_TRUE(w.show());
+    // Rows named as given, each with one button, built anew in `area`.
+    const auto fill = [](QWidget *area, const QStringList &rows) {
+        qDeleteAll(area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+        for (const QString &name : rows) {
+            auto *row = new QWidget(area);
+            row->setObjectName(name);
+            auto *button = new QPushButton(name, row);
+            button->setObjectName(QStringLiteral("rowButton"));
+            (new QHBoxLayout(row))->addWidget(button);
+            area->layout()->addWidget(row);
+        }
+    };
+    struct Case {
+        const char *name;
+        QStringList before; // the rows before the switch, in the first area
+        const char *focused; // the row whose button has the focus; empty: the start field has it
+        bool otherArea; // the second area shows in place of the first
+        QStringList after; // the rows after the switch, in the area that shows
+        const char *lands; // the row whose button has the focus after; empty: the start field
+    };
+    const QStringList three { QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three") };
+    const Case cases[] = {
+        { "rows built anew", three, "two", false, three, "two" },
+        { "the focused row is gone", three, "two", false, { QStringLiteral("three") }, "three" },
+        { "the other bar shows", three, "two", true, three, "two" },
+        { "the other bar has no such item", three, "two", true, { QStringLiteral("one") }, "one" },
+        { "the focus outside", three, "", false, three, "" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        second->hide();
+        first->show();
+        fill(first, c.before);
+        ASSERT_TRUE(test::drainQueued());
+        QWidget *held = w.start;
+        if (*c.focused)
+            held = first->findChild<QWidget *>(QLatin1String(c.focused))->findChild<QPushButton *>();
+        held->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(test::eventually([held] { return held->hasFocus(); }));
+        QPointer<QWidget> old(held);
+
+        QWidget *shown = c.otherArea ? second : first;
+        keepFocusAcross(first, shown, [&] {
+            fill(shown, c.after);
+            if (c.otherArea) {
+                second->show();
+                first->hide();
+            }
+        });
+        ASSERT_TRUE(test::drainQueued());
+        if (!*c.lands) {
+            EXPECT_EQ(QApplication::focusWidget(), w.start) << qPrintable(focusName());
+            continue;
+        }
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), QStringLiteral("rowButton"));
+        ASSERT_NE(focus->parentWidget(), nullptr);
+        EXPECT_EQ(focus->parentWidget()->objectName(), QLatin1String(c.lands));
+        EXPECT_EQ(focus->parentWidget()->parentWidget(), shown);
+        EXPECT_TRUE(!old || old != focus) << "a control built anew";
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace moxil {
 namespace {
 
@@ -142,6 +144,62 @@ TEST(ElidedLabelTest, AnAlmostFittingTitleIsSetSmallerBeforeItIsCut)
     label.resize(QFontMetrics(smaller).horizontalAdvance(title) / 2, 30);
     QCoreApplication::processEvents();
     EXPECT_TRUE(label.isElided());
+}
+
+// What a label laid out is kept between paints, and laid out anew when the text (a language change), the width,
+// the font, the direction or the number of lines changes: each step shows what a label built afresh shows.
+TEST(ElidedLabelTest, RepaintsReuseTheLayoutAndEveryChangeLaysOutAgain)
+{
+    ElidedLabel label(QStringLiteral("Old Town Neighbours of the Upper and Lower Town"));
+    label.setMaximumLines(2);
+    label.resize(120, 60);
+    label.show();
+    QCoreApplication::processEvents();
+    const auto repaint = [&label] {
+        label.repaint();
+        QCoreApplication::processEvents();
+    };
+    repaint();
+    const int measured = label.measureCount();
+    repaint();
+    repaint();
+    EXPECT_EQ(label.measureCount(), measured) << "a repaint with nothing changed lays out nothing";
+
+    // Each change, then what a fresh label with the same settings shows.
+    struct Step {
+        const char *name;
+        std::function<void(ElidedLabel &)> change;
+        bool showsOtherLines = true; // a Latin text wraps alike in either direction
+    };
+    const Step steps[] = {
+        { "language", [](ElidedLabel &l) { l.setText(QStringLiteral("Altstadt-Nachbarn der Ober- und Unterstadt")); } },
+        { "width", [](ElidedLabel &l) { l.resize(70, 60); } },
+        { "font",
+            [](ElidedLabel &l) {
+                QFont font = l.font();
+                font.setPixelSize(22);
+                l.setFont(font);
+            } },
+        { "direction", [](ElidedLabel &l) { l.setLayoutDirection(Qt::RightToLeft); }, false },
+        { "lines", [](ElidedLabel &l) { l.setMaximumLines(1); } },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const QStringList before = label.shownLines();
+        const int count = label.measureCount();
+        step.change(label);
+        repaint();
+        EXPECT_GT(label.measureCount(), count);
+        ElidedLabel fresh(label.text());
+        fresh.setMaximumLines(label.maximumLines());
+        fresh.setFont(label.font());
+        fresh.setLayoutDirection(label.layoutDirection());
+        fresh.resize(label.size());
+        EXPECT_EQ(label.shownLines(), fresh.shownLines());
+        EXPECT_EQ(label.isElided(), fresh.isElided());
+        if (step.showsOtherLines)
+            EXPECT_NE(label.shownLines(), before) << "the change shows";
+    }
 }
 
 } // namespace

@@ -51,9 +51,10 @@ void ChatItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const AppLocalizations l10n = AppLocalizations::maybeOf().value_or(AppLocalizations());
     const Qt::LayoutDirection direction = option.direction;
     const QRect r = option.rect;
-    // Only the wide layout shows the panel, so only there is a row highlighted.
+    // Only the wide layout shows the panel, so only there is a row highlighted. The layout is asked last, for the
+    // one selected row only: the answer walks up the view's parents.
     const bool selected
-        = !m_selectedKey.isEmpty() && inDesktopLayout(option.widget) && m_selectedKey == chatRowKey(chat);
+        = !m_selectedKey.isEmpty() && m_selectedKey == chatRowKey(chat) && inDesktopLayout(option.widget);
 
     painter->save();
     // Each text runs in its own direction (a Latin name in an Arabic interface keeps its punctuation);

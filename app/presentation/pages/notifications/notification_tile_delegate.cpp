@@ -8,6 +8,7 @@
 #include "presentation/pages/notifications/notification_rules.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -82,6 +83,17 @@ QRect mirrored(const QRect &r, const QRect &bounds, Qt::LayoutDirection directio
     return r.isNull() ? r : QStyle::visualRect(direction, bounds, r);
 }
 
+// A tile's layout measured at the origin, moved to where the tile is.
+NotificationTileLayout movedTo(NotificationTileLayout l, const QPoint &origin)
+{
+    for (QRect *r : { &l.iconCircle, &l.title, &l.pill, &l.body, &l.preview, &l.date, &l.dot, &l.readButton,
+             &l.deleteButton, &l.chips[0], &l.chips[1], &l.chips[2] }) {
+        if (!r->isNull())
+            r->translate(origin);
+    }
+    return l;
+}
+
 } // namespace
 
 NotificationTileDelegate::NotificationTileDelegate(const NotificationListModel *model, QWidget *view)
@@ -90,14 +102,66 @@ NotificationTileDelegate::NotificationTileDelegate(const NotificationListModel *
     , m_view(view)
     , m_now([] { return QDateTime::currentDateTime(); })
 {
+    if (m_view)
+        m_view->installEventFilter(this);
+    if (m_model) {
+        // The model is replaced as a whole, or changed in rows: what was measured may show other texts now.
+        connect(m_model, &QAbstractItemModel::modelReset, this, [this] { forgetMeasures(); });
+        connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { forgetMeasures(); });
+        connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { forgetMeasures(); });
+        connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { forgetMeasures(); });
+        connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { forgetMeasures(); });
+    }
+}
+
+bool NotificationTileDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view) {
+        switch (event->type()) {
+        case QEvent::LanguageChange:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+        case QEvent::LayoutDirectionChange:
+            forgetMeasures();
+            break;
+        default:
+            break;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+NotificationTileDelegate::Measured NotificationTileDelegate::measured(
+    const AppNotification &n, int width, Qt::LayoutDirection direction) const
+{
+    const std::pair<std::int64_t, int> key(n.id, direction == Qt::RightToLeft ? -width - 1 : width);
+    const auto found = m_measures.constFind(key);
+    if (found != m_measures.cend())
+        return *found;
+    // A list resized step by step keeps only its latest widths.
+    if (m_measures.size() > 4 * (m_model ? m_model->rowCount(QModelIndex()) : 0) + 64)
+        m_measures.clear();
+    ++m_measureCount;
+    return *m_measures.insert(key, measure(n, width, direction));
 }
 
 NotificationTileLayout NotificationTileDelegate::layoutFor(
     const AppNotification &n, const QRect &rect, Qt::LayoutDirection direction) const
 {
+    return movedTo(measured(n, rect.width(), direction).layout, rect.topLeft());
+}
+
+NotificationTileDelegate::Measured NotificationTileDelegate::measure(
+    const AppNotification &n, int width, Qt::LayoutDirection direction) const
+{
     const AppLocalizations t = texts();
     const QFont base = m_view ? m_view->font() : QFont();
-    NotificationTileLayout l;
+    const QRect rect(0, 0, width, 0);
+    Measured m;
+    m.width = width;
+    m.direction = direction;
+    NotificationTileLayout &l = m.layout;
     const int left = rect.left() + kPadH;
     const int top = rect.top() + kPadV;
     l.iconCircle = QRect(left, top, kIconRadius * 2, kIconRadius * 2);
@@ -113,7 +177,8 @@ NotificationTileLayout NotificationTileDelegate::layoutFor(
     int y = top;
 
     const QFontMetrics titleMetrics(fontOf(base, 14, n.isRead ? QFont::Normal : QFont::Bold));
-    const QString title = notificationTitle(n, t);
+    m.title = notificationTitle(n, t);
+    const QString &title = m.title;
     int pillWidth = 0;
     if (showsReportCount(n)) {
         const QFontMetrics pillMetrics(fontOf(base, 11, QFont::Bold));
@@ -126,7 +191,8 @@ NotificationTileLayout NotificationTileDelegate::layoutFor(
         l.pill = QRect(l.title.right() + 6, y + (titleMetrics.height() - 18) / 2, pillWidth, 18);
     y += titleMetrics.height() + 2;
 
-    const QString body = notificationBody(n, t);
+    m.body = notificationBody(n, t);
+    const QString &body = m.body;
     if (!body.isEmpty()) {
         const int bodyHeight = wrappedHeight(fontOf(base, 13), textWidth, body, direction);
         l.body = QRect(textLeft, y, textWidth, bodyHeight);
@@ -139,6 +205,8 @@ NotificationTileLayout NotificationTileDelegate::layoutFor(
             = previewMetrics.boundingRect(QRect(0, 0, textWidth - 16, 10000), Qt::TextWordWrap, *n.messagePreview);
         const int lines = std::min(2, std::max(1, bounds.height() / std::max(1, previewMetrics.lineSpacing())));
         l.preview = QRect(textLeft, y, textWidth, lines * previewMetrics.lineSpacing() + 12);
+        m.previewLines
+            = notificationPreviewLines(*n.messagePreview, fontOf(base, 12, QFont::Normal, true), textWidth - 16);
         y += l.preview.height();
     }
     y += 4;
@@ -178,7 +246,7 @@ NotificationTileLayout NotificationTileDelegate::layoutFor(
                  &l.deleteButton, &l.chips[0], &l.chips[1], &l.chips[2] })
             *r = mirrored(*r, bounds, direction);
     }
-    return l;
+    return m;
 }
 
 NotificationHit NotificationTileDelegate::hitTest(const AppNotification &n, const QRect &rect,
@@ -220,7 +288,8 @@ void NotificationTileDelegate::paint(
     const AppLocalizations t = texts();
     const ColorScheme &scheme = AppTheme::current();
     const QFont base = m_view ? m_view->font() : option.font;
-    const NotificationTileLayout l = layoutFor(*n, option.rect, option.direction);
+    const Measured measuredTile = measured(*n, option.rect.width(), option.direction);
+    const NotificationTileLayout l = movedTo(measuredTile.layout, option.rect.topLeft());
     const qreal dpr = painter->device()->devicePixelRatioF();
 
     painter->save();
@@ -248,7 +317,7 @@ void NotificationTileDelegate::paint(
     painter->setPen(scheme.onSurface);
     painter->setFont(fontOf(base, 14, n->isRead ? QFont::Normal : QFont::Bold));
     painter->drawText(
-        l.title, start, painter->fontMetrics().elidedText(notificationTitle(*n, t), Qt::ElideRight, l.title.width()));
+        l.title, start, painter->fontMetrics().elidedText(measuredTile.title, Qt::ElideRight, l.title.width()));
     if (!l.pill.isNull()) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(kDeepOrange);
@@ -262,7 +331,7 @@ void NotificationTileDelegate::paint(
     if (!l.body.isNull()) {
         painter->setPen(withAlpha(scheme.onSurface, 0.7));
         painter->setFont(fontOf(base, 13));
-        painter->drawText(l.body, Qt::TextWordWrap | (start & Qt::AlignHorizontal_Mask), notificationBody(*n, t));
+        painter->drawText(l.body, Qt::TextWordWrap | (start & Qt::AlignHorizontal_Mask), measuredTile.body);
     }
     if (!l.preview.isNull()) {
         painter->setPen(QPen(withAlpha(kDeepOrange, 0.3), 1));
@@ -273,7 +342,7 @@ void NotificationTileDelegate::paint(
         painter->setFont(previewFont);
         const QRect inner = l.preview.adjusted(8, 6, -8, -6);
         const QFontMetrics metrics(previewFont);
-        const QStringList lines = notificationPreviewLines(*n->messagePreview, previewFont, inner.width());
+        const QStringList &lines = measuredTile.previewLines;
         for (int i = 0; i < lines.size(); ++i)
             painter->drawText(
                 QRect(inner.left(), inner.top() + i * metrics.lineSpacing(), inner.width(), metrics.lineSpacing()),

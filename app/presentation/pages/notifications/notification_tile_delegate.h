@@ -10,12 +10,15 @@
 #include "domain/entities/app_notification.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRect>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace moxil {
 
@@ -57,11 +60,35 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // How many tiles were laid out; measuring and painting a tile again at the same width lays out nothing.
+    int measureCount() const { return m_measureCount; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // A tile laid out at one width and direction, at the origin, with the texts it shows.
+    struct Measured {
+        int width = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        NotificationTileLayout layout;
+        QString title;
+        QString body;
+        QStringList previewLines;
+    };
+    // The tile's layout and texts, kept per notification until the list's notifications, the tile's width or
+    // direction, or the view's language, font, style or theme change.
+    Measured measured(const AppNotification &notification, int width, Qt::LayoutDirection direction) const;
+    Measured measure(const AppNotification &notification, int width, Qt::LayoutDirection direction) const;
+    void forgetMeasures() { m_measures.clear(); }
+
     const NotificationListModel *m_model;
     QWidget *m_view;
     std::function<QDateTime()> m_now;
     mutable std::optional<std::int64_t> m_quickActionsDrawnFor; // painting is const; what it drew is noted here
+    // By notification id and width (the sign marks right to left): the size hint and painting may ask at two.
+    mutable QHash<std::pair<std::int64_t, int>, Measured> m_measures;
+    mutable int m_measureCount = 0;
 };
 
 } // namespace moxil

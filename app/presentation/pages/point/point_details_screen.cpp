@@ -11,6 +11,7 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/point/point_details_bloc.h"
 #include "presentation/navigation/app_router.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/point/point_details_parts.h"
 #include "presentation/pages/point/point_events_section.h"
@@ -21,7 +22,6 @@
 #include "presentation/widgets/progress_indicator.h"
 #include "presentation/widgets/transient_bar.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -120,16 +120,7 @@ PointDetailsScreen::PointDetailsScreen(const QString &pointId, QWidget *parent, 
     connect(m_bloc, &PointDetailsBloc::stateChanged, this, &PointDetailsScreen::render);
     connect(m_bloc, &PointDetailsBloc::notice, this, &PointDetailsScreen::onNotice);
     // The body takes its colours when built: a theme switch builds it again, as a language change does.
-    connect(ThemeChanges::notifier(), &ThemeChanges::applied, this, [this] {
-        // The control that had the focus in the old body gets it back in the new one.
-        const QWidget *focused = QApplication::focusWidget();
-        const QString focusName
-            = focused && m_body && m_body->isAncestorOf(focused) ? focused->objectName() : QString();
-        m_shownPoint.reset();
-        render();
-        if (QWidget *again = focusName.isEmpty() || !m_body ? nullptr : m_body->findChild<QWidget *>(focusName))
-            again->setFocus(Qt::OtherFocusReason);
-    });
+    connect(ThemeChanges::notifier(), &ThemeChanges::applied, this, &PointDetailsScreen::renderAnew);
     retranslate();
     render();
     m_bloc->start();
@@ -149,10 +140,16 @@ void PointDetailsScreen::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
-        m_shownPoint.reset(); // the body's texts are rebuilt on the next render
-        render();
+        renderAnew(); // the body's texts are built with it
     }
     QWidget::changeEvent(event);
+}
+
+void PointDetailsScreen::renderAnew()
+{
+    m_shownPoint.reset();
+    // The control that had the focus in the old body gets it back in the new one.
+    keepFocusAcross(this, [this] { render(); });
 }
 
 void PointDetailsScreen::showEvent(QShowEvent *event)

@@ -53,6 +53,8 @@ protected:
 
 private:
     void render();
+    // Builds the body again (a theme or language switch), keeping the focus on the same control.
+    void renderAnew();
     void renderLoaded(const PointDetailsState &state);
     void rebuildBody(const PointDetailsState &state);
     void updateBar(const PointDetailsState &state);

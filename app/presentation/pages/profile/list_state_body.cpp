@@ -1,6 +1,7 @@
 #include "presentation/pages/profile/list_state_body.h"
 
 #include "core/theme/theme_changes.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/widgets/progress_indicator.h"
 
 #include <QEvent>
@@ -52,7 +53,7 @@ void ListStateBody::changeEvent(QEvent *event)
 void ListStateBody::rebuild()
 {
     const int position = m_scroll->verticalScrollBar()->value();
-    refresh();
+    keepFocusAcross(this, [this] { refresh(); }); // the focused row's control goes with its row
     // The new rows' height reaches the scroll bar once the layout has run.
     QTimer::singleShot(0, this, [this, position] { m_scroll->verticalScrollBar()->setValue(position); });
 }
@@ -101,11 +102,13 @@ void ListStateBody::refresh()
             m_onRetry);
         m_errorHost->addWidget(m_errorBox);
         setCurrentIndex(ErrorPage);
+        contentReady(this); // the focus may land in what came
         return;
     }
     const QList<QWidget *> rows = m_rows ? m_rows() : QList<QWidget *>();
     if (rows.isEmpty()) {
         setCurrentIndex(EmptyPage);
+        contentReady(this); // the focus may land in what came
         return;
     }
     while (QLayoutItem *item = m_listLayout->takeAt(0)) {
@@ -119,6 +122,7 @@ void ListStateBody::refresh()
     }
     m_listLayout->addStretch(1);
     setCurrentIndex(ListPage);
+    contentReady(this); // the focus may land in what came
 }
 
 } // namespace moxil
