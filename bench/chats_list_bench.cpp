@@ -12,6 +12,7 @@
 //
 // Compare the pairs: frame_median_ms of the scroll frames, the per-iteration time of the others.
 
+#include "widget_bench_main.h"
 #include "core/db/database_paths.h"
 #include "presentation/app/app_entry.h"
 #include "presentation/shell/injection_container.h"
@@ -319,14 +320,9 @@ BENCHMARK(BM_BareSqliteCacheQuery)->Unit(benchmark::kMillisecond)->Iterations(30
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_world.reset();
-    g_searchWorld.reset();
-    appShutdown();
-    return 0;
+    return moxil::bench::runWidgetBenchmarks(argc, argv, [] {
+        g_world.reset();
+        g_searchWorld.reset();
+        appShutdown();
+    });
 }

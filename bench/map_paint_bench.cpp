@@ -10,6 +10,7 @@
 //
 // Compare the median per-frame times of each pair.
 
+#include "widget_bench_main.h"
 #include "map/map_view.h"
 #include "map/tile_store.h"
 
@@ -330,12 +331,7 @@ BENCHMARK(BM_ShowFromDiskCache)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return moxil::bench::runWidgetBenchmarks(argc, argv, [] {
+        g_fixture.reset();
+    });
 }

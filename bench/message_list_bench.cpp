@@ -14,6 +14,7 @@
 //                               all_measured_ms until the background steps have measured every row again
 //                               (the event loop stays free meanwhile; each step takes at most a few ms).
 
+#include "widget_bench_main.h"
 #include "core/theme/app_theme.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chat/reply_format.h"
@@ -203,11 +204,5 @@ BENCHMARK(BM_MessageListWidthChange)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return moxil::bench::runWidgetBenchmarks(argc, argv, [] {});
 }

@@ -10,6 +10,7 @@
 //
 // Compare BM_NotificationListRepaint with BM_NotificationListWidthChange: what measuring costs per frame.
 
+#include "widget_bench_main.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/notifications/notification_list_model.h"
 #include "presentation/pages/notifications/notification_tile_delegate.h"
@@ -181,13 +182,8 @@ BENCHMARK(BM_ElidedLabelsRepaint)->Unit(benchmark::kMillisecond)->Iterations(300
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_labels.reset();
-    g_list.reset();
-    return 0;
+    return moxil::bench::runWidgetBenchmarks(argc, argv, [] {
+        g_labels.reset();
+        g_list.reset();
+    });
 }
