@@ -537,6 +537,11 @@ bool MapView::visibleTilesSettled() const
     return width() > 0 && height() > 0 && d->shownTileZoom >= 0 && pending == 0;
 }
 
+bool MapView::isAnimating() const
+{
+    return d->fadingIn() || d->fadeTimer.isActive() || d->restingRepaint.isActive();
+}
+
 int MapView::visibleTilesFailed() const
 {
     int pending = 0;

@@ -6,9 +6,9 @@
 //
 // Input on a desktop: drag (with fling on release), wheel zoom around the cursor, double-click zoom in,
 // keyboard (+, -, arrows) and touch pinch. A mouse click on an interactive map is reported as a tap once the
-// double-click time has passed without a second click, so the clicks of a double-click zoom are no taps. Every camera change is reported once with its cause, so screens
-// can treat a drag differently from a wheel zoom. With interaction off the camera moves only by code, but
-// clicks are still reported as taps.
+// double-click time has passed without a second click, so the clicks of a double-click zoom are no taps. Every camera
+// change is reported once with its cause, so screens can treat a drag differently from a wheel zoom. With interaction
+// off the camera moves only by code, but clicks are still reported as taps.
 //
 // Tiles: fetched through the shared TileStore of the tile source (network, disk cache, decoding off the UI
 // thread); the visible tiles and a one-tile margin are requested, requests of tiles that leave that range
@@ -94,6 +94,9 @@ public:
     // True once every tile of the visible area is drawn at the current zoom or has failed.
     bool visibleTilesSettled() const;
     int visibleTilesFailed() const;
+    // True while the frames still change by themselves: a tile fading in, or the exact frame due after a zoom
+    // gesture. A picture of the widget taken then differs from the one taken a moment later.
+    bool isAnimating() const;
 
     // The map as the user sees it (tiles and layers, no child widgets) at the given device pixel ratio.
     QImage renderImage(qreal devicePixelRatio = 2) const;

@@ -72,6 +72,7 @@ public:
     void queueSettleCheck();
     void checkSettled();
     void countVisible(int &pending, int &failed) const;
+    bool fadingIn() const; // a tile arrived less than the fade's length ago
 
     // Painting (painting.cpp).
     void paint(QPainter &painter, const QRectF &area, bool snapshot);

@@ -224,10 +224,15 @@ void MapViewPrivate::paintCachedLayers(QPainter &painter, const QRectF &area, bo
     drawCached(painter, area, picture.image, picture.origin, picture.zoom, origin, zoom, dpr);
 }
 
+bool MapViewPrivate::fadingIn() const
+{
+    return clock.elapsed() - lastArrivalMs < fadeMs;
+}
+
 bool MapViewPrivate::paintComposite(QPainter &painter, const QRectF &area, bool zooming)
 {
     // While a tile fades in, the frames are painted from the tiles.
-    if (clock.elapsed() - lastArrivalMs < fadeMs)
+    if (fadingIn())
         return false;
     const QPointF origin = originWorld0();
     const qreal dpr = painter.device()->devicePixelRatioF();

@@ -174,4 +174,30 @@ TEST_F(TileLoading, MissingTileShowsItsParentScaledUp)
     EXPECT_EQ(view->renderImage(1).pixelColor(60, 60), QColor(10, 120, 200));
 }
 
+TEST_F(TileLoading, ArrivingTilesFadeInAndTheViewSaysSoUntilItsFramesShowThem)
+{
+    const QColor parentColour(10, 120, 200);
+    const QColor childColour(220, 180, 20);
+    server.setColour(parentColour);
+    auto view = makeView({ 256, 256 }, { 0, 0 }, 0);
+    QSignalSpy settled(view.get(), &MapView::tilesSettled);
+    ASSERT_TRUE(settled.wait(5000));
+    ASSERT_TRUE(eventually([&] { return !view->isAnimating(); }));
+
+    // The four children arrive and fade in over their parent, scaled up.
+    server.setColour(childColour);
+    settled.clear();
+    view->moveTo({ 0, 0 }, 1);
+    ASSERT_TRUE(settled.wait(5000));
+    const QPoint inside(60, 60);
+    // Once the view says it is at rest, its frames are the map's picture, whatever the timing.
+    const bool animating = view->isAnimating();
+    const QColor seenNow = view->grab().toImage().pixelColor(inside);
+    if (!animating)
+        EXPECT_EQ(seenNow, childColour);
+    ASSERT_TRUE(eventually([&] { return !view->isAnimating(); }));
+    EXPECT_EQ(view->grab().toImage().pixelColor(inside), childColour);
+    EXPECT_EQ(view->renderImage(1).pixelColor(inside), childColour);
+}
+
 } // namespace

@@ -75,9 +75,9 @@ private:
 };
 
 // The work the application still does, one entry each: requests in flight, state holders' handlers running, the
-// real-time link connecting, and what pages in `window` wait for (a spinner shown, a map's tiles coming in, the
-// map tab's or the chat creation's area load, rows of a conversation being measured, a map preview waiting for
-// its picture, an avatar being fetched). Empty when there is none.
+// real-time link connecting, and what pages in `window` wait for (a spinner shown, a map's tiles coming in or
+// fading in, the map tab's or the chat creation's area load, rows of a conversation being measured, a map preview
+// waiting for its picture, an avatar being fetched). Empty when there is none.
 QStringList busyWork(const QWidget &window);
 
 } // namespace moxil::test

@@ -73,14 +73,19 @@ QStringList busyWork(const QWidget &window)
     QStringList handlers = runningDetachedTaskNames();
     handlers.removeAll(QStringLiteral("Page on the right-hand panel"));
     if (!handlers.isEmpty() && !userTurn)
-        work << QStringLiteral("%1 handler(s) running (%2)").arg(handlers.size()).arg(handlers.join(QStringLiteral(", ")));
+        work << QStringLiteral("%1 handler(s) running (%2)")
+                    .arg(handlers.size())
+                    .arg(handlers.join(QStringLiteral(", ")));
     if (sl.isRegistered<SocketDataSource>() && sl.get<SocketDataSource>()->isConnecting())
         work << QStringLiteral("the real-time link connecting");
 
     // A page's spinner beside an open dialog or sheet waits for the user's answer, like the handler above.
     addShown<ProgressIndicator>(work, window, "a spinner", [userTurn](const ProgressIndicator &) { return !userTurn; });
-    addShown<map::MapView>(work, window, "map tiles coming",
-        [](const map::MapView &view) { return !view.visibleTilesSettled(); });
+    addShown<map::MapView>(
+        work, window, "map tiles coming", [](const map::MapView &view) { return !view.visibleTilesSettled(); });
+    // A tile that has just come fades in over its parent for a moment: a picture taken then is not the map's.
+    addShown<map::MapView>(
+        work, window, "map tiles fading in", [](const map::MapView &view) { return view.isAnimating(); });
     addShown<MapPage>(work, window, "the area's load", [](const MapPage &page) { return page.isLoadPending(); });
     addShown<ChatCreateScreen>(
         work, window, "the area's load", [](const ChatCreateScreen &page) { return page.isReloadPending(); });
