@@ -102,6 +102,8 @@ protected:
         list->setCurrentUserId(5);
         list->setMessages(range(1, 60));
         ASSERT_TRUE(window.show());
+        // Rows measured in idle steps move the scroll bar: the pictures below are taken once that is done.
+        ASSERT_TRUE(test::eventually([this] { return !list->isMeasuringRows(); }));
         list->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(test::eventually([this] { return list->hasFocus(); }));
     }
