@@ -83,9 +83,10 @@ QStringList busyWork(const QWidget &window)
     addShown<ProgressIndicator>(work, window, "a spinner", [userTurn](const ProgressIndicator &) { return !userTurn; });
     addShown<map::MapView>(
         work, window, "map tiles coming", [](const map::MapView &view) { return !view.visibleTilesSettled(); });
-    // A tile that has just come fades in over its parent for a moment: a picture taken then is not the map's.
-    addShown<map::MapView>(
-        work, window, "map tiles fading in", [](const map::MapView &view) { return view.isAnimating(); });
+    // A tile that has just come fades in over its parent for a moment, and a zoom gesture's exact frame follows
+    // it a little later: a picture taken meanwhile is not the map's.
+    addShown<map::MapView>(work, window, "the map animating (a tile fading in, or the frame after a zoom)",
+        [](const map::MapView &view) { return view.isAnimating(); });
     addShown<MapPage>(work, window, "the area's load", [](const MapPage &page) { return page.isLoadPending(); });
     addShown<ChatCreateScreen>(
         work, window, "the area's load", [](const ChatCreateScreen &page) { return page.isReloadPending(); });
