@@ -74,7 +74,8 @@ private:
     std::unique_ptr<QWidget> m_window;
 };
 
-// The work the application still does, one entry each: requests in flight, state holders' handlers running, the
+// The work the application still does, one entry each: requests in flight, state holders' handlers running (not
+// the tasks that wait for the user, nor any while a dialog or sheet waits for the user's answer), the
 // real-time link connecting, and what pages in `window` wait for (a spinner shown, a map's tiles coming in or
 // fading in, the map tab's or the chat creation's area load, rows of a conversation being measured, a map preview
 // waiting for its picture, an avatar being fetched). Empty when there is none.

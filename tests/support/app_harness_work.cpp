@@ -69,9 +69,8 @@ QStringList busyWork(const QWidget &window)
         work << QStringLiteral("%1 request(s) in flight").arg(requests);
     // While a dialog or sheet is open, a handler may be waiting for its answer: that is the user's turn.
     const bool userTurn = modalLayerOpen(&window) || QApplication::activeModalWidget();
-    // A page pushed on the panel waits for its result until the user closes it: the user's turn too.
-    QStringList handlers = runningDetachedTaskNames();
-    handlers.removeAll(QStringLiteral("Page on the right-hand panel"));
+    // A task that waits for the user (a page it opened, until the user closes it) is the user's turn too.
+    const QStringList handlers = runningDetachedTaskNames(DetachedTaskKind::work);
     if (!handlers.isEmpty() && !userTurn)
         work << QStringLiteral("%1 handler(s) running (%2)")
                     .arg(handlers.size())

@@ -19,8 +19,9 @@
 // The token goes to the desktop keyring: run it inside a D-Bus session with an unlocked keyring and a
 // throw-away HOME, as scripts/screenshots does. The language is stored as the "app_locale" preference before
 // the start, the theme is chosen through MOXIL_THEME, the device position through MOXIL_FAKE_POSITION. Exit
-// code 0 when every shot was written at its size, 1 when a step failed, or a page kept the window larger than
-// asked or did not settle (its picture is written all the same), 2 on a usage error, 3 when the run hung.
+// code 0 when every shot was written at its size, 1 when a step failed, a page did not settle (no picture is
+// written) or kept the window larger than asked (its picture is written all the same), 2 on a usage error, 3 when
+// the run hung.
 
 #include "demo_world.h"
 #include "dev_server.h"

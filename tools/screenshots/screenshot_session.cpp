@@ -85,7 +85,7 @@ bool ScreenshotSession::take(const Shot &shot, QString &error)
 QCoro::Task<bool> ScreenshotSession::takeShot(Shot shot, QString &error)
 {
     QWidget &window = m_app->window();
-    // The first settling that did not end, with what was still busy: the picture is taken all the same.
+    // The first settling that did not end, with what was still busy: then no picture is written.
     QString busy;
     const auto settleFor = [&](int minimumMs, const QString &step) -> QCoro::Task<void> {
         QString work;
@@ -128,18 +128,19 @@ QCoro::Task<bool> ScreenshotSession::takeShot(Shot shot, QString &error)
         if (image.isNull())
             error = QStringLiteral("the window could not be grabbed");
     }
-    // A page that keeps the window larger than asked, or whose work does not end, is at fault: its picture is
-    // written, but the shot fails.
+    // A page whose work does not end would be pictured half done: the shot fails without a picture. One that
+    // keeps the window larger than asked is at fault too: its picture is written, but the shot fails.
     const QSize asked(shot.width, shot.height);
     const bool sized = image.isNull() || image.size() == asked;
-    if (!sized) {
+    if (!image.isNull() && !busy.isEmpty()) {
+        error = QStringLiteral("did not settle after ") + busy;
+        image = QImage();
+    } else if (!sized) {
         error = QStringLiteral("the window is %1x%2, not %3x%4: the page asks for more room")
                     .arg(image.width())
                     .arg(image.height())
                     .arg(asked.width())
                     .arg(asked.height());
-    } else if (!image.isNull() && !busy.isEmpty()) {
-        error = QStringLiteral("did not settle after ") + busy;
     }
     // Dialogs opened by the actions go, so their event loops end and the next shot starts clean.
     m_app->closeDialogs();
@@ -151,7 +152,7 @@ QCoro::Task<bool> ScreenshotSession::takeShot(Shot shot, QString &error)
         error = QStringLiteral("cannot write ") + target.absoluteFilePath();
         co_return false;
     }
-    co_return sized && busy.isEmpty();
+    co_return sized;
 }
 
 } // namespace moxil::screenshots

@@ -6,7 +6,7 @@
 // QWidget::grab(). A shot runs as a coroutine resumed by timers and its inputs are delivered from posted
 // timers, so a modal dialog's own event loop (QDialog::exec) does not stop it: the shot is grabbed with the
 // dialog centred on the window and the dialog is then rejected. A shot whose page does not settle (its work
-// does not end) fails, naming that work; its picture is written all the same.
+// does not end) fails, naming that work, and writes no picture.
 
 #include "screenshot_options.h"
 

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace moxil {
 
@@ -16,35 +18,48 @@ namespace {
 
 std::atomic<int> g_running = 0;
 
-// How many tasks of each name run, for a harness that says which of them it still waits for.
+// How many tasks of each kind and name run, for a harness that says which of them it still waits for.
 QMutex g_namesMutex;
-QMap<QString, int> g_names;
+QMap<std::pair<DetachedTaskKind, QString>, int> g_names;
 
 class NamedRun {
 public:
-    explicit NamedRun(QString what)
-        : m_what(std::move(what))
+    NamedRun(DetachedTaskKind kind, QString what)
+        : m_key(kind, std::move(what))
     {
         const QMutexLocker lock(&g_namesMutex);
-        ++g_names[m_what];
+        ++g_names[m_key];
     }
     ~NamedRun()
     {
         const QMutexLocker lock(&g_namesMutex);
-        if (--g_names[m_what] <= 0)
-            g_names.remove(m_what);
+        if (--g_names[m_key] <= 0)
+            g_names.remove(m_key);
     }
     NamedRun(const NamedRun &) = delete;
     NamedRun &operator=(const NamedRun &) = delete;
 
 private:
-    QString m_what;
+    std::pair<DetachedTaskKind, QString> m_key;
 };
 
-QCoro::Task<void> logFailure(QCoro::Task<void> task, QString what)
+QStringList namesOf(std::optional<DetachedTaskKind> kind)
+{
+    const QMutexLocker lock(&g_namesMutex);
+    QStringList names;
+    for (auto it = g_names.cbegin(); it != g_names.cend(); ++it) {
+        if (kind && it.key().first != *kind)
+            continue;
+        for (int i = 0; i < it.value(); ++i)
+            names << it.key().second;
+    }
+    return names;
+}
+
+QCoro::Task<void> logFailure(QCoro::Task<void> task, QString what, DetachedTaskKind kind)
 {
     const ScopedCount running(g_running);
-    const NamedRun named(what);
+    const NamedRun named(kind, what);
     try {
         co_await std::move(task);
     } catch (const std::exception &error) {
@@ -63,19 +78,18 @@ int runningDetachedTasks()
 
 QStringList runningDetachedTaskNames()
 {
-    const QMutexLocker lock(&g_namesMutex);
-    QStringList names;
-    for (auto it = g_names.cbegin(); it != g_names.cend(); ++it) {
-        for (int i = 0; i < it.value(); ++i)
-            names << it.key();
-    }
-    return names;
+    return namesOf(std::nullopt);
 }
 
-void startDetached(QCoro::Task<void> task, QString what)
+QStringList runningDetachedTaskNames(DetachedTaskKind kind)
+{
+    return namesOf(kind);
+}
+
+void startDetached(QCoro::Task<void> task, QString what, DetachedTaskKind kind)
 {
     // Dropping the returned task is what detaches it.
-    [[maybe_unused]] auto detached = logFailure(std::move(task), std::move(what));
+    [[maybe_unused]] auto detached = logFailure(std::move(task), std::move(what), kind);
 }
 
 } // namespace moxil

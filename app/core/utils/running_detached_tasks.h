@@ -4,6 +4,8 @@
 // fall to know that a handler has dealt with the reply it waited for, also when dealing with it changed
 // nothing.
 
+#include "core/utils/detached_task_kind.h"
+
 #include <QStringList>
 
 namespace moxil {
@@ -11,5 +13,7 @@ namespace moxil {
 int runningDetachedTasks();
 // The names the running tasks were started with, one entry per task.
 QStringList runningDetachedTaskNames();
+// The same, of the running tasks of one kind.
+QStringList runningDetachedTaskNames(DetachedTaskKind kind);
 
 } // namespace moxil

@@ -64,7 +64,8 @@ QCoro::Task<void> pushAndAwait(QWidget *page, std::function<void(const QVariant 
 
 void pushOnPanel(QWidget *page, std::function<void(const QVariant &)> onResult)
 {
-    startDetached(pushAndAwait(page, std::move(onResult)), QStringLiteral("Page on the right-hand panel"));
+    startDetached(pushAndAwait(page, std::move(onResult)), QStringLiteral("Page on the right-hand panel"),
+        DetachedTaskKind::waitsForUser);
 }
 
 // The panel shows only its placeholder or empty page.

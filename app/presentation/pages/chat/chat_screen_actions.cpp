@@ -159,7 +159,7 @@ void ChatScreen::showMessageOptions(const Message &message)
             break;
         case MessageOption::moderate:
             startDetached(self->_moderate(message.sender ? message.sender->username : std::nullopt),
-                QStringLiteral("Moderating a user"));
+                QStringLiteral("Moderating a user"), DetachedTaskKind::waitsForUser);
             break;
         case MessageOption::remove:
             self->deleteMessage(message);
@@ -406,7 +406,7 @@ void ChatScreen::openLeaderboard()
 
 void ChatScreen::openModeration()
 {
-    startDetached(_moderate(std::nullopt), QStringLiteral("Opening moderation"));
+    startDetached(_moderate(std::nullopt), QStringLiteral("Opening moderation"), DetachedTaskKind::waitsForUser);
 }
 
 void ChatScreen::openPeerProfile()

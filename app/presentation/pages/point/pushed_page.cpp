@@ -112,7 +112,7 @@ void pushPointPage(QWidget *opener, QWidget *page, std::function<void(const QVar
     // On the panel when the opener is a page there; anywhere else over the whole window.
     if (pagePlace(opener) == PagePlace::panel) {
         startDetached(awaitPanelResult(QPointer<QWidget>(opener), page, std::move(onResult)),
-            QStringLiteral("pushed point page"));
+            QStringLiteral("pushed point page"), DetachedTaskKind::waitsForUser);
         return;
     }
     new PageCover(opener, page, std::move(onResult));
