@@ -2,6 +2,9 @@
 
 #include "support/wait.h"
 
+#include "core/utils/background_task.h"
+
+#include <QCoroSignal>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,36 @@ TEST(TestWaitsTest, PassTimersReturnsAfterATimerOfTheSameDelayStartedBefore)
             EXPECT_TRUE(*fired);
         }
     }
+}
+
+QCoro::Task<void> untilTimeout(QTimer *timer)
+{
+    co_await qCoro(timer, &QTimer::timeout);
+}
+
+// A tear-down that waits for the detached tasks fails naming the ones that do not end, and passes once they did;
+// a task waiting for the user is told apart by the kind it was started with, not by its name.
+TEST(TestWaitsTest, DetachedTasksEndedNamesTheTasksStillRunning)
+{
+    ASSERT_TRUE(detachedTasksEnded());
+    QTimer work;
+    QTimer user;
+    for (QTimer *timer : { &work, &user })
+        timer->setSingleShot(true);
+    startDetached(untilTimeout(&work), QStringLiteral("Loading the wallet"));
+    startDetached(untilTimeout(&user), QStringLiteral("Opening a page"), DetachedTaskKind::waitsForUser);
+    EXPECT_EQ(runningDetachedTaskNames(DetachedTaskKind::work), QStringList { QStringLiteral("Loading the wallet") });
+    EXPECT_EQ(runningDetachedTaskNames(DetachedTaskKind::waitsForUser), QStringList { QStringLiteral("Opening a page") });
+
+    const ::testing::AssertionResult running = detachedTasksEnded(50);
+    EXPECT_FALSE(running);
+    EXPECT_NE(std::string(running.message()).find("Loading the wallet, Opening a page"), std::string::npos)
+        << running.message();
+
+    work.start(0);
+    user.start(0);
+    EXPECT_TRUE(detachedTasksEnded());
+    EXPECT_TRUE(runningDetachedTaskNames().isEmpty());
 }
 
 } // namespace

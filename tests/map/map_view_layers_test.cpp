@@ -1,4 +1,5 @@
 #include "map/map_test_fixture.h"
+#include "support/wait.h"
 
 #include <QPainter>
 #include <QGuiApplication>
@@ -126,14 +127,14 @@ TEST_F(MapLayers, OnlyAClickWithoutASecondOneIsATap)
     QTest::mouseDClick(view.get(), Qt::LeftButton, {}, onMarker);
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, onMarker);
     EXPECT_DOUBLE_EQ(view->zoom(), zoom + 1);
-    QTest::qWait(doubleClickTime * 2);
+    ASSERT_TRUE(moxil::test::passTimers(doubleClickTime));
     EXPECT_TRUE(taps.isEmpty()) << "the first click of a double-click is no tap";
 
     // A single click is reported, once, after the double-click time: the marker it was on at the click.
     const QPoint now = view->markerRect("pins", "m")->center().toPoint();
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, now);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !taps.isEmpty(); }, 5000));
-    QTest::qWait(doubleClickTime);
+    ASSERT_TRUE(moxil::test::passTimers(doubleClickTime));
     ASSERT_EQ(taps.size(), 1);
     EXPECT_EQ(taps.first().at(0).value<MapTap>().markerKey, "m");
 }

@@ -33,8 +33,6 @@ namespace {
 constexpr int startTimeoutMs = 30000;
 // A look at the work left, while some is, every so often.
 constexpr std::chrono::milliseconds lookInterval { 5 };
-// A pause before the last look, for what the end of the work sets off a little later.
-constexpr std::chrono::milliseconds focusLandingLook { 120 };
 // Events keep coming after this many passes: something reschedules itself at once.
 constexpr int maxPasses = 200;
 
@@ -183,19 +181,13 @@ QCoro::Task<bool> AppHarness::settleAsync(QString &busy, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
-    bool focusLanded = false;
     for (;;) {
+        // What the end of the work sets off is queued for after the current event (a page saying its content
+        // came, and the focus landing on it then: presentation/navigation/focus_landing.cpp); the look runs it
+        // before it looks at the work left.
         const QStringList work = lookAtWork(*m_window);
-        if (work.isEmpty() && focusLanded)
+        if (work.isEmpty())
             co_return true;
-        if (work.isEmpty()) {
-            // A page says its content came as its work ends, and a focus landing waiting on it moves then
-            // (presentation/navigation/focus_landing.cpp): one more look after a pause, once the work has ended.
-            co_await QCoro::sleepFor(focusLandingLook);
-            focusLanded = true;
-            continue;
-        }
-        focusLanded = false;
         if (clock.elapsed() >= timeoutMs) {
             busy = stillBusy(work, timeoutMs);
             co_return false;

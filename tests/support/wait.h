@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <exception>
 #include <memory>
 #include <optional>
@@ -113,10 +115,15 @@ inline bool passTimers(int delayMs, int rounds = 1, int timeoutMs = 10000)
 }
 
 // Waits until every task started with startDetached has ended: each state holder's handler has dealt with the
-// reply it waited for, also a reply it dropped. Check after it that a late reply changed nothing.
-inline bool detachedTasksEnded(int timeoutMs = 10000)
+// reply it waited for, also a reply it dropped. Check after it that a late reply changed nothing. A fixture's
+// tear-down waits for it before the services, cache or backend those tasks use go; the failure names the tasks
+// still running.
+inline ::testing::AssertionResult detachedTasksEnded(int timeoutMs = 10000)
 {
-    return eventually([] { return runningDetachedTasks() == 0; }, timeoutMs);
+    if (eventually([] { return runningDetachedTasks() == 0; }, timeoutMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "detached tasks still running after " << timeoutMs
+                                         << " ms: " << runningDetachedTaskNames().join(QStringLiteral(", ")).toStdString();
 }
 
 // Runs what is queued on the event loop now, and what that queues in turn, `rounds` deep.

@@ -52,7 +52,7 @@ protected:
         DmRepository::_beforeCacheWrite = nullptr;
         service.reset();
         socket.reset();
-        QTest::qWait(50);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         dm.reset();
         db.reset();
         Preferences::remove(rowIdKey);

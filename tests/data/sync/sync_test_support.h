@@ -77,8 +77,8 @@ protected:
     {
         service.reset();
         socket.reset();
-        // Lets detached handlers reach their end before the cache goes.
-        QTest::qWait(50);
+        // Detached handlers reach their end before the cache goes.
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         dm.reset();
         db.reset();
         setDatabasesDirectory(QString());

@@ -88,7 +88,7 @@ protected:
         UrlLauncher::setHandler({});
         wallet->close();
         notifications->close();
-        QTest::qWait(20);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         sl.clear();
         wallet.reset();
         notifications.reset();

@@ -38,8 +38,8 @@ protected:
     void TearDown() override
     {
         bloc->close();
-        // Lets a handler still waiting finish against the live backend before it goes.
-        QTest::qWait(50);
+        // A handler still waiting finishes against the live backend before it goes.
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         bloc.reset();
         socket.reset();
         BackendTest::TearDown();

@@ -62,7 +62,7 @@ protected:
     void TearDown() override
     {
         bloc->close();
-        QTest::qWait(20);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         bloc.reset();
         socket.reset();
         BackendTest::TearDown();

@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         bloc->close();
-        QTest::qWait(20);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         bloc.reset();
         database.reset();
         setDatabasesDirectory(QString());

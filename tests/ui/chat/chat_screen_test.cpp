@@ -34,7 +34,7 @@ protected:
             overlay->dismiss();
         screen = nullptr;
         window.reset();
-        QTest::qWait(30);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         ChatBackendTest::TearDown();
     }
 
@@ -438,7 +438,7 @@ TEST_F(ChatScreenTest, AFailedReloadOfTheRightsKeepsTheConversation)
         socket.disconnect();
         screen = nullptr;
         window.reset();
-        QTest::qWait(30);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
     }
 }
 
@@ -478,7 +478,7 @@ TEST_F(ChatScreenTest, TheLoadingPageSpeaksTheLanguageAndOffersOnlyWorkingButton
             overlay->dismiss();
         screen = nullptr;
         window.reset();
-        QTest::qWait(30);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
     }
     AppLocalizations::load(QStringLiteral("en"));
 }

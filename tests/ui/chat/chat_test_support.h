@@ -156,7 +156,7 @@ protected:
     void TearDown() override
     {
         sl.clear();
-        QTest::qWait(30);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         database.reset();
         setDatabasesDirectory(QString());
         BackendTest::TearDown();

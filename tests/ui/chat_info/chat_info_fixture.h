@@ -78,7 +78,7 @@ protected:
 
     void TearDown() override
     {
-        QTest::qWait(20);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         sl.clear();
         database.reset();
         setDatabasesDirectory(QString());

@@ -56,7 +56,7 @@ TEST_F(ChatUsernameDialogTest, ARunningChangeCannotBeDismissed)
         ASSERT_NE(dialog, nullptr);
         QPointer<ModalOverlay> overlay = ModalOverlay::openOverlays(&window).first();
         c.apply(overlay);
-        QTest::qWait(30);
+        ASSERT_TRUE(drainQueued());
         ASSERT_TRUE(overlay) << "the dialog stays while its change runs";
         EXPECT_FALSE(overlay->isDismissed());
         EXPECT_TRUE(dialog->isBusy());

@@ -62,7 +62,7 @@ protected:
     {
         RightPanelController::instance()->clearSelection();
         sl.clear();
-        QTest::qWait(20);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         database.reset();
         setDatabasesDirectory(QString());
         BackendTest::TearDown();

@@ -115,7 +115,7 @@ TEST_F(DestructiveConfirmations, LeavingAChatAndClearingItsHistory)
             EXPECT_LE(test::channelDistance(test::buttonFill(confirm), schemeOf(dark).error), 2);
             for (ModalOverlay *overlay : ModalOverlay::openOverlays(&host.window))
                 overlay->dismiss();
-            QTest::qWait(10);
+            ASSERT_TRUE(test::drainQueued());
         }
     }
 }

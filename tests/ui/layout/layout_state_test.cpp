@@ -102,7 +102,7 @@ protected:
         host.reset();
         authBloc->close();
         notificationBloc->close();
-        QTest::qWait(50);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         notificationBloc.reset();
         authBloc.reset();
         socket.reset();

@@ -57,6 +57,12 @@ protected:
         return dialog;
     }
 
+    // The answered dialog has gone with its overlay, so the next one opened is the one found.
+    bool dialogGone() const
+    {
+        return test::eventually([this] { return window->findChild<_CheckinDialog *>() == nullptr; });
+    }
+
     template<typename W> W *child(_CheckinDialog *dialog, const char *name)
     {
         return dialog->findChild<W *>(QString::fromLatin1(name));
@@ -99,7 +105,7 @@ TEST_F(CheckinDialogTest, UsageLineTable)
         ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
         EXPECT_FALSE(*result);
         result.reset();
-        QTest::qWait(10);
+        ASSERT_TRUE(dialogGone());
     }
     EXPECT_EQ(backend->requestsTo("POST", QStringLiteral("/checkins")).size(), 0);
 }
@@ -117,7 +123,7 @@ TEST_F(CheckinDialogTest, OneChatIsNamedSeveralAreOffered)
     ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
     result.reset();
-    QTest::qWait(10);
+    ASSERT_TRUE(dialogGone());
 
     backend->reply("GET", QStringLiteral("/checkins/today"), 200, test::json { { "daily_count", 0 } });
     backend->reply("POST", QStringLiteral("/checkins"), 200, test::json { { "daily_count", 1 } });
@@ -158,7 +164,7 @@ TEST_F(CheckinDialogTest, KeepsClearOfTheSidesOfTheSmallestWindow)
         ModalOverlay::openOverlays(window.get()).first()->dismiss();
         ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
         result.reset();
-        QTest::qWait(10);
+        ASSERT_TRUE(dialogGone());
     }
 }
 
@@ -189,7 +195,7 @@ TEST_F(CheckinDialogTest, ARunningCheckinCannotBeDismissedNorSentAgain)
         ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
         EXPECT_TRUE(*result) << "the success is the answer";
         EXPECT_EQ(backend->requestsTo("POST", QStringLiteral("/checkins")).size(), 1);
-        QTest::qWait(10);
+        ASSERT_TRUE(dialogGone());
     }
 
     // Outside a check-in the same gestures close the dialog.
@@ -237,7 +243,7 @@ TEST_F(CheckinDialogTest, TheBusySpinnerTakesTheButtonsContentColourOfTheThemeOn
 
         backend->releaseHeld();
         ASSERT_TRUE(test::eventually([&] { return result.has_value(); }));
-        QTest::qWait(10);
+        ASSERT_TRUE(dialogGone());
     }
 }
 

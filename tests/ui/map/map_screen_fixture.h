@@ -65,7 +65,7 @@ protected:
     {
         LocationService::setInstance(nullptr);
         sl.clear();
-        QTest::qWait(20);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         database.reset();
         setDatabasesDirectory(QString());
         qunsetenv("MOXIL_TILE_URL");

@@ -52,7 +52,7 @@ protected:
         router.reset(); // takes its navigator with it
         root.reset();
         bloc->close();
-        QTest::qWait(20);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         bloc.reset();
         socket.reset();
         BackendTest::TearDown();

@@ -436,8 +436,7 @@ TEST_F(RouterTest, GoReplacesAndPushStacks)
     // Removed pages go away.
     QPointer<QWidget> removed = router->topPage();
     router->go(QStringLiteral("/wallet"));
-    QTest::qWait(1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(drainQueued());
     EXPECT_FALSE(removed);
 }
 

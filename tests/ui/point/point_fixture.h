@@ -74,7 +74,7 @@ protected:
 
     void TearDown() override
     {
-        QTest::qWait(20);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         LocationService::setInstance(nullptr);
         map::TileStore::setCacheFolder(QString());
         qunsetenv("MOXIL_TILE_URL");

@@ -69,7 +69,7 @@ protected:
 
     void TearDown() override
     {
-        QTest::qWait(20);
+        EXPECT_TRUE(moxil::test::detachedTasksEnded());
         sl.clear();
         map::TileStore::setCacheFolder(QString());
         qunsetenv("MOXIL_TILE_URL");

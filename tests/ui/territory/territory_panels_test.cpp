@@ -182,7 +182,7 @@ protected:
     {
         for (ModalOverlay *overlay : ModalOverlay::openOverlays(&window))
             overlay->dismiss();
-        QTest::qWait(10);
+        EXPECT_TRUE(test::detachedTasksEnded());
     }
 
     QWidget *dialog(const QString &name) const { return window.findChild<QWidget *>(name); }
