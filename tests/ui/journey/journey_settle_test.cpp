@@ -39,16 +39,7 @@ void PrintTo(const SettleRow &row, std::ostream *out)
     *out << row.name;
 }
 
-class JourneySettle : public test::JourneyFixture, public ::testing::WithParamInterface<SettleRow> {
-protected:
-    void SetUp() override
-    {
-        JourneyFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        signIn();
-    }
-};
+class JourneySettle : public test::JourneyFixture, public ::testing::WithParamInterface<SettleRow> {};
 
 // The conversation of the demo user's own chat, then its shield button.
 QWidget *moderation(test::JourneyFixture &t)
@@ -75,6 +66,8 @@ QWidget *pointEditor(test::JourneyFixture &t)
 TEST_P(JourneySettle, SettlesWhileThePageWaitsForTheUser)
 {
     const SettleRow &row = GetParam();
+    signIn();
+    ASSERT_FALSE(HasFatalFailure());
     useLayout(row.layout);
     QPointer<QWidget> page = row.open(*this);
     ASSERT_TRUE(page) << "the page did not open";
