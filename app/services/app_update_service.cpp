@@ -7,7 +7,6 @@
 #include "core/utils/live_replies.h"
 #include "platform/package_info.h"
 #include "platform/preferences.h"
-#include "presentation/widgets/transient_bar.h"
 #include "services/install_dialog.h"
 #include "services/update_available_dialog.h"
 
@@ -273,7 +272,7 @@ QCoro::Task<void> AppUpdateService::_runDesktopUpdateFlow(
     if (target) {
         const QString text = russian ? QStringLiteral("Загружается обновление ") + version + QChar(0x2026)
                                      : QStringLiteral("Downloading update ") + version + QChar(0x2026);
-        showTransientBar(target, text);
+        emit downloadStarted(target, text);
     }
 
     QCoro::Task<std::optional<QString>> download = _downloadInstaller(url, version);

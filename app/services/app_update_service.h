@@ -67,6 +67,10 @@ public:
 
     static inline const QString skippedVersionKey = QStringLiteral("update_skipped_version");
 
+signals:
+    // An installer download starts; the application shows the text over the context (its transient bar).
+    void downloadStarted(QWidget *context, const QString &text);
+
 private:
     QCoro::Task<std::optional<nlohmann::json>> _fetchManifest();
     static QString _resolveNotes(const nlohmann::json &manifest, const QString &languageCode);

@@ -70,14 +70,13 @@ TEST(CountTexts, AgreeWithTheCount)
     const auto expiry = [](const AppLocalizations &l, qint64 n) { return l.pointExpiredWarning(n); };
     const auto cost = [](const AppLocalizations &l, qint64 n) { return l.attackCost(n); };
     const auto bank = [](const AppLocalizations &l, qint64 n) { return l.eventBankPreview(n); };
+    const auto invite
+        = [](const AppLocalizations &l, qint64 n) { return l.notifBodyTolvenInviteReward(n, QStringLiteral("Kiez")); };
     const std::vector<Case> cases = {
         { "en", days, 1, "1 day" },
         { "en", days, 30, "30 days" },
         { "de", days, 1, "1 Tag" },
         { "de", days, 7, "7 Tage" },
-        { "ru", days, 1, "1 день" },
-        { "ru", days, 3, "3 дня" },
-        { "ru", days, 30, "30 дней" },
         { "pl", days, 1, "1 dzień" },
         { "pl", days, 5, "5 dni" },
         { "he", days, 2, "יומיים" },
@@ -98,10 +97,43 @@ TEST(CountTexts, AgreeWithTheCount)
         { "en", bank, 1, "Event bank: 1 tolven will be deducted" },
         { "ru", bank, 1, "Банк события: 1 толвен будет списан" },
         { "ru", bank, 5, "Банк события: 5 толвенов будет списано" },
+        { "nl", bank, 1, "Evenementenbank: in totaal 1 tolven wordt afgetrokken" },
+        { "nl", bank, 3, "Evenementenbank: in totaal 3 tolvens worden afgetrokken" },
+        { "he", bank, 1, "בנק האירוע: 1 טולבן ינוכה" },
+        { "he", bank, 5, "בנק האירוע: 5 טולבנים ינוכו" },
+        { "hi", invite, 1, "«Kiez» चैट में आमंत्रण के लिए आपको 1 tolven मिला" },
+        { "hi", invite, 4, "«Kiez» चैट में आमंत्रण के लिए आपको 4 tolvens मिले" },
     };
     for (const Case &c : cases) {
         const AppLocalizations l10n = AppLocalizations::load(QString::fromLatin1(c.language));
         const QString text = c.text(l10n, c.count).remove(QRegularExpression(QStringLiteral("[\u2066-\u2069]")));
         EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.language << " " << c.count;
+    }
+}
+
+// Russian counts some of these with an abbreviation or a fixed word, one text for every count: "1 дн.",
+// "5 дн.", never a declined noun in their place.
+TEST(CountTexts, AbbreviatedCountsKeepTheGivenText)
+{
+    struct Case {
+        const char *name;
+        QString (*text)(const AppLocalizations &, qint64);
+        const char *given; // {0} stands for the count
+    };
+    const std::vector<Case> cases = {
+        { "memberCountShort", [](const AppLocalizations &l, qint64 n) { return l.memberCountShort(n); }, "{0} чел." },
+        { "messageLifetimeDays", [](const AppLocalizations &l, qint64 n) { return l.messageLifetimeDays(n); },
+            "{0} дн." },
+        { "pointExpiredWarning", [](const AppLocalizations &l, qint64 n) { return l.pointExpiredWarning(n); },
+            "Точка будет удалена через {0} дн. Продлите её, чтобы сохранить." },
+        { "eventScanSuccess", [](const AppLocalizations &l, qint64 n) { return l.eventScanSuccess(n); },
+            "Награда +{0} толвен выдана" },
+    };
+    const AppLocalizations ru = AppLocalizations::load(QStringLiteral("ru"));
+    for (const Case &c : cases) {
+        for (const qint64 count : { 1, 2, 5, 21, 100 }) {
+            const QString expected = QString::fromUtf8(c.given).replace(QStringLiteral("{0}"), QString::number(count));
+            EXPECT_EQ(c.text(ru, count), expected) << c.name << " " << count;
+        }
     }
 }

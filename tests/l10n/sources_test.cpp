@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 using namespace moxil;
 
 namespace {
@@ -48,7 +51,11 @@ TEST(Sources, EnglishAndRussianHoldEveryKeyWithItsArguments)
             bool plural = false;
             for (int i = 0; i < int(params.size()); ++i) {
                 expected.append(i);
-                plural = plural || params[i].value("plural", false);
+                // "plainIn" names the languages whose given text is right for every count.
+                const nlohmann::json plainIn = params[i].value("plainIn", nlohmann::json::array());
+                const bool plainHere
+                    = std::find(plainIn.begin(), plainIn.end(), std::string(language)) != plainIn.end();
+                plural = plural || (params[i].value("plural", false) && !plainHere);
             }
             EXPECT_EQ(message->argumentIndexes(), expected);
             EXPECT_EQ(message->isPlural(), plural);

@@ -47,6 +47,7 @@ struct Model {
     std::vector<std::uint8_t> pins; // change sets in flight that carry the message again
     std::vector<std::uint64_t> deletedAt; // the deletion counter when its deletion finished
     std::uint64_t deletions = 0; // deletions finished so far
+    int changeSetsApplied = 0; // every change set brings the chats
     int next = 0;
     std::vector<int> live; // numbers whose insertion finished, not being deleted
     QStringList problems;
@@ -143,6 +144,7 @@ QCoro::Task<void> applyChangeSet(std::shared_ptr<SyncService> service, std::shar
         model->fail(QStringLiteral("a change set failed: ") + QString::fromUtf8(error.what()));
     }
     --model->inFlight;
+    ++model->changeSetsApplied;
     for (int n : fresh) {
         model->state[n] = State::live;
         model->live.push_back(n);
@@ -221,9 +223,14 @@ QCoro::Task<void> readOther(LocalDatabase *db, std::shared_ptr<Model> model, int
     ++model->inFlight;
     try {
         if (kind == 0) {
+            // The chats are written in one job: all of them once a change set has been applied, and before
+            // that none, or all when the first change set lands while the read waits.
+            const bool chatsWritten = model->changeSetsApplied > 0;
             const QList<Chat> chats = co_await db->getChats();
-            if (chats.size() != chatCount)
-                model->fail(QStringLiteral("the chats list has %1 chats").arg(chats.size()));
+            if (chats.size() != chatCount && (chatsWritten || !chats.isEmpty()))
+                model->fail(QStringLiteral("the chats list has %1 chats, %2 change sets applied before it was asked")
+                                .arg(chats.size())
+                                .arg(chatsWritten ? QStringLiteral("some") : QStringLiteral("no")));
         } else if (kind == 1) {
             co_await db->searchMessages(QStringLiteral("square 42%"));
         } else {

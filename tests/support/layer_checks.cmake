@@ -1,39 +1,81 @@
-# Fails when a source includes a layer above its own: core is the ground (it may include core, l10n, platform and
-# generated files only); the navigation mechanics name no page and no shell; state holders include no widget,
-# page or shell; shared widgets include no page or shell; nothing below the shell includes it.
+# Fails when a source includes a layer above its own, in the order the README gives ("Where the code lives").
 # Also fails when a source outside the navigation folder asks whether the right-hand panel is on screen: only the
 # one opener (page_navigation.h) decides where a page opens.
 #   cmake -DAPP_DIR=<app folder> -P layer_checks.cmake
 if(NOT APP_DIR)
     message(FATAL_ERROR "APP_DIR is not set")
 endif()
+
+# The layers from the ground up, one entry each; folders joined by "|" stand on one layer and may include
+# each other. The ground is core with the platform layers and the translations. The shared widgets open pages
+# through the navigation and the navigation shows a few shared widgets (its progress page, the translated
+# placeholder), so the two stand together: above the state holders, below the pages.
+set(layers
+    "core|platform|l10n|generated"
+    "domain"
+    "data"
+    "services"
+    "map"
+    "presentation/bloc"
+    "presentation/widgets|presentation/navigation"
+    "presentation/pages"
+    "presentation/shell"
+    "presentation/app")
+
 set(found "")
-# check(<folder under app> <regex of forbidden include paths>)
-function(check folder forbidden)
-    file(GLOB_RECURSE sources LIST_DIRECTORIES false "${APP_DIR}/${folder}/*.cpp" "${APP_DIR}/${folder}/*.h")
-    foreach(source IN LISTS sources)
-        file(STRINGS "${source}" lines REGEX "^#include \"")
-        foreach(line IN LISTS lines)
-            if(line MATCHES "^#include \"${forbidden}")
+list(LENGTH layers layerCount)
+math(EXPR lastLayer "${layerCount} - 1")
+set(known "")
+foreach(index RANGE ${lastLayer})
+    list(GET layers ${index} layer)
+    string(REPLACE "|" ";" folders "${layer}")
+    list(APPEND known ${folders})
+    set(above "")
+    if(index LESS lastLayer)
+        math(EXPR next "${index} + 1")
+        foreach(upper RANGE ${next} ${lastLayer})
+            list(GET layers ${upper} upperLayer)
+            string(APPEND above "|${upperLayer}")
+        endforeach()
+        string(SUBSTRING "${above}" 1 -1 above)
+    endif()
+    foreach(folder IN LISTS folders)
+        file(GLOB_RECURSE sources LIST_DIRECTORIES false "${APP_DIR}/${folder}/*.cpp" "${APP_DIR}/${folder}/*.h")
+        if(NOT above)
+            continue()
+        endif()
+        foreach(source IN LISTS sources)
+            file(STRINGS "${source}" lines REGEX "^#include \"(${above})/")
+            foreach(line IN LISTS lines)
                 file(RELATIVE_PATH shown "${APP_DIR}" "${source}")
-                string(APPEND found "  ${shown}: ${line}\n")
-            endif()
+                string(APPEND found "  ${shown} (${folder}): ${line}\n")
+            endforeach()
         endforeach()
     endforeach()
-    set(found "${found}" PARENT_SCOPE)
-endfunction()
-check(core "(domain|data|services|map|presentation)/")
-check(presentation/navigation "presentation/(pages|shell|app)/")
-# State holders know no widget, page or shell; shared widgets name no page and no shell.
-check(presentation/bloc "presentation/(widgets|pages|shell|app)/")
-check(presentation/widgets "presentation/(pages|shell|app)/")
-foreach(below IN ITEMS domain data services map presentation/bloc presentation/widgets presentation/pages)
-    check(${below} "presentation/(shell|app)/")
 endforeach()
 if(found)
     message(FATAL_ERROR "includes from a layer above:\n${found}")
 endif()
+
+# Every source stands on a layer, so a new folder cannot slip past the order.
 file(GLOB_RECURSE sources LIST_DIRECTORIES false "${APP_DIR}/*.cpp" "${APP_DIR}/*.h")
+foreach(source IN LISTS sources)
+    file(RELATIVE_PATH shown "${APP_DIR}" "${source}")
+    set(placed FALSE)
+    foreach(folder IN LISTS known)
+        if(shown MATCHES "^${folder}/")
+            set(placed TRUE)
+            break()
+        endif()
+    endforeach()
+    if(NOT placed)
+        string(APPEND found "  ${shown}\n")
+    endif()
+endforeach()
+if(found)
+    message(FATAL_ERROR "sources in a folder that is on no layer (add it to the layers above and the README):\n${found}")
+endif()
+
 foreach(source IN LISTS sources)
     file(RELATIVE_PATH shown "${APP_DIR}" "${source}")
     if(shown MATCHES "^presentation/navigation/")

@@ -40,6 +40,13 @@ QString bodyText(const RecordedRequest &request, const char *key)
     return QString::fromStdString(request.body[key].get<std::string>());
 }
 
+nlohmann::ordered_json bodyValue(const RecordedRequest &request, const char *key)
+{
+    if (!request.body.is_object() || !request.body.contains(key))
+        return nullptr;
+    return request.body[key];
+}
+
 QString decoded(const QString &segment)
 {
     return QUrl::fromPercentEncoding(segment.toUtf8());

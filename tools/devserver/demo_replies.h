@@ -39,6 +39,8 @@ QString queryValue(const RecordedRequest &request, const char *key);
 std::optional<double> queryNumber(const RecordedRequest &request, const char *key);
 // A text member of the JSON body; empty when absent or not a text.
 QString bodyText(const RecordedRequest &request, const char *key);
+// A member of the JSON body, null when absent.
+nlohmann::ordered_json bodyValue(const RecordedRequest &request, const char *key);
 // A path segment as sent, percent-decoded.
 QString decoded(const QString &segment);
 

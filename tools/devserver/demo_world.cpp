@@ -71,6 +71,22 @@ const DemoMember *DemoChat::member(qint64 userId) const
 
 // ---- Look-ups ----
 
+QList<const DemoChat *> DemoWorld::chatsOf(qint64 userId)
+{
+    QList<const DemoChat *> result;
+    for (const DemoChat &chat : m_chats) {
+        if (chat.member(userId))
+            result.append(&chat);
+    }
+    const auto lastActivity = [this](const DemoChat *chat) {
+        const QList<DemoMessage> &chatMessages = messages(chat->id);
+        return chatMessages.isEmpty() ? chat->createdAt : chatMessages.constLast().sentAt;
+    };
+    std::stable_sort(result.begin(), result.end(),
+        [&](const DemoChat *a, const DemoChat *b) { return lastActivity(a) > lastActivity(b); });
+    return result;
+}
+
 DemoChat *DemoWorld::chatById(qint64 id)
 {
     for (DemoChat &chat : m_chats) {

@@ -139,6 +139,8 @@ public:
     json memberJson(const DemoChat &chat, const DemoMember &member) const;
 
     QList<DemoChat> &chats() { return m_chats; }
+    // The chats the user belongs to, the most recently active first.
+    QList<const DemoChat *> chatsOf(qint64 userId);
     DemoChat *chatById(qint64 id);
     // A chat by its key: digits name the id, anything else the username.
     DemoChat *chatByKey(const QString &key);

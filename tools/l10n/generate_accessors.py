@@ -235,7 +235,9 @@ def validate(l10n_dir, keys):
             if used != expected:
                 errors.append("%s: %s: uses arguments %s, the key takes %s" % (
                     path.name, key, sorted(used) or "none", sorted(expected) or "none"))
-            plural_key = any(p.get("plural") for p in params)
+            # A plural key stays plain in the languages its count parameter lists in "plainIn": their given
+            # text is right for every count (an abbreviation such as "{0} дн.").
+            plural_key = any(p.get("plural") and code not in p.get("plainIn", []) for p in params)
             # A translation may give an integer message plural forms its language needs; the reference
             # languages keep the key's kind, since the built-in default is the Russian text.
             may_add = code not in REFERENCE_LANGUAGES and all(p["type"] == "integer" for p in params) and params

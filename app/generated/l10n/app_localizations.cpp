@@ -11,7 +11,7 @@ namespace moxil {
 
 const char *l10n::generatedSourceDigest()
 {
-    return "f475fc3b51a38398df62d8699efbf44d1efd8b06fe0891076a7210cc6f5e6c09";
+    return "b55f1d8a58a3b02f9d7d797f9bd61ad24418e47f9b10cd238870bf5f8fce655d";
 }
 
 int l10n::generatedKeyCount()
@@ -1419,12 +1419,8 @@ QString AppLocalizations::eventScanFree() const
 
 QString AppLocalizations::eventScanSuccess(qint64 reward) const
 {
-    const QVariantList args{QVariant(reward)};
-    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("eventScanSuccess"), args))
-        return *text;
-    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
-        QStringLiteral("Награда +{0, plural, one {# толвен} few {# толвена} many {# толвенов} other {# толвенов}} выдана"));
-    return l10n::formatBuiltIn(builtIn, args);
+    return l10n::lookupMessage(QStringLiteral("eventScanSuccess"), {QVariant(reward)},
+        QStringLiteral("Награда +") + l10n::argumentText(reward) + QStringLiteral(" толвен выдана"));
 }
 
 QString AppLocalizations::eventScanTitle() const
@@ -1861,12 +1857,8 @@ QString AppLocalizations::markAsRead() const
 
 QString AppLocalizations::memberCountShort(qint64 count) const
 {
-    const QVariantList args{QVariant(count)};
-    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("memberCountShort"), args))
-        return *text;
-    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
-        QStringLiteral("{0, plural, one {# человек} few {# человека} many {# человек} other {# человек}}"));
-    return l10n::formatBuiltIn(builtIn, args);
+    return l10n::lookupMessage(QStringLiteral("memberCountShort"), {QVariant(count)},
+        l10n::argumentText(count) + QStringLiteral(" чел."));
 }
 
 QString AppLocalizations::membersCount(qint64 count) const
@@ -1887,12 +1879,8 @@ QString AppLocalizations::messageLifetime() const
 
 QString AppLocalizations::messageLifetimeDays(qint64 days) const
 {
-    const QVariantList args{QVariant(days)};
-    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("messageLifetimeDays"), args))
-        return *text;
-    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
-        QStringLiteral("{0, plural, one {# день} few {# дня} many {# дней} other {# дней}}"));
-    return l10n::formatBuiltIn(builtIn, args);
+    return l10n::lookupMessage(QStringLiteral("messageLifetimeDays"), {QVariant(days)},
+        l10n::argumentText(days) + QStringLiteral(" дн."));
 }
 
 QString AppLocalizations::messageLifetimeInfinite() const
@@ -2751,12 +2739,8 @@ QString AppLocalizations::pointEmoji() const
 
 QString AppLocalizations::pointExpiredWarning(qint64 days) const
 {
-    const QVariantList args{QVariant(days)};
-    if (std::optional<QString> text = l10n::lookupPlural(QStringLiteral("pointExpiredWarning"), args))
-        return *text;
-    static const l10n::CompiledMessage builtIn = *l10n::CompiledMessage::compile(
-        QStringLiteral("Точка будет удалена через {0, plural, one {# день} few {# дня} many {# дней} other {# дней}}. Продлите её, чтобы сохранить."));
-    return l10n::formatBuiltIn(builtIn, args);
+    return l10n::lookupMessage(QStringLiteral("pointExpiredWarning"), {QVariant(days)},
+        QStringLiteral("Точка будет удалена через ") + l10n::argumentText(days) + QStringLiteral(" дн. Продлите её, чтобы сохранить."));
 }
 
 QString AppLocalizations::pointFullscreenMap() const

@@ -21,6 +21,7 @@
 #include "presentation/bloc/wallet/wallet_bloc.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/deep_link_handler.h"
+#include "presentation/widgets/transient_bar.h"
 #include "presentation/widgets/wheel_focus_guard.h"
 #include "services/app_update_service.h"
 
@@ -110,8 +111,12 @@ void MyApp::afterFirstFrame()
 {
     if (m_initialLink)
         startDetached(m_deepLinks->handle(*m_initialLink), QStringLiteral("Deep link"));
-    if (QWidget *navigator = appRouter().existingRootNavigator())
-        startDetached(AppUpdateService::instance()->checkForUpdate(navigator), QStringLiteral("Update check"));
+    if (QWidget *navigator = appRouter().existingRootNavigator()) {
+        AppUpdateService *update = AppUpdateService::instance();
+        connect(update, &AppUpdateService::downloadStarted, this,
+            [](QWidget *context, const QString &text) { showTransientBar(context, text); });
+        startDetached(update->checkForUpdate(navigator), QStringLiteral("Update check"));
+    }
     EmojiFontLoader::scheduleLoad();
 }
 

@@ -107,6 +107,14 @@ protected:
     {
         update.setInstallerVerifier(
             [](const QString &, const QString &) { return AppUpdateService::Verification::Verified; });
+        withBar(update);
+    }
+
+    // The download's notice in the transient bar, as the application shows it.
+    static void withBar(AppUpdateService &update)
+    {
+        QObject::connect(&update, &AppUpdateService::downloadStarted, &update,
+            [](QWidget *context, const QString &text) { moxil::showTransientBar(context, text); });
     }
 
     void TearDown() override
@@ -220,7 +228,7 @@ TEST_F(AppUpdateServiceTest, RussianTexts)
         QStringLiteral("Установить сейчас"));
 }
 
-// Manifests after which the check ends without a word and without a download.
+// Manifests, answers and contexts after which the check ends without an offer and with no file kept.
 TEST_F(AppUpdateServiceTest, EndsSilently)
 {
     const QString other = AppUpdateService::platformKey() == QLatin1String("windows") ? QStringLiteral("linux")
@@ -240,11 +248,18 @@ TEST_F(AppUpdateServiceTest, EndsSilently)
     auto withUrl = [&](const QString &url) { return body(manifestWith(with("url", url.toStdString()))); };
     json badNotes = manifestWith(newer);
     badNotes["release_notes"] = { { "en", 5 } };
+    using Status = QHttpServerResponse::StatusCode;
     struct Case {
         const char *name;
         QByteArray manifest;
         bool downloadAnnounced; // the bar goes up before the installer address is looked at
+        int installerRequests = 0;
+        Status manifestStatus = Status::Ok;
+        Status installerStatus = Status::Ok;
+        bool contextShown = true;
+        QString skippedVersion;
     };
+    const QByteArray offered = body(manifestWith(newer));
     const std::vector<Case> cases = {
         { "same build", body(manifestWith(entry(runningBuild()))), false },
         { "older build", body(manifestWith(entry(runningBuild() - 1))), false },
@@ -263,54 +278,51 @@ TEST_F(AppUpdateServiceTest, EndsSilently)
         { "url naming the parent folder", withUrl(server.origin() + QStringLiteral("/files/..")), true },
         { "url with an encoded separator", withUrl(server.origin() + QStringLiteral("/files/a%2F..%2Fb.exe")), true },
         { "url of a local file", withUrl(QStringLiteral("file:///etc/hostname")), true },
+        { .name = "manifest answered with an error",
+            .manifest = offered,
+            .downloadAnnounced = false,
+            .manifestStatus = Status::InternalServerError },
+        { .name = "installer not found",
+            .manifest = offered,
+            .downloadAnnounced = true,
+            .installerRequests = 1,
+            .installerStatus = Status::NotFound },
+        { .name = "hidden context", .manifest = offered, .downloadAnnounced = false, .contextShown = false },
+        { .name = "version skipped before",
+            .manifest = offered,
+            .downloadAnnounced = false,
+            .skippedVersion = QStringLiteral("1.0.9") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         AppUpdateService fresh;
         withSystemCheck(fresh);
         QWidget context;
-        context.show();
+        context.setVisible(c.contextShown);
         server.manifestBody = c.manifest;
+        server.manifestStatus = c.manifestStatus;
+        server.installerStatus = c.installerStatus;
+        server.manifestRequests = 0;
         server.installerRequests = 0;
+        if (c.skippedVersion.isEmpty())
+            moxil::Preferences::remove(AppUpdateService::skippedVersionKey);
+        else
+            moxil::Preferences::setString(AppUpdateService::skippedVersionKey, c.skippedVersion);
         moxil::test::awaitTask(fresh.checkForUpdate(&context));
-        EXPECT_EQ(server.installerRequests, 0);
+        EXPECT_EQ(server.manifestRequests, 1);
+        EXPECT_EQ(server.installerRequests, c.installerRequests);
         EXPECT_EQ(context.findChild<InstallDialog *>(), nullptr);
         EXPECT_EQ(moxil::currentTransientBar(&context) != nullptr, c.downloadAnnounced);
         EXPECT_TRUE(QDir(AppUpdateService::installerFolder()).isEmpty());
     }
 }
 
-TEST_F(AppUpdateServiceTest, FailedManifestOrDownloadEndsSilently)
-{
-    server.setManifest(manifestWith(entry(runningBuild() + 1)));
-    server.manifestStatus = QHttpServerResponse::StatusCode::InternalServerError;
-    check();
-    EXPECT_EQ(server.installerRequests, 0);
-    EXPECT_EQ(dialog(), nullptr);
-
-    AppUpdateService second;
-    withSystemCheck(second);
-    server.manifestStatus = QHttpServerResponse::StatusCode::Ok;
-    server.installerStatus = QHttpServerResponse::StatusCode::NotFound;
-    moxil::test::awaitTask(second.checkForUpdate(&window));
-    EXPECT_EQ(server.installerRequests, 1);
-    EXPECT_EQ(dialog(), nullptr);
-    EXPECT_FALSE(QFile::exists(expectedInstaller()));
-    EXPECT_FALSE(QFile::exists(expectedInstaller() + QStringLiteral(".part")));
-}
-
-TEST_F(AppUpdateServiceTest, SkippedVersionHoldsOnlyForOptionalUpdates)
+// A skipped optional version is passed over (a case of EndsSilently); a required one is not.
+TEST_F(AppUpdateServiceTest, ARequiredUpdateIsOfferedAlthoughSkipped)
 {
     moxil::Preferences::setString(AppUpdateService::skippedVersionKey, QStringLiteral("1.0.9"));
-    server.setManifest(manifestWith(entry(runningBuild() + 1, QStringLiteral("1.0.9"), false)));
-    check();
-    EXPECT_EQ(dialog(), nullptr);
-    EXPECT_EQ(server.installerRequests, 0);
-
-    AppUpdateService second;
-    withSystemCheck(second);
     server.setManifest(manifestWith(entry(runningBuild() + 1, QStringLiteral("1.0.9"), true)));
-    moxil::test::awaitTask(second.checkForUpdate(&window));
+    check();
     ASSERT_NE(dialog(), nullptr);
     EXPECT_TRUE(dialog()->required());
 }
@@ -404,16 +416,6 @@ TEST_F(AppUpdateServiceTest, RunsOncePerProcess)
     check();
     EXPECT_EQ(server.manifestRequests, 1);
     EXPECT_EQ(server.installerRequests, 1);
-    EXPECT_EQ(dialog(), nullptr);
-}
-
-TEST_F(AppUpdateServiceTest, HiddenContextGetsNoOffer)
-{
-    window.hide();
-    server.setManifest(manifestWith(entry(runningBuild() + 1)));
-    check();
-    EXPECT_EQ(server.manifestRequests, 1);
-    EXPECT_EQ(server.installerRequests, 0);
     EXPECT_EQ(dialog(), nullptr);
 }
 
@@ -529,6 +531,7 @@ TEST_F(AppUpdateServiceTest, WithoutACheckOnTheSystemTheUpdateIsOfferedForDownlo
         server.installerRequests = 0;
         opened.clear();
         AppUpdateService linuxLike; // no code-signing check installed, as on Linux
+        withBar(linuxLike);
         ASSERT_FALSE(linuxLike.canStartInstallers());
         moxil::test::awaitTask(linuxLike.checkForUpdate(&window));
 

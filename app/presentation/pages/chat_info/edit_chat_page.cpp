@@ -14,6 +14,7 @@
 #include "presentation/pages/chat_info/chat_appearance.h"
 #include "presentation/pages/chat_info/chat_info_navigation.h"
 #include "presentation/pages/chat_info/chat_info_rules.h"
+#include "presentation/pages/chat_info/edit_chat_form_column.h"
 #include "presentation/pages/chat_info/toggle_switch.h"
 #include "presentation/pages/chat_info/username_dialog.h"
 #include "presentation/widgets/color_picker_widget.h"
@@ -32,7 +33,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -41,31 +41,9 @@ namespace moxil {
 
 namespace {
 
-constexpr int kNameLimit = 30;
-constexpr int kDescriptionLimit = 500;
-
 AppLocalizations texts()
 {
     return AppLocalizations::maybeOf().value_or(AppLocalizations());
-}
-
-QString mutedStyle(int pixels = 12)
-{
-    return QStringLiteral("color: %1; font-size: %2px;").arg(AppTheme::current().onSurfaceVariant.name()).arg(pixels);
-}
-
-// A muted text in the theme's secondary colour, following a theme switch.
-void keepMuted(QWidget *widget, int pixels = 12)
-{
-    keepThemedSheet(widget, [pixels](const ColorScheme &) { return mutedStyle(pixels); });
-}
-
-QStringList paletteTexts()
-{
-    QStringList colors;
-    for (const QColor &color : chatColorPalette())
-        colors.append(colorToHex(color));
-    return colors;
 }
 
 // "dd.MM.yyyy" in local time, or empty for a missing or unreadable moment.
@@ -204,252 +182,12 @@ void EditChatPage::buildForm()
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
-
-    auto section = [this, form, column](CatalogueText text, int below) {
-        auto *label = new QLabel(form);
-        keepThemedSheet(label, [](const ColorScheme &scheme) {
-            return QStringLiteral("font-size: 14px; font-weight: 600; color: %1;").arg(scheme.onSurfaceVariant.name());
-        });
-        m_texts.push_back([label, text] { label->setText(translated(text)); });
-        column->addWidget(label);
-        column->addSpacing(below);
-        return label;
-    };
-    auto note = [this, form, column](CatalogueText text, int below) {
-        auto *label = new QLabel(form);
-        label->setWordWrap(true);
-        keepMuted(label);
-        m_texts.push_back([label, text] { label->setText(translated(text)); });
-        column->addWidget(label);
-        column->addSpacing(below);
-        return label;
-    };
-
-    // 1. Avatar.
-    m_avatar = new EditChatAvatar(form);
-    column->addWidget(m_avatar, 0, Qt::AlignHCenter);
-    column->addSpacing(24);
-
-    // 2. Error box.
-    m_errorBox = new QLabel(form);
-    m_errorBox->setObjectName(QStringLiteral("editChatErrorBox"));
-    m_errorBox->setTextFormat(Qt::PlainText);
-    m_errorBox->setWordWrap(true);
-    m_errorBox->setStyleSheet(
-        QStringLiteral("QLabel { background: #FFEBEE; color: #C62828; border-radius: 8px; padding: 12px; }"));
-    m_errorBox->hide();
-    column->addWidget(m_errorBox);
-    auto *errorGap = new QWidget(form);
-    errorGap->setFixedHeight(16);
-    errorGap->hide();
-    m_errorBox->setProperty("gap", QVariant::fromValue<QObject *>(errorGap));
-    column->addWidget(errorGap);
-
-    // 3. Emoji.
-    section(&AppLocalizations::selectAvatar, 8);
-    m_emoji = new EmojiGridWidget(form);
-    m_emoji->setSelectedEmoji(m_selectedEmoji);
-    connect(m_emoji, &EmojiGridWidget::emojiSelected, this, &EditChatPage::selectEmoji);
-    column->addWidget(m_emoji);
-    column->addSpacing(24);
-
-    // 4. Colour.
-    section(&AppLocalizations::chatColorLabel, 8);
-    m_colors = new ColorPickerWidget(
-        paletteTexts(), colorToHex(m_selectedColor),
-        [this](const QString &color) { selectColor(hexToColorOr(color, m_selectedColor)); }, form);
-    m_colors->setObjectName(QStringLiteral("colorPicker"));
-    column->addWidget(m_colors);
-    column->addSpacing(24);
-
-    // 5. Background and preview.
-    section(&AppLocalizations::chatBackground, 4);
-    note(&AppLocalizations::backgroundVisibleToAll, 12);
-    m_backgrounds = new BackgroundPicker;
-    auto *backgroundScroll = new QScrollArea(form);
-    backgroundScroll->setObjectName(QStringLiteral("backgroundPickerScroll"));
-    backgroundScroll->setFrameShape(QFrame::NoFrame);
-    backgroundScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    backgroundScroll->setWidget(m_backgrounds);
-    backgroundScroll->setFixedHeight(m_backgrounds->sizeHint().height() + 14);
-    connect(m_backgrounds, &BackgroundPicker::backgroundChosen, this, &EditChatPage::selectBackground);
-    column->addWidget(backgroundScroll);
-    column->addSpacing(16);
-    m_preview = new ChatPreview(form);
-    column->addWidget(m_preview);
-    column->addSpacing(24);
-
-    // 6. Name.
-    section(&AppLocalizations::chatName, 8);
-    m_name = new QLineEdit(form);
-    m_name->setObjectName(QStringLiteral("editChatName"));
-    m_name->setMaxLength(kNameLimit);
-    m_name->setText(m_chat.name.left(kNameLimit));
-    m_texts.push_back([this] { m_name->setPlaceholderText(texts().chatName()); });
-    column->addWidget(m_name);
-    auto *nameBelow = new QHBoxLayout;
-    m_nameError = new QLabel(form);
-    m_nameError->setObjectName(QStringLiteral("editChatNameError"));
-    m_nameError->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
-    m_nameError->hide();
-    nameBelow->addWidget(m_nameError, 1);
-    m_nameCounter = new QLabel(form);
-    m_nameCounter->setObjectName(QStringLiteral("editChatNameCounter"));
-    keepMuted(m_nameCounter);
-    nameBelow->addStretch(0);
-    nameBelow->addWidget(m_nameCounter);
-    column->addLayout(nameBelow);
-    auto updateNameCounter
-        = [this] { m_nameCounter->setText(QStringLiteral("%1/%2").arg(m_name->text().size()).arg(kNameLimit)); };
-    connect(m_name, &QLineEdit::textChanged, this, updateNameCounter);
-    updateNameCounter();
-    column->addSpacing(16);
-
-    // 7. Description.
-    section(&AppLocalizations::descriptionLabel, 8);
-    m_description = new QPlainTextEdit(form);
-    m_description->setObjectName(QStringLiteral("editChatDescription"));
-    m_description->setPlainText(m_chat.description.value_or(QString()).left(kDescriptionLimit));
-    m_description->setTabChangesFocus(true);
-    m_description->setFixedHeight(QFontMetrics(m_description->font()).lineSpacing() * 3 + 20);
-    m_texts.push_back([this] { m_description->setPlaceholderText(texts().descriptionLabel()); });
-    column->addWidget(m_description);
-    m_descriptionCounter = new QLabel(form);
-    m_descriptionCounter->setObjectName(QStringLiteral("editChatDescriptionCounter"));
-    keepMuted(m_descriptionCounter);
-    column->addWidget(m_descriptionCounter, 0, Qt::AlignRight);
-    auto limitDescription = [this] {
-        const QString text = m_description->toPlainText();
-        if (text.size() > kDescriptionLimit) {
-            // Input stops at the limit: drop what went beyond it, keeping the cursor where it was.
-            QTextCursor cursor = m_description->textCursor();
-            const int position = qMin(cursor.position(), kDescriptionLimit);
-            const QSignalBlocker block(m_description);
-            m_description->setPlainText(text.left(kDescriptionLimit));
-            cursor = m_description->textCursor();
-            cursor.setPosition(position);
-            m_description->setTextCursor(cursor);
-        }
-        m_descriptionCounter->setText(
-            QStringLiteral("%1/%2").arg(m_description->toPlainText().size()).arg(kDescriptionLimit));
-    };
-    connect(m_description, &QPlainTextEdit::textChanged, this, limitDescription);
-    limitDescription();
-    column->addSpacing(16);
-
-    // 8. Username.
-    section(&AppLocalizations::usernameLabel, 8);
-    auto *usernameRow = new QHBoxLayout;
-    usernameRow->setSpacing(8);
-    auto *at = new QLabel(QStringLiteral("@"), form);
-    usernameRow->addWidget(at);
-    m_username = new QLineEdit(form);
-    m_username->setObjectName(QStringLiteral("editChatUsername"));
-    m_username->setReadOnly(true);
-    m_username->setText(m_chat.username.value_or(QString()));
-    m_texts.push_back([this] { m_username->setPlaceholderText(texts().pointUsernameHint()); });
-    usernameRow->addWidget(m_username, 1);
-    m_changeUsername = new QPushButton(form);
-    m_changeUsername->setObjectName(QStringLiteral("editChatChangeUsername"));
-    m_changeUsername->setProperty("variant", QStringLiteral("outlined"));
-    m_changeUsername->setCursor(Qt::PointingHandCursor);
-    m_texts.push_back([this] { m_changeUsername->setText(texts().pointUsernameChange()); });
-    connect(m_changeUsername, &QPushButton::clicked, this, &EditChatPage::openUsernameDialog);
-    usernameRow->addWidget(m_changeUsername);
-    column->addLayout(usernameRow);
-
-    // 9. Reserved usernames.
-    m_historyBox = new QWidget(form);
-    m_historyBox->setObjectName(QStringLiteral("editChatHistory"));
-    auto *historyLayout = new QVBoxLayout(m_historyBox);
-    historyLayout->setContentsMargins(0, 8, 0, 0);
-    historyLayout->setSpacing(4);
-    m_historyTitle = new QLabel(m_historyBox);
-    keepMuted(m_historyTitle);
-    m_texts.push_back([this] { m_historyTitle->setText(texts().pointUsernameHistory()); });
-    historyLayout->addWidget(m_historyTitle);
-    m_historyRows = new QVBoxLayout;
-    m_historyRows->setSpacing(0);
-    historyLayout->addLayout(m_historyRows);
-    m_historyBox->hide();
-    column->addWidget(m_historyBox);
-    column->addSpacing(24);
-
-    // 10. Global settings.
-    section(&AppLocalizations::globalSettings, 4);
-    note(&AppLocalizations::globalSettingsHint, 12);
-    auto settingsTile = [this, form, column](const QString &objectName, const QString &icon, CatalogueText title,
-                            CatalogueText subtitle, bool on) {
-        auto *row = new QWidget(form);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 4, 0, 4);
-        rowLayout->setSpacing(12);
-        auto *iconLabel = new QLabel(row);
-        iconLabel->setPixmap(materialPixmap(icon, QColor(0x75, 0x75, 0x75), 22, 2.0));
-        rowLayout->addWidget(iconLabel, 0, Qt::AlignVCenter);
-        auto *textColumn = new QVBoxLayout;
-        textColumn->setSpacing(2);
-        auto *titleLabel = new QLabel(row);
-        titleLabel->setWordWrap(true);
-        titleLabel->setStyleSheet(QStringLiteral("font-size: 15px;"));
-        auto *subtitleLabel = new QLabel(row);
-        subtitleLabel->setWordWrap(true);
-        keepMuted(subtitleLabel);
-        textColumn->addWidget(titleLabel);
-        textColumn->addWidget(subtitleLabel);
-        rowLayout->addLayout(textColumn, 1);
-        auto *toggle = new ToggleSwitch(row);
-        toggle->setObjectName(objectName);
-        toggle->setChecked(on);
-        rowLayout->addWidget(toggle, 0, Qt::AlignVCenter);
-        m_texts.push_back([titleLabel, subtitleLabel, title, subtitle] {
-            titleLabel->setText(translated(title));
-            subtitleLabel->setText(translated(subtitle));
-        });
-        column->addWidget(row);
-        return toggle;
-    };
-    auto divider = [form, column] {
-        auto *line = new QFrame(form);
-        line->setFrameShape(QFrame::NoFrame);
-        line->setFixedHeight(1);
-        keepThemedSheet(line, [](const ColorScheme &scheme) {
-            return QStringLiteral("background: %1;").arg(scheme.outlineVariant.name());
-        });
-        column->addWidget(line);
-    };
-    m_allowMessages = settingsTile(QStringLiteral("editChatAllowMessages"), QStringLiteral("message"),
-        &AppLocalizations::allowMessages, &AppLocalizations::allowMessagesHint, m_chat.allowMessages);
-    divider();
-    m_allowPoints = settingsTile(QStringLiteral("editChatAllowPoints"), QStringLiteral("location_on"),
-        &AppLocalizations::allowPointsInChat, &AppLocalizations::allowPointsOnTerritory, m_chat.allowPoints);
-    divider();
-    m_autoban = settingsTile(QStringLiteral("editChatAutoban"), QStringLiteral("smart_toy"),
-        &AppLocalizations::autobanEnabled, &AppLocalizations::autobanEnabledHint, m_chat.autobanEnabled);
-    column->addSpacing(16);
-
-    // 11. Point creation fee.
-    section(&AppLocalizations::pointCreationFeeLabel, 8);
-    auto *feeRow = new QHBoxLayout;
-    feeRow->setSpacing(8);
-    m_fee = new QLineEdit(form);
-    m_fee->setObjectName(QStringLiteral("editChatFee"));
-    m_fee->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_fee));
-    m_fee->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_fee->setText(QString::number(m_chat.pointCreationFee));
-    feeRow->addWidget(m_fee, 1);
-    auto *suffix = new QLabel(form);
-    keepMuted(suffix, 14);
-    m_texts.push_back([suffix] { suffix->setText(texts().tolvensLabel()); });
-    feeRow->addWidget(suffix);
-    column->addLayout(feeRow);
-    m_feeError = new QLabel(form);
-    m_feeError->setObjectName(QStringLiteral("editChatFeeError"));
-    m_feeError->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 12px;"));
-    m_feeError->hide();
-    column->addWidget(m_feeError);
-    column->addSpacing(4);
-    note(&AppLocalizations::pointCreationFeeHint, 16);
+    EditChatFormColumn parts(form, column, m_texts);
+    addLookParts(parts);
+    addTextParts(parts);
+    addUsernameParts(parts);
+    addSettingsParts(parts);
+    addFeePart(parts);
     column->addStretch(1);
 
     m_scroll->setWidget(form);

@@ -45,6 +45,7 @@ class BackgroundPicker;
 class ChatPreview;
 class ColorPickerWidget;
 class EditChatAvatar;
+class EditChatFormColumn;
 class EmojiGridWidget;
 class PageAppBar;
 class ProgressIndicator;
@@ -83,6 +84,12 @@ protected:
 private:
     void init();
     void buildForm();
+    // The form's parts, top to bottom (edit_chat_form_parts.cpp).
+    void addLookParts(EditChatFormColumn &parts);
+    void addTextParts(EditChatFormColumn &parts);
+    void addUsernameParts(EditChatFormColumn &parts);
+    void addSettingsParts(EditChatFormColumn &parts);
+    void addFeePart(EditChatFormColumn &parts);
     void retranslate();
     void refreshLook();
     void refreshHistory();
