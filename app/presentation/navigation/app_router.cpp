@@ -46,7 +46,6 @@ struct AppRouter::Private {
         QString location; // the page's own location
         int group = 0;    // pages of one push leave together
         FocusMemory coveredFocus; // the control that had the focus when a page was put over this one
-        bool plain = false; // pushed as a built page (pushPage), not by a route
     };
 
     struct NewPage {
@@ -162,7 +161,7 @@ struct AppRouter::Private {
 
     static bool samePage(const Entry &entry, const NewPage &page)
     {
-        return entry.widget && !entry.plain && entry.route == page.route && entry.location == page.location
+        return entry.widget && entry.route == page.route && entry.location == page.location
             && entry.match.extra == page.match.extra && entry.match.error == page.match.error;
     }
 
@@ -212,26 +211,6 @@ struct AppRouter::Private {
         discard(removed);
         if (q->location() != before || kept != pages.size())
             emit q->locationChanged(q->location());
-    }
-
-    void pushPlain(QWidget *page)
-    {
-        ensureNavigator();
-        QWidget *host = newHost();
-        host->layout()->addWidget(page);
-
-        Entry entry;
-        if (!entries.isEmpty()) {
-            entry.match = entries.last().match;
-            entry.location = entries.last().location;
-            entry.group = entries.last().group + 1;
-        }
-        entry.match.extra = QVariant();
-        entry.plain = true;
-        entry.widget = host;
-        entries.append(entry);
-        show();
-        emit q->locationChanged(q->location());
     }
 
     void show()
@@ -305,19 +284,11 @@ void AppRouter::refresh()
         return;
     QList<Private::Entry> old;
     for (Private::Entry &entry : d->entries) {
-        if (entry.plain)
-            continue; // its own page follows the language itself
         old.append(entry);
         entry.widget = d->buildPage({entry.route, entry.match, entry.location});
     }
     d->show();
     d->discard(old);
-}
-
-void AppRouter::pushPage(QWidget *page)
-{
-    if (page)
-        d->pushPlain(page);
 }
 
 void AppRouter::go(const QString &location, const QVariant &extra)

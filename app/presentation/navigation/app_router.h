@@ -55,10 +55,6 @@ public:
     void pushNamed(const QString &name, const Parameters &pathParameters = {},
                    const Parameters &queryParameters = {}, const QVariant &extra = {});
 
-    // Puts `page` (owned) on top as a plain page, built by its opener rather than by a route: it keeps the
-    // location of the page below, leaves like a push (one back step) and is not built again by refresh().
-    void pushPage(QWidget *page);
-
     // Builds every page of the stack again from what its route received, e.g. after the interface language
     // changed; locations, extras and the stack's depth stay as they are.
     void refresh();

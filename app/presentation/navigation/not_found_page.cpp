@@ -1,7 +1,6 @@
 #include "presentation/navigation/not_found_page.h"
 
-#include "core/di/provider.h"
-#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/page_navigation.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -34,8 +33,7 @@ NotFoundPage::NotFoundPage(const QString &error, QWidget *parent)
     home->setObjectName(QStringLiteral("homeButton"));
     home->setCursor(Qt::PointingHandCursor);
     connect(home, &QPushButton::clicked, this, [this] {
-        AppRouter *router = lookup<AppRouter>(this);
-        (router ? *router : appRouter()).go(QStringLiteral("/"));
+        routerFor(this).go(QStringLiteral("/"));
     });
 
     auto *layout = new QVBoxLayout(this);

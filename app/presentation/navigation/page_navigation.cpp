@@ -44,15 +44,34 @@ bool shownInItsWindow(const QWidget *widget)
     return true;
 }
 
-void routeTo(AppRouter &router, const PageRequest &request)
+// The router's pages above `opener`'s page are its own pushed pages on top (a push can be popped).
+bool openerOnTopOfPush(const AppRouter &router, const QWidget *opener)
+{
+    const QWidget *top = router.topPage();
+    return opener && top && (top == opener || top->isAncestorOf(opener)) && router.canPop();
+}
+
+void routeTo(AppRouter &router, const QWidget *opener, const PageRequest &request)
 {
     const bool elsewhere = !request.routedLocation.isEmpty();
     const QString &location = elsewhere ? request.routedLocation : request.location;
     const QVariant &extra = elsewhere ? request.routedExtra : request.extra;
-    if (request.mode == PageRequest::Mode::go)
+    switch (request.mode) {
+    case PageRequest::Mode::go:
         router.go(location, extra);
-    else
+        return;
+    case PageRequest::Mode::push:
         router.push(location, extra);
+        return;
+    case PageRequest::Mode::replace:
+        if (!openerOnTopOfPush(router, opener)) {
+            router.go(location, extra);
+            return;
+        }
+        router.pop();
+        router.push(location, extra);
+        return;
+    }
 }
 
 QCoro::Task<void> pushAndAwait(QWidget *page, std::function<void(const QVariant &)> onResult)
@@ -119,7 +138,7 @@ void openPage(QWidget *opener, const PageRequest &request)
     const std::optional<RouteStep> target
         = panelOnScreen(opener) ? router.target(request.location, request.extra) : std::nullopt;
     if (!target || !target->route->page) {
-        routeTo(router, request); // no panel beside the opener, or nothing to build there (the not-found page)
+        routeTo(router, opener, request); // no panel beside the opener, or nothing to build there (the not-found page)
         return;
     }
     const Route &route = *target->route;
@@ -127,7 +146,7 @@ void openPage(QWidget *opener, const PageRequest &request)
     if (!route.backStep)
         page->setProperty(noWayBackProperty, true);
     const bool fromPanelPage = onPanelPageWithWayBack(opener);
-    const bool going = request.mode == PageRequest::Mode::go;
+    const bool going = request.mode != PageRequest::Mode::push;
     const bool replaces = (going && route.onPanel == Route::OnPanel::replace)
         || (going && route.onPanel == Route::OnPanel::replaceFromColumn && !fromPanelPage)
         || (route.onPanel == Route::OnPanel::pushOverContent && panelShowsNothing());
@@ -135,13 +154,26 @@ void openPage(QWidget *opener, const PageRequest &request)
         = request.selectedChat ? request.selectedChat : selection(route.selectsChat, target->match);
     const std::optional<QString> point = selection(route.selectsPoint, target->match);
     RightPanelController *panel = RightPanelController::instance();
+    if (chat)
+        panel->markShownChat(page, *chat);
     if (replaces) {
         panel->replaceWith(page, chat, point);
         return;
     }
-    if (request.mode == PageRequest::Mode::go && (chat || point))
+    if (going && (chat || point))
         panel->replaceWith(nullptr, chat, point); // selected, on top of the page that opened it
     pushOnPanel(page, request.onResult);
+}
+
+bool pushOverPanelPage(QWidget *opener, QWidget *page, std::function<void(const QVariant &)> onResult)
+{
+    if (pagePlace(opener) != PagePlace::panel)
+        return false;
+    pushOnPanel(page, [opener = QPointer<QWidget>(opener), onResult = std::move(onResult)](const QVariant &result) {
+        if (opener && onResult)
+            onResult(result);
+    });
+    return true;
 }
 
 PagePlace pagePlace(const QWidget *widget)
@@ -165,11 +197,41 @@ void markWindowPage(QWidget *page)
 
 void closePage(QWidget *widget, const QVariant &result)
 {
-    if (closeRightPanelPage(widget, result))
+    if (pagePlace(widget) == PagePlace::panel) {
+        RightPanelStack *panel = RightPanelController::instance()->panelStack();
+        if (panel->closePage(widget, result))
+            return;
+        // The stack keeps its bottom page (and a page that declines to close): closing the bottom one empties it.
+        const QWidget *bottom = panel->pages().value(0);
+        if (bottom && (bottom == widget || bottom->isAncestorOf(widget)))
+            RightPanelController::instance()->clearPanel();
         return;
+    }
     AppRouter &router = routerFor(widget);
     if (router.canGoBack())
         router.goBack();
+}
+
+void leaveToHome(QWidget *widget)
+{
+    if (pagePlace(widget) == PagePlace::panel) {
+        RightPanelController::instance()->clearPanel();
+        return;
+    }
+    AppRouter &router = routerFor(widget);
+    router.go(router.homeLocation());
+}
+
+void markShownChat(QWidget *widget, const QString &chatId)
+{
+    if (pagePlace(widget) != PagePlace::panel)
+        return; // only the panel's chats are highlighted in the column
+    for (QWidget *page : RightPanelController::instance()->panelStack()->pages()) {
+        if (page && (page == widget || page->isAncestorOf(widget))) {
+            RightPanelController::instance()->markShownChat(page, chatId);
+            return;
+        }
+    }
 }
 
 } // namespace moxil

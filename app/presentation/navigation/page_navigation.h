@@ -24,7 +24,10 @@ class QWidget;
 namespace moxil {
 
 struct PageRequest {
-    enum class Mode { push, go };
+    // replace: the page that holds the opener gives way to the location (its filled form cannot be sent
+    // twice): on the panel as go; in the router the opener's pages are popped and the location pushed in their
+    // place, or gone to when the opener is not on top.
+    enum class Mode { push, go, replace };
 
     PageRequest(QString location, QVariant extra = {}, Mode mode = Mode::push,
                 std::optional<QString> selectedChat = std::nullopt)
@@ -53,6 +56,11 @@ struct PageRequest {
 // `opener` may be null: then the panel counts when it is on screen at all.
 void openPage(QWidget *opener, const PageRequest &request);
 
+// Puts `page`, built by its opener, on the panel above the opener's page when the opener is a page there,
+// and hands `onResult` the value it closes with (not when the opener went first); false, with `page` left to
+// the caller, when the opener is not on the panel.
+bool pushOverPanelPage(QWidget *opener, QWidget *page, std::function<void(const QVariant &result)> onResult);
+
 // Where the page that holds `widget` sits: on the right-hand panel's stack, in the router's page stack, or
 // over the whole window (a page pushed by its opener above everything, such as the point editor on a narrow
 // window); none when it is in neither.
@@ -62,8 +70,17 @@ PagePlace pagePlace(const QWidget *widget);
 // Marks `page` as one that covers the whole window above the layout (pagePlace answers `window` for it).
 void markWindowPage(QWidget *page);
 
-// Closes the page that holds `widget`: the panel's page with `result`, else one back step of its router.
+// Closes the page that holds `widget`: the panel's page with `result` (the panel's bottom page leaves the panel
+// empty, with nothing selected), else one back step of its router.
 void closePage(QWidget *widget, const QVariant &result = {});
+
+// Leaves for good what the page that holds `widget` shows, with the pages beneath it (a chat the user left):
+// the panel empties with nothing selected; a routed page's router goes to its home location.
+void leaveToHome(QWidget *widget);
+
+// The page that holds `widget` shows the chat with this numeric id (known once the page has loaded it). The
+// chats column highlights the chat of the topmost panel page that shows one, however the page got there.
+void markShownChat(QWidget *widget, const QString &chatId);
 
 // The router that shows `context`, or the application's one router.
 AppRouter &routerFor(const QWidget *context);

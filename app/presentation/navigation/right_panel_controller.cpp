@@ -7,6 +7,12 @@
 
 namespace moxil {
 
+namespace {
+
+const char *const shownChatProperty = "moxilShownChat";
+
+} // namespace
+
 RightPanelController *RightPanelController::instance()
 {
     static auto *controller = new RightPanelController();
@@ -48,6 +54,29 @@ void RightPanelController::popPage()
         m_stack->maybePop();
 }
 
+void RightPanelController::markShownChat(QWidget *page, const QString &chatId)
+{
+    page->setProperty(shownChatProperty, chatId);
+    followShownChat();
+}
+
+void RightPanelController::followShownChat()
+{
+    if (!m_stack)
+        return;
+    const QList<QWidget *> pages = m_stack->pages();
+    for (auto page = pages.crbegin(); page != pages.crend(); ++page) {
+        const QVariant chat = *page ? (*page)->property(shownChatProperty) : QVariant();
+        if (!chat.isValid())
+            continue;
+        if (m_chatId != chat.toString()) {
+            m_chatId = chat.toString();
+            emit changed();
+        }
+        return;
+    }
+}
+
 void RightPanelController::clearSelection()
 {
     m_chatId.reset();
@@ -67,6 +96,7 @@ void RightPanelController::clearPanel()
 void RightPanelController::attachStack(RightPanelStack *stack)
 {
     m_stack = stack;
+    connect(stack, &RightPanelStack::pagesChanged, this, &RightPanelController::followShownChat);
 }
 
 void RightPanelController::detachStack(RightPanelStack *stack)

@@ -7,7 +7,9 @@
 // The stack exists only while the desktop layout is on screen; without it the page operations leave the
 // pages alone (replaceWith and clearPanel still store the selection and notify, pushOnTop completes at once
 // with no value). changed() is emitted synchronously after each change of the selection, before any page
-// changes.
+// changes. The chat selection also follows the pages: whenever they change, it becomes the chat of the topmost
+// page marked as showing one (markShownChat), so a chat pushed over other pages is highlighted like one
+// chosen in the column; while no page is marked, the selection stays as it was set.
 
 #include <QObject>
 #include <QPointer>
@@ -46,6 +48,9 @@ public:
     QCoro::Task<QVariant> pushOnTop(QWidget *page);
     // Asks the stack to close its top page; refused when it is the only page or when it declines.
     void popPage();
+    // Marks `page` (given to the stack, or about to be) as showing the chat with this numeric id and lets the
+    // selection follow the pages.
+    void markShownChat(QWidget *page, const QString &chatId);
     // Empties the selection and notifies; the pages stay.
     void clearSelection();
     // Empties the selection, notifies, then replaces the whole stack with the empty page.
@@ -60,6 +65,7 @@ signals:
 
 private:
     RightPanelController() = default;
+    void followShownChat();
 
     QPointer<RightPanelStack> m_stack;
     std::optional<QString> m_chatId;

@@ -60,6 +60,14 @@ QList<QWidget *> RightPanelStack::pages() const
 
 RightPanelRoute *RightPanelStack::push(QWidget *page)
 {
+    RightPanelRoute *route = addRoute(page);
+    updateBackSteps();
+    emit pagesChanged();
+    return route;
+}
+
+RightPanelRoute *RightPanelStack::addRoute(QWidget *page)
+{
     auto *route = new RightPanelRoute(page, m_stack);
     connect(route, &RightPanelRoute::backRequested, this, [this, route] {
         if (m_routes.contains(route))
@@ -68,15 +76,13 @@ RightPanelRoute *RightPanelStack::push(QWidget *page)
     m_routes.append(route);
     m_stack->addWidget(route);
     showRoute(route);
-    updateBackSteps();
-    emit pagesChanged();
     return route;
 }
 
 void RightPanelStack::replaceAll(QWidget *page)
 {
     const auto old = m_routes;
-    push(page);
+    addRoute(page); // listeners hear of the change once, when the old pages are gone
     // Removed later, not now: the caller may be a widget on one of these pages.
     for (RightPanelRoute *route : old)
         removeRoute(route, {});

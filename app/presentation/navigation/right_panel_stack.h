@@ -54,6 +54,7 @@ signals:
     void pagesChanged();
 
 private:
+    RightPanelRoute *addRoute(QWidget *page);
     void removeRoute(RightPanelRoute *route, const QVariant &result);
     // Brings `route` to the top of the view and the focus into it (focus_landing.h).
     void showRoute(RightPanelRoute *route);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The two app-bar actions that exist only on wide windows: a new chat or point (the create sheet) and the map
-// in the right-hand panel. Below a window width of 800 they draw nothing and take no space; they follow the
-// window's width as it changes. Both ask the frame around the page (ShellActions) to act.
+// in the right-hand panel. Outside the main layout's desktop layout (inDesktopLayout) they draw nothing and
+// take no space; they look again whenever they are shown or moved to another parent, so they follow the layout
+// as the window changes it. Both ask the frame around the page (ShellActions) to act.
 
 #include <QPointer>
 #include <QWidget>

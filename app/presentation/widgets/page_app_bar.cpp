@@ -64,6 +64,7 @@ void PageAppBar::setShowsBack(bool showsBack)
         drawPanelBackStep(this, nullptr); // the panel's own row offers the step again
         m_onPanel = false;
     }
+    followPanelBackStep();
     updateBackButton();
 }
 
@@ -82,21 +83,26 @@ void PageAppBar::showEvent(QShowEvent *event)
             m_followsRouter = true;
         }
     }
+    followPanelBackStep();
+    updateBackButton();
+}
+
+void PageAppBar::followPanelBackStep()
+{
     // On a panel page the bar shows the panel's back step beside the title: one bar, as on the narrow layout.
-    if (m_showsBack && !m_onPanel && RightPanelStack::of(this)) {
+    if (m_showsBack && !m_onPanel) {
         m_onPanel = drawPanelBackStep(this, [this](bool shown) {
             m_panelBackStep = shown;
             updateBackButton();
         });
     }
-    updateBackButton();
 }
 
 void PageAppBar::updateBackButton()
 {
     const AppRouter *router = lookup<AppRouter>(this);
     const bool visible
-        = m_showsBack && (m_onPanel ? m_panelBackStep : !RightPanelStack::of(this) && router && router->canGoBack());
+        = m_showsBack && (m_onPanel ? m_panelBackStep : router && router->canGoBack());
     m_back->setVisible(visible);
     // The title keeps the usual 16-pixel inset when no back button stands before it.
     m_layout->setContentsMargins(visible ? 8 : 16, 0, 16, 0);

@@ -31,6 +31,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void followPanelBackStep();
     void updateBackButton();
 
     QHBoxLayout *m_layout;

@@ -2,7 +2,8 @@
 
 // The app-bar badge with the user's Tolven balance, from the app-wide WalletBloc provided above it (or the
 // registry's): the full moon "🌕" and the balance in bold, "–" while no wallet is loaded. A click opens the
-// wallet: on a window at least 800 pixels wide on top of the right-hand panel, else by going to "/wallet".
+// wallet through openPage ("/wallet"): on top of the right-hand panel while it is on screen beside the badge,
+// else the router goes there.
 // The badge only shows the holder's state; it never asks for a load.
 
 #include <QPointer>

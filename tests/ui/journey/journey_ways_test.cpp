@@ -20,6 +20,7 @@
 #include "presentation/pages/chat_admin/chat_moderation_page.h"
 #include "presentation/pages/chat_info/chat_info_screen.h"
 #include "presentation/pages/chat_info/chat_leaderboard_page.h"
+#include "presentation/pages/chats/chat_item_delegate.h"
 #include "presentation/pages/chats/chats_list_page.h"
 #include "presentation/pages/chats/chats_tab.h"
 #include "presentation/pages/chats/points_tab.h"
@@ -177,6 +178,18 @@ public:
         return found.join(QStringLiteral(", ")).toStdString();
     }
 
+    // The profile's message button clicked: the direct conversation it opens, once on screen.
+    ChatScreen *startDirectChat()
+    {
+        EXPECT_TRUE(click(QStringLiteral("dm_button")));
+        ChatScreen *direct = nullptr;
+        waitFor([&] {
+            direct = shown<ChatScreen>();
+            return direct && direct->args().mode == ChatMode::direct;
+        });
+        return direct && direct->args().mode == ChatMode::direct ? direct : nullptr;
+    }
+
     // A user profile on screen at `place` that received the user's id, and the name the opener held.
     UserProfilePage *expectProfileOf(const char *key, const char *name, Place place)
     {
@@ -258,17 +271,41 @@ void reputation(JourneyWays &t)
 void profileMessageButton(JourneyWays &t)
 {
     ASSERT_NE(t.openSenderProfile("jaan", "Jaan Kask"), nullptr);
-    ASSERT_TRUE(t.click(QStringLiteral("dm_button")));
-    ChatScreen *direct = nullptr;
-    ASSERT_TRUE(t.waitFor([&] {
-        direct = t.shown<ChatScreen>();
-        return direct && direct->args().mode == ChatMode::direct;
-    })) << "no direct conversation on screen";
+    ChatScreen *direct = t.startDirectChat();
+    ASSERT_NE(direct, nullptr) << "no direct conversation on screen";
     EXPECT_EQ(test::placeOf(direct), t.secondary()) << "the direct conversation opened in the wrong place";
     EXPECT_EQ(direct->args().peerUserId, std::optional<std::int64_t>(t.personId("jaan")));
     EXPECT_EQ(direct->args().peerUsername, std::optional<QString>(QStringLiteral("jaan")));
     EXPECT_EQ(t.visible(QStringLiteral("notFoundPage")), nullptr);
     t.backTo<ChatScreen, UserProfilePage>(t.secondary());
+}
+
+// The chats column highlights the conversation the panel shows: a direct chat started from a profile over
+// another conversation takes the highlight from it, and back on that conversation it returns.
+void profileMessageButtonHighlight(JourneyWays &t)
+{
+    ChatsListPage *list = t.chatsList();
+    ASSERT_NE(list, nullptr);
+    const ChatItemDelegate *column = list->chatsTab()->delegate();
+    const qint64 maria = t.personId("maria");
+    qint64 directId = 0;
+    for (const devserver::DemoChat &chat : t.world().chats()) {
+        if (chat.isDirect() && chat.peerId == maria)
+            directId = chat.id;
+    }
+    ASSERT_NE(directId, 0) << "the demo world has no direct chat with Maria";
+
+    ASSERT_NE(t.openSenderProfile("maria", "Maria Tamm"), nullptr);
+    EXPECT_EQ(column->selectedKey(), QString::number(oldTownId));
+    ChatScreen *direct = t.startDirectChat();
+    ASSERT_NE(direct, nullptr) << "no direct conversation on screen";
+    EXPECT_EQ(test::placeOf(direct), Place::panel);
+    EXPECT_TRUE(t.waitFor([&] { return column->selectedKey() == QString::number(directId); }))
+        << "the column highlights " << column->selectedKey().toStdString() << ", not the direct chat shown";
+
+    t.backTo<ChatScreen, UserProfilePage>(Place::panel);
+    t.backTo<UserProfilePage, ChatScreen>(Place::panel);
+    EXPECT_EQ(column->selectedKey(), QString::number(oldTownId)) << "back on the conversation shown before";
 }
 
 // A conversation shown over the whole window on a wide window: opened on a narrow window, then widened.
@@ -436,6 +473,7 @@ std::vector<JourneyRow> rows()
     all.push_back({ "PanelPointFromProfile_Desktop", Layout::desktop, panelPointFromProfile });
     all.push_back({ "PanelPointFromConversation_Desktop", Layout::desktop, panelPointFromConversation });
     all.push_back({ "PanelNewDirectMessage_Desktop", Layout::desktop, panelNewDirectMessage });
+    all.push_back({ "ProfileMessageButtonHighlight_Desktop", Layout::desktop, profileMessageButtonHighlight });
     return all;
 }
 

@@ -3,6 +3,9 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
+#include "data/datasources/remote/api_data_source.h"
+#include "data/datasources/remote/http_client.h"
+#include "domain/entities/point.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/navigation/right_panel_controller.h"
 #include "presentation/navigation/right_panel_placeholder.h"
@@ -10,8 +13,15 @@
 #include "presentation/pages/chat/chat_app_bar.h"
 #include "presentation/pages/map/map_page.h"
 #include "presentation/pages/map/panel_map_page.h"
+#include "presentation/pages/point/event_create_page.h"
+#include "presentation/pages/point/location_picker_page.h"
+#include "presentation/pages/point/point_edit_page.h"
+#include "presentation/pages/point/pushed_page.h"
+#include "presentation/pages/point/qr_scanner_page.h"
 #include "presentation/shell/main_layout.h"
 #include "presentation/widgets/page_app_bar.h"
+#include "support/fake_backend.h"
+#include "support/test_stores.h"
 #include "support/wait.h"
 
 #include <QApplication>
@@ -262,12 +272,27 @@ TEST_F(RightPanelTest, WithoutAPanelTheSelectionIsStoredAndPushCompletesAtOnce)
 
 // A page with a bar of its own shows the panel's back step there, beside its title: one bar, no row above it.
 // Its bar shows no back step while it is the panel's only page; a page without a bar keeps the panel's row.
+// The pages a point page pushes above itself (pushPointPage) are held to the same, with a loopback backend
+// behind the requests they make.
 TEST_F(RightPanelTest, APageWithItsOwnBarShowsTheBackStepBesideItsTitle)
 {
+    test::FakeBackend backend;
+    qputenv("MOXIL_API_BASE_URL", backend.baseUrl().toUtf8());
+    SecureStore::setInstance(std::make_shared<test::MemorySecureStore>());
+    const auto api = [] { return std::make_shared<ApiDataSource>(std::make_shared<HttpClient>()); };
+    Point point;
+    point.id = 5;
+    point.name = QStringLiteral("Harbour Cafe");
+    point.latitude = 59.4372;
+    point.longitude = 24.7453;
+    point.emoji = QStringLiteral("☕");
+    point.color = QStringLiteral("#FF5722");
+
     struct Case {
         const char *name;
-        std::function<QWidget *(QWidget *page)> bar; // none: a page without a bar
+        std::function<QWidget *(QWidget *page)> bar; // none: a page without a bar of this kind
         const char *back;
+        std::function<QWidget *()> pushedByPoint = {}; // a page a point page pushes above itself
     };
     const std::vector<Case> cases {
         { "page app bar",
@@ -277,6 +302,12 @@ TEST_F(RightPanelTest, APageWithItsOwnBarShowsTheBackStepBesideItsTitle)
             "backButton" },
         { "conversation bar", [](QWidget *page) -> QWidget * { return new ChatAppBar(page); }, "chatBackButton" },
         { "no bar", {}, "rightPanelBack" },
+        { "point editor", {}, "pointEditBack", [&] { return new PointEditPage(point, api()); } },
+        { "participant QR scanner", {}, "qrScannerBack",
+            [] { return new QrScannerPage(QStringLiteral("Scan participant QR")); } },
+        { "event creation", {}, "eventCreateBack", [] { return new EventCreatePage(5, QStringLiteral("Cafe")); } },
+        { "location picker", {}, "locationPickerBack",
+            [&] { return new LocationPickerPage(59.4372, 24.7453, 14, QStringLiteral("☕"), api()); } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,19 +323,26 @@ TEST_F(RightPanelTest, APageWithItsOwnBarShowsTheBackStepBesideItsTitle)
         QWidget *first = pageWithBar();
         controller->replaceWith(first, QStringLiteral("general"));
         settle();
-        QWidget *second = pageWithBar();
-        QCoro::Task<QVariant> pushed = controller->pushOnTop(second);
+        QWidget *second = c.pushedByPoint ? c.pushedByPoint() : pageWithBar();
+        std::optional<QCoro::Task<QVariant>> pushed;
+        if (c.pushedByPoint)
+            pushPointPage(first, second, [](const QVariant &) {});
+        else
+            pushed = controller->pushOnTop(second);
         settle();
 
         QWidget *route = second->parentWidget();
+        ASSERT_TRUE(qobject_cast<RightPanelRoute *>(route)) << "the page is not on the panel";
         auto *row = route->findChild<QWidget *>(QStringLiteral("rightPanelBackBar"), Qt::FindDirectChildrenOnly);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->isVisible(), !c.bar) << "the panel's own back row";
+        const bool ownBar = c.bar || c.pushedByPoint;
+        EXPECT_EQ(row->isVisible(), !ownBar) << "the panel's own back row";
         auto *back = route->findChild<QToolButton *>(QString::fromLatin1(c.back));
         ASSERT_NE(back, nullptr);
         EXPECT_TRUE(back->isVisible());
-        if (c.bar) {
+        if (ownBar)
             EXPECT_TRUE(second->isAncestorOf(back)) << "the arrow sits in the page's own bar";
+        if (c.bar) {
             auto *firstBack = first->findChild<QToolButton *>(QString::fromLatin1(c.back));
             ASSERT_NE(firstBack, nullptr);
             EXPECT_FALSE(firstBack->isVisible()) << "the only page has no back step";
@@ -316,6 +354,7 @@ TEST_F(RightPanelTest, APageWithItsOwnBarShowsTheBackStepBesideItsTitle)
         layout.reset();
         settle();
     }
+    qunsetenv("MOXIL_API_BASE_URL");
 }
 
 // Built in one theme, both pages show the other one's muted colour after a live switch.

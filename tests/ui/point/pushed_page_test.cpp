@@ -25,9 +25,9 @@ TEST(PushedPageTest, TheResultReachesALiveOpenerOnceAndAGoneOpenerNever)
     auto *page = new QLabel(QStringLiteral("pushed"));
     pushPointPage(opener, page, [&](const QVariant &result) { results << result; });
     EXPECT_TRUE(isCoveringPointPage(page));
-    EXPECT_TRUE(closePointPage(page, QStringLiteral("picked")));
-    EXPECT_FALSE(closePointPage(new QLabel(opener), QStringLiteral("again"))) << "a widget in no pushed page";
-    EXPECT_EQ(results, QVariantList { QStringLiteral("picked") });
+    closePointPage(page, QStringLiteral("picked"));
+    closePointPage(page, QStringLiteral("again"));
+    EXPECT_EQ(results, QVariantList { QStringLiteral("picked") }) << "the result is handed over once";
 
     results.clear();
     pushPointPage(

@@ -159,7 +159,7 @@ void ChatAppBar::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     alignTexts();
     // Inside the right-hand panel the bar shows the panel's back step beside the title, when there is one.
-    if (!m_onPanel && RightPanelStack::of(this))
+    if (!m_onPanel)
         m_onPanel = drawPanelBackStep(this, [this](bool shown) { m_back->setVisible(shown); });
     if (!m_onPanel)
         m_back->setVisible(true);

@@ -17,8 +17,7 @@
 #include "presentation/bloc/chat/chat_frames.h"
 #include "presentation/bloc/chat/chat_text.h"
 #include "presentation/bloc/chat_info/chat_info_bloc.h"
-#include "presentation/navigation/app_router.h"
-#include "presentation/navigation/right_panel_controller.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/chat/chat_app_bar.h"
 #include "presentation/pages/chat/chat_bottom_bar.h"
 #include "presentation/pages/chat/chat_composer.h"
@@ -162,12 +161,7 @@ void ChatScreen::changeEvent(QEvent *event)
 
 void ChatScreen::goBack()
 {
-    AppRouter *router = lookup<AppRouter>(this);
-    AppRouter &r = router ? *router : appRouter();
-    if (r.canGoBack())
-        r.goBack();
-    else
-        r.go(QStringLiteral("/chats"));
+    closePage(this);
 }
 
 QString ChatScreen::chatKey() const
@@ -242,6 +236,7 @@ void ChatScreen::applyChatInfo(const Chat &chat, const ChatActions &actions)
         peerUsername = chat.peer && chat.peer->username ? chat.peer->username : m_args.peerUsername;
     }
     m_chatId = QString::number(chat.id);
+    markShownChat(this, *m_chatId);
     m_chatKey = chat.username && !chat.username->isEmpty() ? *chat.username : m_args.chatId;
     if (direct) {
         if (chat.peer && chat.peer->name && !chat.peer->name->isEmpty())

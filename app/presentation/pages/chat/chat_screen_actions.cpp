@@ -17,9 +17,7 @@
 #include "presentation/bloc/chat/chat_text.h"
 #include "presentation/bloc/chat/reply_format.h"
 #include "presentation/bloc/chat_info/chat_info_bloc.h"
-#include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
-#include "presentation/navigation/right_panel_controller.h"
 #include "presentation/pages/chat/chat_bottom_bar.h"
 #include "presentation/pages/chat/chat_composer.h"
 #include "presentation/pages/chat/message_list/message_list_view.h"
@@ -384,10 +382,7 @@ QCoro::Task<void> ChatScreen::_blockPeer(std::int64_t peerId, QString peerName)
     if (!alive)
         co_return;
     showTransientBar(this, texts().peerBlocked(peerName), { TransientBarKind::Success });
-    if (pagePlace(this) == PagePlace::panel)
-        RightPanelController::instance()->clearSelection();
-    else
-        goBack();
+    goBack();
 }
 
 void ChatScreen::openChatInfo()

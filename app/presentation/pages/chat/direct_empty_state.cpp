@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -146,7 +147,13 @@ void DirectEmptyState::changeEvent(QEvent *event)
 void DirectEmptyState::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_back->setVisible(!RightPanelStack::of(this));
+    // On the panel the bar shows the panel's back step beside the title, so the page keeps one header row.
+    QPointer<QToolButton> back(m_back);
+    if (!drawPanelBackStep(this, [back](bool shown) {
+            if (back)
+                back->setVisible(shown);
+        }))
+        m_back->setVisible(true);
 }
 
 bool DirectEmptyState::eventFilter(QObject *watched, QEvent *event)

@@ -3,10 +3,7 @@
 #include "core/di/provider.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chat_admin/chat_moderation_bloc.h"
-#include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
-#include "presentation/navigation/right_panel_controller.h"
-#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/navigation/route_extras.h"
 #include "presentation/pages/chat_admin/admin_dialog.h"
 #include "presentation/pages/chat_admin/admin_page_parts.h"
@@ -193,12 +190,7 @@ void ChatModerationPage::render()
 void ChatModerationPage::closeWithResult()
 {
     m_messagesDeleted = true;
-    if (closeRightPanelPage(this, true))
-        return;
-    AppRouter *router = lookup<AppRouter>(this);
-    AppRouter &target = router ? *router : appRouter();
-    if (target.canPop())
-        target.pop();
+    closePage(this, true);
 }
 
 ModalOverlay *ChatModerationPage::showTempBlockDialog()

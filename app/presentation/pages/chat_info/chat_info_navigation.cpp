@@ -24,19 +24,4 @@ void openChatInfoRoute(QWidget *context, const QString &routeName, const QString
     openPage(context, { routerFor(context).namedLocation(routeName, { { QStringLiteral("chatId"), chatId } }), extra });
 }
 
-void pushLocation(QWidget *context, const QString &location, const QVariant &extra)
-{
-    routerFor(context).push(location, extra);
-}
-
-void goLocation(QWidget *context, const QString &location)
-{
-    routerFor(context).go(location);
-}
-
-void closeChatInfoPage(QWidget *page, const QVariant &result)
-{
-    closePage(page, result);
-}
-
 } // namespace moxil

@@ -35,11 +35,5 @@ QString chatPathSegment(const QString &key);
 
 // Opens the chat route named `routeName` (its "chatId" parameter `chatId`) through openPage.
 void openChatInfoRoute(QWidget *context, const QString &routeName, const QString &chatId, const QVariant &extra = {});
-// Pushes a location on the router that shows `context`.
-void pushLocation(QWidget *context, const QString &location, const QVariant &extra = {});
-// Goes to a location (replacing the page stack) on the router that shows `context`.
-void goLocation(QWidget *context, const QString &location);
-// Closes the page that holds `page`: the panel's top page with `result`, else one step back in the router.
-void closeChatInfoPage(QWidget *page, const QVariant &result = {});
 
 } // namespace moxil

@@ -9,7 +9,6 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chat_info/chat_info_bloc.h"
 #include "presentation/navigation/page_navigation.h"
-#include "presentation/navigation/right_panel_controller.h"
 #include "presentation/navigation/route_extras.h"
 #include "presentation/pages/chat_info/chat_info_content.h"
 #include "presentation/pages/chat_info/chat_info_navigation.h"
@@ -237,13 +236,9 @@ QCoro::Task<void> ChatInfoScreen::_leaveChat()
     }
     if (!alive)
         co_return;
-    const bool onPanel = pagePlace(this) == PagePlace::panel;
     if (localFailure && window)
         showTransientBar(window, texts().leaveChatLocalRemovalFailed(*localFailure), { TransientBarKind::Error });
-    if (onPanel)
-        RightPanelController::instance()->clearPanel();
-    else
-        goLocation(this, routerFor(this).homeLocation());
+    leaveToHome(this);
 }
 
 void ChatInfoScreen::confirmClearHistory()

@@ -220,7 +220,7 @@ QCoro::Task<void> ChatTtlSettingsPage::_save()
     if (!alive)
         co_return;
     emit saved(days);
-    closeChatInfoPage(this, QVariant::fromValue<qint64>(days));
+    closePage(this, QVariant::fromValue<qint64>(days));
 }
 
 void ChatTtlSettingsPage::refresh()

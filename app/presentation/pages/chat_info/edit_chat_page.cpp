@@ -11,6 +11,7 @@
 #include "domain/usecases/get_chat_by_username_usecase.h"
 #include "domain/usecases/get_chat_info_usecase.h"
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/chat_info/chat_appearance.h"
 #include "presentation/pages/chat_info/chat_info_navigation.h"
 #include "presentation/pages/chat_info/chat_info_rules.h"
@@ -320,7 +321,7 @@ QCoro::Task<void> EditChatPage::_save()
         if (!alive)
             co_return;
         emit saved();
-        closeChatInfoPage(this, true);
+        closePage(this, true);
         co_return;
     }
     if (!alive)

@@ -81,8 +81,7 @@ ChatsListPage::ChatsListPage(QWidget *parent, ChatsListBloc *bloc, UniversalSear
     m_fab->setObjectName(QStringLiteral("newDirectMessageFab"));
     m_fab->setProperty("heroTag", QStringLiteral("fab-new-dm"));
     connect(m_fab, &QAbstractButton::clicked, this, [this] {
-        AppRouter *router = lookup<AppRouter>(this);
-        (router ? *router : appRouter()).push(QStringLiteral("/chats/new-direct"));
+        routerFor(this).push(QStringLiteral("/chats/new-direct"));
     });
 
     // The page's listeners end with it.

@@ -11,9 +11,6 @@
 #include "data/datasources/remote/api_data_source.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chat_admin/failure_text.h"
-#include "presentation/navigation/app_router.h"
-#include "presentation/navigation/right_panel_controller.h"
-#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/chats/chat_item.h"
 #include "presentation/pages/chats/chats_navigation.h"
 #include "presentation/widgets/page_app_bar.h"
@@ -129,12 +126,6 @@ public:
         painter->restore();
     }
 };
-
-bool insidePanel(const QWidget *widget)
-{
-    const RightPanelStack *stack = RightPanelController::instance()->panelStack();
-    return stack && stack->isAncestorOf(widget);
-}
 
 } // namespace
 
@@ -333,12 +324,7 @@ QCoro::Task<void> StartDirectChatPage::_start(FoundUser user)
     render();
     const std::int64_t id = chat->id;
     emit chatOpened(id);
-    if (insidePanel(this)) {
-        openChatById(this, id, chatShownName(*chat));
-        co_return;
-    }
-    AppRouter *router = lookup<AppRouter>(this);
-    (router ? *router : appRouter()).go(QStringLiteral("/chats/") + QString::number(id), chatShownName(*chat));
+    openChatById(this, id, chatShownName(*chat));
 }
 
 } // namespace moxil

@@ -242,10 +242,7 @@ EventCreatePage::~EventCreatePage()
 void EventCreatePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (isCoveringPointPage(this))
-        m_bar->setBack([this] { closePointPage(this); });
-    else
-        m_bar->setBack({});
+    showPointPageBackStep(this, m_bar);
 }
 
 void EventCreatePage::changeEvent(QEvent *event)

@@ -82,11 +82,7 @@ LocationPickerPage::~LocationPickerPage() = default;
 void LocationPickerPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The own back button only where no panel draws one.
-    if (isCoveringPointPage(this))
-        m_bar->setBack([this] { closePointPage(this); });
-    else
-        m_bar->setBack({});
+    showPointPageBackStep(this, m_bar);
 }
 
 void LocationPickerPage::retranslate()

@@ -10,10 +10,7 @@
 #include "map/map_view.h"
 #include "platform/location_service.h"
 #include "presentation/bloc/point_edit/point_edit_rules.h"
-#include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
-#include "presentation/navigation/right_panel_controller.h"
-#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/chat_info/toggle_switch.h"
 #include "presentation/pages/chats/chats_list_page.h"
 #include "presentation/pages/point/location_picker_page.h"
@@ -390,12 +387,7 @@ void PointCreateMapPage::showEvent(QShowEvent *event)
 
 void PointCreateMapPage::updateBackButton()
 {
-    // As a route (whatever the window's width) the page takes the router's back step: to the page it was
-    // pushed over, else to the chats; in the panel, the panel draws the back step.
-    if (!RightPanelStack::of(this))
-        m_bar->setBack([this] { routerFor(this).goBack(); });
-    else
-        m_bar->setBack({});
+    showPointPageBackStep(this, m_bar);
 }
 
 bool PointCreateMapPage::eventFilter(QObject *watched, QEvent *event)
@@ -544,18 +536,7 @@ void PointCreateMapPage::onCreated(std::int64_t pointId)
 {
     ChatsListPage::triggerPointsRefresh();
     // The new point replaces this page wherever it lives, so the filled form cannot be sent a second time.
-    const QString location = QStringLiteral("/point/") + QString::number(pointId);
-    AppRouter &router = routerFor(this);
-    if (pagePlace(this) != PagePlace::route) {
-        openPage(this, { location, {}, PageRequest::Mode::go });
-        return;
-    }
-    if (router.topPage() && router.topPage()->isAncestorOf(this) && router.canPop()) {
-        router.pop();
-        router.push(location);
-        return;
-    }
-    router.go(location);
+    openPage(this, { QStringLiteral("/point/") + QString::number(pointId), {}, PageRequest::Mode::replace });
 }
 
 void PointCreateMapPage::onCreateFailed(const QString &text)

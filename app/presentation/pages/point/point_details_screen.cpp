@@ -10,7 +10,6 @@
 #include "data/local/local_database.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/point/point_details_bloc.h"
-#include "presentation/navigation/app_router.h"
 #include "presentation/navigation/focus_landing.h"
 #include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/point/point_details_parts.h"
@@ -171,15 +170,8 @@ void PointDetailsScreen::retranslate()
 
 void PointDetailsScreen::goBack()
 {
-    if (closePointPage(this))
-        return;
-    AppRouter *router = lookup<AppRouter>(this);
-    AppRouter &target = router ? *router : appRouter();
     // Back to the opener: the page below, or the page a go replaced (the map tab for a pin).
-    if (target.canGoBack())
-        target.goBack();
-    else
-        target.go(QStringLiteral("/chats"));
+    closePointPage(this);
 }
 
 void PointDetailsScreen::updateBar(const PointDetailsState &state)
@@ -187,15 +179,15 @@ void PointDetailsScreen::updateBar(const PointDetailsState &state)
     // A back button of its own wherever the page is not in the panel (a route or a page covering the window,
     // whatever the width: both have a step back); in the panel the bar shows the panel's back step beside the
     // title, when there is one, so that one bar holds both.
-    const bool ownBack = isCoveringPointPage(this) || !RightPanelStack::of(this);
-    if (!ownBack && !m_drawsPanelBack) {
-        m_drawsPanelBack = true;
-        drawPanelBackStep(this, [this](bool shown) {
+    if (!m_drawsPanelBack && !isCoveringPointPage(this)) {
+        m_drawsPanelBack = true; // the step is reported at once, back into this function
+        m_drawsPanelBack = drawPanelBackStep(this, [this](bool shown) {
             m_panelBackStep = shown;
             if (m_bloc)
                 updateBar(m_bloc->state());
         });
     }
+    const bool ownBack = !m_drawsPanelBack;
     std::function<void()> back;
     if (ownBack)
         back = [this] { goBack(); };

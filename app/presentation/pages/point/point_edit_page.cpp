@@ -280,10 +280,7 @@ void PointEditPage::changeEvent(QEvent *event)
 void PointEditPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (isCoveringPointPage(this))
-        m_bar->setBack([this] { closePointPage(this); });
-    else
-        m_bar->setBack({});
+    showPointPageBackStep(this, m_bar);
 }
 
 PointEditDraft PointEditPage::draft() const

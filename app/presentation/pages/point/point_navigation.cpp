@@ -2,10 +2,7 @@
 
 #include "domain/entities/chat.h"
 #include "domain/entities/point.h"
-#include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
-#include "presentation/navigation/right_panel_controller.h"
-#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/map/map_navigation.h"
 #include "presentation/pages/point/pushed_page.h"
 
@@ -33,16 +30,7 @@ void openMapWithTag(QWidget *context, const QString &tag)
 
 void leavePointDetails(QWidget *page)
 {
-    if (closePointPage(page, QStringLiteral("deleted")))
-        return;
-    if (RightPanelStack::of(page)) {
-        if (!closeRightPanelPage(page))
-            RightPanelController::instance()->clearPanel();
-        return;
-    }
-    AppRouter &router = routerFor(page);
-    if (router.canGoBack())
-        router.goBack();
+    closePointPage(page, QStringLiteral("deleted"));
 }
 
 } // namespace moxil

@@ -6,7 +6,7 @@
 #include "core/theme/material_icons.h"
 #include "domain/usecases/points_usecase.h"
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/point/points_list_model.h"
 #include "presentation/widgets/dialogs/help_dialog.h"
 #include "presentation/widgets/floating_action_button.h"
@@ -26,12 +26,6 @@
 namespace moxil {
 
 namespace {
-
-AppRouter &routerFor(QWidget *widget)
-{
-    AppRouter *router = lookup<AppRouter>(widget);
-    return router ? *router : appRouter();
-}
 
 QLabel *centredLabel(QWidget *parent, int px, const QColor &color, const QString &objectName)
 {

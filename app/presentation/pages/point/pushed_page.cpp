@@ -1,10 +1,9 @@
 #include "presentation/pages/point/pushed_page.h"
 
 #include "core/di/provider.h"
-#include "core/utils/background_task.h"
 #include "presentation/navigation/page_navigation.h"
-#include "presentation/navigation/right_panel_controller.h"
 #include "presentation/navigation/right_panel_stack.h"
+#include "presentation/pages/point/point_page_bar.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -95,14 +94,6 @@ PageCover *coverOf(const QWidget *widget)
     return nullptr;
 }
 
-QCoro::Task<void> awaitPanelResult(
-    QPointer<QWidget> opener, QWidget *page, std::function<void(const QVariant &)> onResult)
-{
-    const QVariant result = co_await RightPanelController::instance()->pushOnTop(page);
-    if (opener && onResult)
-        onResult(result);
-}
-
 } // namespace
 
 void pushPointPage(QWidget *opener, QWidget *page, std::function<void(const QVariant &)> onResult)
@@ -110,21 +101,31 @@ void pushPointPage(QWidget *opener, QWidget *page, std::function<void(const QVar
     if (!opener || !page)
         return;
     // On the panel when the opener is a page there; anywhere else over the whole window.
-    if (pagePlace(opener) == PagePlace::panel) {
-        startDetached(awaitPanelResult(QPointer<QWidget>(opener), page, std::move(onResult)),
-            QStringLiteral("pushed point page"), DetachedTaskKind::waitsForUser);
-        return;
-    }
-    new PageCover(opener, page, std::move(onResult));
+    if (!pushOverPanelPage(opener, page, onResult))
+        new PageCover(opener, page, std::move(onResult));
 }
 
-bool closePointPage(QWidget *widget, const QVariant &result)
+void closePointPage(QWidget *widget, const QVariant &result)
 {
-    if (PageCover *cover = coverOf(widget)) {
+    if (PageCover *cover = coverOf(widget))
         cover->finish(result);
-        return true;
+    else
+        closePage(widget, result);
+}
+
+void showPointPageBackStep(QWidget *page, PointPageBar *bar)
+{
+    if (coverOf(bar)) {
+        bar->setBack([page] { closePointPage(page); });
+        return;
     }
-    return closeRightPanelPage(widget, result);
+    // On the panel the bar shows the panel's back step beside the title; as a route, the router's.
+    QPointer<PointPageBar> guard(bar);
+    if (!drawPanelBackStep(bar, [guard](bool shown) {
+            if (guard)
+                guard->setBack(shown ? std::function<void()>([guard] { takePanelBackStep(guard); }) : nullptr);
+        }))
+        bar->setBack([page] { closePage(page); });
 }
 
 bool isCoveringPointPage(const QWidget *widget)

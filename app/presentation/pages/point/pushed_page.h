@@ -18,11 +18,18 @@ class QWidget;
 
 namespace moxil {
 
+class PointPageBar;
+
 // Takes ownership of `page`. `onResult` is called once, on the UI thread (not when the opener is gone first).
 void pushPointPage(QWidget *opener, QWidget *page, std::function<void(const QVariant &result)> onResult);
 
-// Closes the pushed page that holds `widget` with `result`; false when `widget` is in no pushed page.
-bool closePointPage(QWidget *widget, const QVariant &result = {});
+// Closes the page that holds `widget` with `result`: a page covering the window, else as closePage does.
+void closePointPage(QWidget *widget, const QVariant &result = {});
+
+// Gives `bar` of `page` the page's back step: over the whole window its own button closes the page, on the
+// panel the panel's back step stands beside the title, as a route the router's back step. Called whenever
+// the page is shown.
+void showPointPageBackStep(QWidget *page, PointPageBar *bar);
 
 // True when the page holding `widget` covers the window and so must show its own back button.
 bool isCoveringPointPage(const QWidget *widget);

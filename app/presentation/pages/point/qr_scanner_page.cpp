@@ -37,10 +37,7 @@ QrScannerPage::QrScannerPage(const QString &title, QWidget *parent)
 void QrScannerPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (isCoveringPointPage(this))
-        m_bar->setBack([this] { closePointPage(this); });
-    else
-        m_bar->setBack({});
+    showPointPageBackStep(this, m_bar);
 }
 
 void QrScannerPage::changeEvent(QEvent *event)

@@ -8,9 +8,6 @@
 #include "core/utils/color_utils.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "presentation/bloc/profile/profile_bloc.h"
-#include "presentation/navigation/app_router.h"
-#include "presentation/navigation/right_panel_controller.h"
-#include "presentation/navigation/right_panel_stack.h"
 #include "presentation/pages/profile/accounts_navigation.h"
 #include "presentation/pages/profile/page_parts.h"
 #include "presentation/pages/profile/profile_editor_rules.h"
@@ -281,13 +278,7 @@ bool EditProfilePage::save()
 
 void EditProfilePage::close()
 {
-    if (RightPanelStack::of(this)) {
-        RightPanelController::instance()->popPage();
-        return;
-    }
-    AppRouter &router = routerFor(this);
-    if (router.canPop())
-        router.pop();
+    closePage(this);
 }
 
 QCoro::Task<void> EditProfilePage::_loadHistory()

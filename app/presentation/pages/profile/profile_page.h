@@ -2,8 +2,8 @@
 
 // The profile tab ("/profile"): the own avatar, name, username and bio from the ProfileBloc provided above
 // it, and the hub to the editor, the settings pages, the reputation page, the wallet and the blocked users,
-// and the sign-out. On a window at least 800 pixels wide the targets open on the right-hand panel, else as
-// routes. The profile reloads when the editor closes, in both layouts.
+// and the sign-out. The targets open through openPage: on the right-hand panel while it is on screen beside
+// the profile, else as routes. The profile reloads when the editor closes, in both layouts.
 //
 // Object names: "profilePage", "profileSpinner", "profileError", "profileRetry", "profileContent",
 // "profileAvatar", "profileName", "profileUsername", "profileBio", "profileRow<Target>" (EditProfile,

@@ -49,8 +49,8 @@ public:
     // Shows the map in the given theme (starting over when it differs); called again on each theme switch.
     virtual void setIsDark(bool dark) = 0;
 
-    // At a window width of 800 or more the chat's territory map goes on top of the right panel, below that
-    // the route "chat-map" is pushed (also on a wide window without a right panel).
+    // Opens the chat's territory map ("chat-map") through openPage: on top of the right-hand panel while it is
+    // on screen beside `from`, else the router pushes it.
     static void openChatMap(QWidget *from, const QString &chatKey);
 
 signals:
