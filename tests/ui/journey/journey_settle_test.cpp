@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Journey, JourneySettle,
                           // on the panel, the moderation page is also a page the panel awaits
                           { QStringLiteral("Opening moderation"), QStringLiteral("Page on the right-hand panel") } },
         SettleRow { "Moderation_Narrow", Layout::narrow, moderation, { QStringLiteral("Opening moderation") } },
-        SettleRow { "PointEditor_Desktop", Layout::desktop, pointEditor, { QStringLiteral("pushed point page") } },
+        SettleRow { "PointEditor_Desktop", Layout::desktop, pointEditor, { QStringLiteral("Page on the right-hand panel") } },
         // over the whole window, the editor is a cover that answers its opener without a task
         SettleRow { "PointEditor_Narrow", Layout::narrow, pointEditor, {} }),
     [](const ::testing::TestParamInfo<SettleRow> &info) { return std::string(info.param.name); });
