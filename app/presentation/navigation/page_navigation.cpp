@@ -49,7 +49,7 @@ void routeTo(AppRouter &router, const PageRequest &request)
     const bool elsewhere = !request.routedLocation.isEmpty();
     const QString &location = elsewhere ? request.routedLocation : request.location;
     const QVariant &extra = elsewhere ? request.routedExtra : request.extra;
-    if (request.mode == PageRequest::Mode::go)
+    if (request.routedMode.value_or(request.mode) == PageRequest::Mode::go)
         router.go(location, extra);
     else
         router.push(location, extra);
