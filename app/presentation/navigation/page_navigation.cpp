@@ -56,7 +56,7 @@ void routeTo(AppRouter &router, const QWidget *opener, const PageRequest &reques
     const bool elsewhere = !request.routedLocation.isEmpty();
     const QString &location = elsewhere ? request.routedLocation : request.location;
     const QVariant &extra = elsewhere ? request.routedExtra : request.extra;
-    switch (request.mode) {
+    switch (request.routedMode.value_or(request.mode)) {
     case PageRequest::Mode::go:
         router.go(location, extra);
         return;

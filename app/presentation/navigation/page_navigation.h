@@ -51,6 +51,9 @@ struct PageRequest {
     // target differs there (a found point shows on the main map on a narrow window); empty: `location`.
     QString routedLocation;
     QVariant routedExtra;
+    // How the router goes there when the page does not open on the panel; by default `mode`. A page that
+    // replaces the panel's pages may still go on top of its opener's route, which Back then finds as it was.
+    std::optional<Mode> routedMode;
 };
 
 // `opener` may be null: then the panel counts when it is on screen at all.

@@ -31,6 +31,11 @@ namespace moxil {
 namespace {
 constexpr int kFloatingButtonMargin = 16;
 
+// The map page the Map tab handed to the panel when the window widened from it. While the panel still holds
+// it, the window narrowed again goes back to the Map tab rather than to the tab the widening showed. There is
+// one panel in the process, so one such page, whichever layout holds the panel by then.
+QPointer<QWidget> mapTabPageOnPanel;
+
 // What the tab page's app-bar buttons ask of the frame: the create sheet, and the map in the panel.
 class FrameActions : public ShellActions {
 public:
@@ -214,6 +219,9 @@ void MainLayout::applyLayout(bool desktop)
         if (ownsPanel()) {
             // Discarded with its pages; it stops being the controller's stack at once.
             RightPanelStack *panel = m_panel;
+            if (mapTabPageOnPanel && panel->pages().contains(mapTabPageOnPanel.data()))
+                QMetaObject::invokeMethod(this, &MainLayout::returnToMapTab, Qt::QueuedConnection);
+            mapTabPageOnPanel = nullptr;
             // The focus it held would go with it; it lands on the column's page instead, as on a fresh start.
             if (panel->isAncestorOf(QApplication::focusWidget()))
                 landFocus(m_child);
@@ -238,7 +246,16 @@ void MainLayout::moveMapToPanel()
     if (!m_desktop || !ownsPanel() || window() == this)
         return;
     showMapInPanel();
+    mapTabPageOnPanel = m_panel->topPage();
     appRouter().goNamed(QStringLiteral("chats"));
+}
+
+void MainLayout::returnToMapTab()
+{
+    // Not when the window has widened again meanwhile, nor from a layout no longer shown.
+    if (m_desktop || window() == this || !isVisible())
+        return;
+    appRouter().goNamed(QStringLiteral("map"));
 }
 
 void MainLayout::placeFloatingButton()

@@ -10,8 +10,9 @@
 // placeholder. There is one panel in the process: a desktop layout built to replace another (the router
 // builds a new frame for every tab) takes the panel over with its pages, as long as the old frame still
 // exists when the new one is placed. The desktop layout has no map tab: shown for the map tab (a window
-// widened from it), it opens the map in the panel and goes to the chats tab. The bars carry the unread count
-// of the NotificationBloc provided above the layout.
+// widened from it), it opens the map in the panel and goes to the chats tab; narrowed while the panel still
+// holds that map, the window goes back to the map tab. The bars carry the unread count of the NotificationBloc
+// provided above the layout.
 
 #include "presentation/navigation/shell_actions.h"
 
@@ -71,6 +72,8 @@ private:
     void applyLayout(bool desktop);
     // The map tab on the desktop layout: the map goes to the panel and the column to the chats tab.
     void moveMapToPanel();
+    // The narrow layout, having discarded the map the map tab had put on the panel: back to the map tab.
+    void returnToMapTab();
     bool ownsPanel() const;
     void placeFloatingButton();
     void followHolders();

@@ -1,7 +1,8 @@
 // Journeys through the real application about where back steps lead, what the lists show after the user acted,
 // and what happens to a dialog when the window narrows under it: back from the wallet and from a point opened on
-// the map tab returns to the opener, the map tab keeps its camera, a chat created on the map is listed at once,
-// and the dialogs of the right-hand panel's pages go with the panel.
+// the map tab returns to the opener, the map tab keeps its camera, back from a point of the chats tab's points
+// list finds that list where it was, a chat created on the map is listed at once, and the dialogs of the
+// right-hand panel's pages go with the panel.
 
 #include "ui/journey/journey_fixture.h"
 #include "ui/journey/page_placement.h"
@@ -21,6 +22,8 @@
 #include "presentation/pages/chat_create/chat_create_screen.h"
 #include "presentation/pages/chats/chats_list_page.h"
 #include "presentation/pages/chats/chats_tab.h"
+#include "presentation/pages/chats/points_tab.h"
+#include "presentation/pages/chats/points_tab_model.h"
 #include "presentation/pages/map/map_page.h"
 #include "presentation/pages/point/point_details_screen.h"
 #include "presentation/pages/profile/profile_page.h"
@@ -30,6 +33,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 
 #include <cmath>
@@ -62,6 +67,22 @@ protected:
             EXPECT_TRUE(waitFor([map] { return map->isMapReady(); }));
         }
         return map;
+    }
+
+    // Takes the back step the page of type Page offers; the opener of type Opener, back on its tab, or nullptr.
+    template<typename Page, typename Opener>
+    Opener *backToTab()
+    {
+        EXPECT_TRUE(waitFor([this] { return backControl() != nullptr; })) << "the page offers no way back";
+        if (!pressBack())
+            return nullptr;
+        EXPECT_TRUE(waitGone<Page>());
+        Opener *opener = waitShown<Opener>();
+        EXPECT_NE(opener, nullptr) << "back did not return to the opener";
+        if (opener) {
+            EXPECT_EQ(placeOf(opener), Place::tab);
+        }
+        return opener;
     }
 
     static bool cameraAt(MapPage *map, double latitude, double longitude, double zoom)
@@ -121,12 +142,8 @@ TEST_F(JourneyLists, BackFromAMapPointReturnsToTheMapWhereItWas)
     ASSERT_NE(details, nullptr) << "no point on screen";
     EXPECT_EQ(placeOf(details), Place::route);
 
-    ASSERT_TRUE(waitFor([this] { return backControl() != nullptr; })) << "the point offers no way back";
-    ASSERT_TRUE(pressBack());
-    EXPECT_TRUE(waitGone<PointDetailsScreen>());
-    map = waitShown<MapPage>();
-    ASSERT_NE(map, nullptr) << "back did not return to the map tab";
-    EXPECT_EQ(placeOf(map), Place::tab);
+    map = backToTab<PointDetailsScreen, MapPage>();
+    ASSERT_NE(map, nullptr);
     ASSERT_TRUE(waitFor([map] { return map->isMapReady(); }));
     EXPECT_TRUE(cameraAt(map, latitude, longitude, zoom));
 
@@ -136,6 +153,48 @@ TEST_F(JourneyLists, BackFromAMapPointReturnsToTheMapWhereItWas)
     ASSERT_NE(map, nullptr);
     settle();
     EXPECT_TRUE(cameraAt(map, latitude, longitude, zoom)) << "the map tab started over";
+}
+
+// Narrow: a point opened from the points tab of the chats tab goes back to that tab, scrolled where the user left
+// it.
+TEST_F(JourneyLists, BackFromAListedPointReturnsToThePointsTabWhereItWas)
+{
+    useLayout(Layout::narrow);
+    ChatsListPage *list = chatsList();
+    ASSERT_NE(list, nullptr);
+    // More favourites than the window shows at once, so that the list scrolls.
+    for (qint64 id = 207; id <= 213; ++id)
+        world().favorites().insert(id);
+    ChatsListPage::triggerPointsRefresh();
+    ASSERT_TRUE(waitFor([&] { return list->tabBar()->isVisible(); }));
+    clickAt(list->tabBar(), list->tabBar()->tabRect(1).center());
+    QListView *points = list->pointsTab()->listView();
+    ASSERT_TRUE(waitFor([&] { return points->isVisible() && points->model()->rowCount() >= 12; }));
+    settle();
+    QScrollBar *scroll = points->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0) << "the points list does not scroll";
+    const int scrolled = scroll->maximum() / 2;
+    scroll->setValue(scrolled);
+    ASSERT_GT(scrolled, 0);
+
+    // A point entry half way down the window.
+    QModelIndex entry = points->indexAt(points->viewport()->rect().center());
+    if (entry.isValid() && list->pointsTab()->model()->entryAt(entry.row()).kind != PointsTabEntry::Kind::Point)
+        entry = points->model()->index(entry.row() + 1, 0);
+    ASSERT_TRUE(entry.isValid());
+    const std::int64_t pointId = list->pointsTab()->model()->entryAt(entry.row()).point.id;
+    clickAt(points->viewport(), points->visualRect(entry).center());
+    PointDetailsScreen *details = waitShown<PointDetailsScreen>();
+    ASSERT_NE(details, nullptr) << "no point on screen";
+    EXPECT_EQ(placeOf(details), Place::route);
+    EXPECT_EQ(details->pointId(), QString::number(pointId));
+
+    list = backToTab<PointDetailsScreen, ChatsListPage>();
+    ASSERT_NE(list, nullptr);
+    settle();
+    EXPECT_EQ(list->tabBar()->currentIndex(), 1) << "back to another sub-tab";
+    EXPECT_TRUE(list->pointsTab()->listView()->isVisible());
+    EXPECT_EQ(list->pointsTab()->listView()->verticalScrollBar()->value(), scrolled) << "the list scrolled away";
 }
 
 // Desktop, then narrowed: the moderation page in the right-hand panel goes with the panel, and so do its

@@ -1,11 +1,15 @@
 // The main tabs across resizes: a window widened from the map tab shows the map where the desktop layout keeps
-// it, and every tab page keeps its column's width (and the narrow window's) after any number of round trips.
+// it, and narrowed again comes back on the map tab while that map is still in the panel; every tab page keeps
+// its column's width (and the narrow window's) after any number of round trips.
 
 #include "ui/journey/journey_fixture.h"
+#include "ui/journey/page_placement.h"
 #include "ui/sweep/sweep_layout_checks.h"
 
+#include "map/map_view.h"
 #include "presentation/bloc/profile/profile_bloc.h"
 #include "presentation/navigation/right_panel_stack.h"
+#include "presentation/pages/chat/chat_screen.h"
 #include "presentation/pages/chats/chats_list_page.h"
 #include "presentation/pages/chats/points_tab.h"
 #include "presentation/pages/map/map_page.h"
@@ -19,12 +23,14 @@
 #include <QListView>
 #include <QTabBar>
 
+#include <cmath>
 #include <functional>
 
 namespace moxil {
 namespace {
 
 using test::Layout;
+using test::Place;
 
 class JourneyResizeTabs : public test::JourneyFixture {
 public:
@@ -96,6 +102,105 @@ TEST_F(JourneyResizeTabs, AWindowWidenedFromTheMapTabShowsTheMapInThePanelAndThe
         expectTabPageFits("widened from the map tab");
     }
 }
+
+// What the wide window shows before it narrows again, and where the narrow window comes back.
+struct NarrowingCase {
+    const char *name;
+    QString startTab; // the narrow window's tab before it widens
+    // On the wide window: what the user does there.
+    std::function<void(JourneyResizeTabs &)> meanwhile;
+    int tabAfter; // the bottom bar's item the narrowed window shows: 0 chats, 1 map
+};
+
+class JourneyNarrowing : public JourneyResizeTabs, public ::testing::WithParamInterface<NarrowingCase> {
+public:
+    // The map on the panel, once it shows there.
+    MapPage *panelMap()
+    {
+        MapPage *found = nullptr;
+        waitFor([&] {
+            MainLayout *main = frame();
+            RightPanelStack *panel = main ? main->rightPanel() : nullptr;
+            found = panel ? panel->findChild<MapPage *>() : nullptr;
+            return found && found->isVisible() && found->isMapReady();
+        });
+        return found;
+    }
+};
+
+TEST_P(JourneyNarrowing, ComesBackOnTheMapTabWhileThePanelHoldsTheMapTabsMap)
+{
+    const NarrowingCase &row = GetParam();
+    useLayout(Layout::narrow);
+    signIn();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(click(row.startTab));
+        useLayout(Layout::desktop);
+        ASSERT_NE(waitShown<ChatsListPage>(), nullptr);
+        row.meanwhile(*this);
+        if (HasFatalFailure())
+            return;
+        settle();
+        // Where the user left the panel's map, when it is still there.
+        MapPage *before = shown<MapPage>();
+        const std::optional<map::LatLng> centre
+            = before ? std::optional<map::LatLng>(before->mapView()->centre()) : std::nullopt;
+
+        useLayout(Layout::narrow);
+        settle();
+        MainLayout *main = frame();
+        ASSERT_NE(main, nullptr);
+        EXPECT_FALSE(main->isDesktopLayout());
+        EXPECT_EQ(main->selectedIndex(), row.tabAfter);
+        EXPECT_EQ(main->bottomNavBar()->highlightedItem(), row.tabAfter);
+        if (row.tabAfter == 1) {
+            MapPage *map = waitShown<MapPage>();
+            ASSERT_NE(map, nullptr) << "the map is gone";
+            EXPECT_EQ(test::placeOf(map), Place::tab);
+            ASSERT_TRUE(centre.has_value()) << "no map was on the panel";
+            EXPECT_TRUE(waitFor([&] { return map->isMapReady(); }));
+            EXPECT_NEAR(map->mapView()->centre().latitude, centre->latitude, 1e-6);
+            EXPECT_NEAR(map->mapView()->centre().longitude, centre->longitude, 1e-6);
+        } else {
+            ChatsListPage *chats = waitShown<ChatsListPage>();
+            ASSERT_NE(chats, nullptr) << "not on the chats tab";
+            EXPECT_EQ(test::placeOf(chats), Place::tab);
+            EXPECT_EQ(shown<MapPage>(), nullptr);
+        }
+        expectTabPageFits("narrowed again");
+    }
+}
+
+const NarrowingCase narrowingCases[] = {
+    // The user moves the map the map tab put on the panel: the map tab shows it there.
+    { "MapTabsMapMoved", QStringLiteral("navMap"),
+        [](JourneyResizeTabs &journey) {
+            MapPage *map = static_cast<JourneyNarrowing &>(journey).panelMap();
+            ASSERT_NE(map, nullptr) << "no map in the panel";
+            map->mapView()->moveTo({ 59.4401, 24.7512 }, 15, map::CameraChangeCause::drag);
+        },
+        1 },
+    // A chat took the map's place on the panel: the window stays on the chats tab.
+    { "ChatReplacedTheMap", QStringLiteral("navMap"),
+        [](JourneyResizeTabs &journey) {
+            ASSERT_NE(static_cast<JourneyNarrowing &>(journey).panelMap(), nullptr) << "no map in the panel";
+            ChatScreen *chat = journey.openChat(QStringLiteral("Old Town Neighbours"));
+            ASSERT_NE(chat, nullptr);
+            EXPECT_EQ(test::placeOf(chat), Place::panel);
+        },
+        0 },
+    // The map opened by the column's button is not the map tab's: the window stays on the chats tab.
+    { "MapOfTheColumnsButton", QStringLiteral("navChats"),
+        [](JourneyResizeTabs &journey) {
+            ASSERT_TRUE(journey.click(QStringLiteral("desktopMapButtonButton")));
+            ASSERT_NE(static_cast<JourneyNarrowing &>(journey).panelMap(), nullptr) << "no map in the panel";
+        },
+        0 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Journey, JourneyNarrowing, ::testing::ValuesIn(narrowingCases),
+    [](const ::testing::TestParamInfo<NarrowingCase> &info) { return std::string(info.param.name); });
 
 struct TabCase {
     const char *name;

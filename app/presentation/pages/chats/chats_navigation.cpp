@@ -29,6 +29,13 @@ void openPointById(QWidget *context, std::int64_t pointId)
     openPointFromMap(context, point);
 }
 
+void openListedPoint(QWidget *context, std::int64_t pointId)
+{
+    PageRequest request { QStringLiteral("/point/") + QString::number(pointId), {}, PageRequest::Mode::go };
+    request.routedMode = PageRequest::Mode::push;
+    openPage(context, request);
+}
+
 void openPointHit(QWidget *context, std::int64_t pointId, double latitude, double longitude)
 {
     PageRequest request { QStringLiteral("/point/") + QString::number(pointId), {}, PageRequest::Mode::go };

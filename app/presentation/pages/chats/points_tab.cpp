@@ -208,7 +208,7 @@ void PointsTab::openRow(int row)
         return;
     const PointsTabEntry &entry = m_model->entryAt(row);
     if (entry.kind == PointsTabEntry::Kind::Point)
-        openPointById(this, entry.point.id);
+        openListedPoint(this, entry.point.id);
 }
 
 } // namespace moxil
