@@ -175,7 +175,12 @@ QCoro::Task<HttpResponse> HttpClient::perform(QByteArray method, QUrl url, std::
         std::move(payload), once ? RequestUpload::Resend::Never : RequestUpload::Resend::UntilAnswered);
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager->sendCustomRequest(request, method, upload));
     upload->setParent(reply.get()); // outlives the reply's use of it
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, upload, &RequestUpload::answerStarted);
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, upload, [upload, watched = reply.get()] {
+        // A redirect that Qt follows sends the request again by design, body included.
+        const int status = watched->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 300 || status > 399)
+            upload->answerStarted();
+    });
     const ReplySizeLimit sizeLimit(*reply, maxReplyBytes);
     const LiveReply live(reply.get());
     co_await reply.get();

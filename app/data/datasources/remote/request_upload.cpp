@@ -21,6 +21,11 @@ bool RequestUpload::seek(qint64 position)
     return QIODevice::seek(position);
 }
 
+bool RequestUpload::reset()
+{
+    return m_rewindable && seek(0);
+}
+
 bool RequestUpload::atEnd() const
 {
     return m_offset >= m_data.size();

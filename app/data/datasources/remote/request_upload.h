@@ -26,7 +26,7 @@ public:
     bool isSequential() const override { return false; } // random access with a known size: Qt sends it as is
     qint64 size() const override { return m_data.size(); }
     bool seek(qint64 position) override;
-    bool reset() override { return seek(0); }
+    bool reset() override; // what a second send calls, also for an empty body
     bool atEnd() const override;
 
 protected:
