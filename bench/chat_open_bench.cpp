@@ -9,6 +9,7 @@
 // minimum and maximum, then the resident and peak memory (VmRSS, VmHWM) after the runs.
 
 #include "core/db/database_paths.h"
+#include "core/utils/exit_joined_pools.h"
 #include "presentation/app/app_entry.h"
 #include "presentation/shell/injection_container.h"
 #include "core/di/service_locator.h"
@@ -147,5 +148,6 @@ int main(int argc, char **argv)
         millis.front(), millis.back(), runs);
     std::fprintf(stdout, "after opening: RSS %ld kB, peak %ld kB\n", statusKb("VmRSS:"), statusKb("VmHWM:"));
     appShutdown();
+    moxil::joinExitJoinedPools();
     return 0;
 }

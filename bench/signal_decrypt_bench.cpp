@@ -4,6 +4,7 @@
 // temporary folder, with an in-memory secure store so that no keyring is needed.
 
 #include "core/db/database_paths.h"
+#include "core/utils/exit_joined_pools.h"
 #include "data/datasources/signal/openssl_crypto_provider.h"
 #include "data/datasources/signal/persistent_signal_store.h"
 #include "data/datasources/signal/signal_service.h"
@@ -299,5 +300,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    moxil::joinExitJoinedPools();
     return 0;
 }

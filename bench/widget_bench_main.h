@@ -4,6 +4,8 @@
 // the widgets it keeps between runs released before the application object goes (a widget that outlives it
 // crashes the program at exit).
 
+#include "core/utils/exit_joined_pools.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@ int runWidgetBenchmarks(int argc, char **argv, Release releaseWidgets)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     releaseWidgets();
+    moxil::joinExitJoinedPools();
     return 0;
 }
 

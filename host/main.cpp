@@ -12,6 +12,7 @@
 #include "single_instance.h"
 
 #include "platform/deep_links.h"
+#include "core/utils/exit_joined_pools.h"
 #include "presentation/app/app_entry.h"
 
 #include <QApplication>
@@ -129,6 +130,7 @@ int main(int argc, char **argv)
             exitCode = runWindow(app, instance, arguments, logLinks);
             // The window and the pages in it are gone; the services go next, before the application object.
             appShutdown();
+            moxil::joinExitJoinedPools();
         }
     }
 #ifdef Q_OS_WIN

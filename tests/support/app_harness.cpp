@@ -25,6 +25,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace moxil::test {
 
@@ -93,12 +94,19 @@ AppHarness::AppHarness(devserver::DevServer &server)
 
 AppHarness::~AppHarness()
 {
+    stop();
+}
+
+QStringList AppHarness::stop()
+{
+    if (std::exchange(m_stopped, true))
+        return {};
     closeDialogs();
     // The root component goes before the server its requests talk to.
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::qWait(20);
-    appShutdown();
+    return appShutdown();
 }
 
 MyApp *AppHarness::root() const

@@ -40,9 +40,12 @@ public:
     static constexpr int settleTimeoutMs = 20000;
 
     explicit AppHarness(devserver::DevServer &server);
-    // Ends the application: its dialogs and window go, then the application logic (appShutdown), before the
-    // server it talks to.
+    // Ends the application unless stop() did: its dialogs and window go, then the application logic
+    // (appShutdown), before the server it talks to.
     ~AppHarness();
+    // Ends the application now, as the destructor does; gives what outlived the stop (appShutdown's answer), empty
+    // when everything ended. Later calls give an empty list.
+    QStringList stop();
     AppHarness(const AppHarness &) = delete;
     AppHarness &operator=(const AppHarness &) = delete;
 
@@ -72,6 +75,7 @@ public:
 private:
     devserver::DevServer &m_server;
     std::unique_ptr<QWidget> m_window;
+    bool m_stopped = false;
 };
 
 // The work the application still does, one entry each: requests in flight, state holders' handlers running (not

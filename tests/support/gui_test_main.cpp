@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
 
+#include "core/utils/exit_joined_pools.h"
 #include "support/qt_test_guard.h"
 
 #include <gtest/gtest.h>
@@ -22,5 +23,6 @@ int main(int argc, char **argv)
     // What the tests released through deleteLater (network managers with their threads) goes before the
     // application object.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    moxil::joinExitJoinedPools();
     return result;
 }

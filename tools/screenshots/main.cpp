@@ -30,6 +30,7 @@
 #include "screenshot_session.h"
 
 #include "core/locale/locale_service.h"
+#include "core/utils/exit_joined_pools.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
 #include "support/app_harness.h"
@@ -139,5 +140,6 @@ int main(int argc, char **argv)
     }
     // The session ended the application before the server goes.
     server.reset();
+    moxil::joinExitJoinedPools();
     return code;
 }

@@ -5,6 +5,7 @@
 #include "core/utils/background_task.h"
 #include "core/utils/live_replies.h"
 #include "core/utils/log_categories.h"
+#include "core/utils/network_threads.h"
 #include "data/datasources/remote/requests_in_flight.h"
 #include "core/utils/map_image_cache.h"
 #include "data/local/desktop_sqlite.h"
@@ -93,7 +94,7 @@ QCoro::Task<bool> appMain(QWidget &window)
     co_return false;
 }
 
-void appShutdown()
+QStringList appShutdown()
 {
     // What the closed windows left queued runs first: a coroutine whose dialog went with its window resumes
     // here (and ends) instead of staying suspended for the rest of the process.
@@ -104,15 +105,27 @@ void appShutdown()
     const QDeadlineTimer deadline(stopLimitMs);
     endNetworkWork([] { return requestsInFlight() == 0 && liveReplies() == 0; }, deadline);
     sl.clear();
+    AvatarCircle::releaseNetwork();
     // Operations outlive their services: the last ones (waiting for the cache or a timer) run to their end and
     // let go of the REST clients, whose network managers and threads must not outlive the application object.
-    if (!endNetworkWork([] { return requestsInFlight() == 0 && liveReplies() == 0 && httpClientsAlive() == 0; },
-            deadline)) {
-        qCWarning(taskLog) << "Stopping with" << requestsInFlight() << "requests in flight and" << httpClientsAlive()
-                           << "REST clients still held";
-    }
-    AvatarCircle::releaseNetwork();
+    endNetworkWork(
+        [] {
+            return requestsInFlight() == 0 && liveReplies() == 0 && httpClientsAlive() == 0
+                && liveNetworkThreads() == 0;
+        },
+        deadline);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QStringList outlived;
+    if (const int requests = requestsInFlight())
+        outlived << QStringLiteral("%1 requests in flight").arg(requests);
+    for (const QString &holder : httpClientHolders())
+        outlived << QStringLiteral("the REST client of %1").arg(holder);
+    if (const int threads = liveNetworkThreads())
+        outlived << QStringLiteral("%1 network threads").arg(threads);
+    if (!outlived.isEmpty())
+        qCWarning(taskLog).noquote() << "Stopping with what should have ended:" << outlived.join(QStringLiteral("; "));
+    return outlived;
 }
 
 } // namespace moxil

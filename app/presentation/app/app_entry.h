@@ -6,6 +6,7 @@
 // through the deep-link service (app/platform/deep_links.h).
 
 #include <QCoroTask>
+#include <QStringList>
 
 class QWidget;
 
@@ -17,9 +18,11 @@ QCoro::Task<bool> appMain(QWidget &window);
 
 // Ends the application logic while the QApplication still exists: fails the requests still waiting for an
 // answer, runs pending deletions, drops the registry's services and waits (a few seconds at most) until the
-// operations that outlived them have ended and no REST client is left. Network managers and sockets must not
-// outlive the application object: their threads would then deliver events to objects already gone. Call after
-// the event loop has ended and the window holding the root component is gone.
-void appShutdown();
+// operations that outlived them have ended and no REST client or network thread is left. Network managers and
+// sockets must not outlive the application object: their threads would then deliver events to objects already
+// gone. Call after the event loop has ended and the window holding the root component is gone. Returns what is
+// still there after the wait (requests, each REST client by its holder, network threads), also logged as a
+// warning; empty when everything ended.
+QStringList appShutdown();
 
 } // namespace moxil

@@ -31,7 +31,7 @@ QString encodeComponent(const QString &text)
 QCoro::Task<QString> resolveKind(QString name)
 {
     try {
-        ApiDataSource api(std::make_shared<HttpClient>());
+        ApiDataSource api(std::make_shared<HttpClient>(QStringLiteral("the deep-link handler")));
         const nlohmann::json answer = co_await api.resolveUsername(std::move(name));
         if (!answer.is_object())
             co_return QString();

@@ -66,7 +66,7 @@ void registerServices(ServiceLocator &locator, LocalDatabase &database)
     // The process owns the cache; the registry only hands it out.
     sl.registerSingleton<LocalDatabase>(std::shared_ptr<LocalDatabase>(&database, [](LocalDatabase *) {}),
                                         "LocalDatabase");
-    sl.registerLazySingleton<HttpClient>([] { return std::make_shared<HttpClient>(); }, "HttpClient");
+    sl.registerLazySingleton<HttpClient>([] { return std::make_shared<HttpClient>(QStringLiteral("the registry (HttpClient)")); }, "HttpClient");
     sl.registerLazySingleton<ApiDataSource>(
         [&sl] { return std::make_shared<ApiDataSource>(sl.get<HttpClient>()); }, "ApiDataSource");
     sl.registerLazySingleton<SocketDataSource>(

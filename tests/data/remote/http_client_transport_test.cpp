@@ -1,6 +1,6 @@
 // The HTTP client against raw loopback servers that misbehave on purpose: a connection cut after the request
-// was read, a server that never answers, a 401 that arrives after the token changed, a redirect to another
-// origin.
+// was read, a server that never answers, answers that end by closing the connection, a 401 that arrives after the
+// token changed, a redirect to another origin.
 
 #include "operations_test_support.h"
 
@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/socket.h>
 
 using namespace moxil;
@@ -27,18 +28,32 @@ using nlohmann::ordered_json;
 namespace {
 
 // A bare HTTP/1.1 server on 127.0.0.1 that records every whole request it reads and then does what the test
-// asks with the connection.
+// asks with the connection: the n-th request gets the n-th step (the last step for all later ones).
 class RawServer {
 public:
-    enum class Then { Close, Reset, Hold };
+    enum class Then {
+        Close,
+        Reset,
+        Hold,
+        Answer, // writes the answer and closes the connection once it is out
+        AnswerAndKeep, // writes the answer and waits for the next request on the same connection
+    };
 
-    explicit RawServer(Then then)
-        : m_then(then)
+    explicit RawServer(Then then, QByteArray answer = {})
+        : RawServer(QList<Then> { then }, std::move(answer))
+    {
+    }
+
+    RawServer(QList<Then> steps, QByteArray answer)
+        : m_steps(std::move(steps))
+        , m_answer(std::move(answer))
     {
         EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++m_connections;
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+            }
         });
     }
 
@@ -48,6 +63,7 @@ public:
     }
 
     const QList<QByteArray> &requests() const { return m_requests; }
+    int connections() const { return m_connections; }
 
     // Answers every held connection with `response` as it stands.
     void answerHeld(const QByteArray &response)
@@ -66,41 +82,86 @@ private:
     {
         QByteArray &buffer = m_buffers[socket];
         buffer += socket->readAll();
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-        qsizetype length = 0;
-        for (const QByteArray &line : buffer.left(headerEnd).split('\n')) {
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
+        while (true) {
+            const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            qsizetype length = 0;
+            for (const QByteArray &line : buffer.left(headerEnd).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+            if (buffer.size() < headerEnd + 4 + length)
+                return;
+            m_requests.append(buffer.left(headerEnd + 4 + length));
+            buffer.remove(0, headerEnd + 4 + length);
+            if (!respond(socket, m_steps.at(std::min<qsizetype>(m_requests.size(), m_steps.size()) - 1))) {
+                m_buffers.remove(socket);
+                return;
+            }
         }
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        m_requests.append(buffer.left(headerEnd + 4 + length));
-        m_buffers.remove(socket);
+    }
 
-        switch (m_then) {
+    // False when the connection is done with.
+    bool respond(QTcpSocket *socket, Then then)
+    {
+        switch (then) {
         case Then::Close:
             socket->close();
-            break;
+            return false;
         case Then::Reset: {
             // Linger zero: closing sends RST instead of FIN.
             const linger abrupt { 1, 0 };
             ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
             socket->abort();
-            break;
+            return false;
         }
         case Then::Hold:
             m_held.append(socket);
-            break;
+            return false;
+        case Then::Answer:
+            socket->write(m_answer);
+            socket->disconnectFromHost();
+            return false;
+        case Then::AnswerAndKeep:
+            socket->write(m_answer);
+            return true;
         }
+        return false;
     }
 
-    Then m_then;
+    QList<Then> m_steps;
+    QByteArray m_answer;
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QByteArray> m_requests;
     QList<QPointer<QTcpSocket>> m_held;
+    int m_connections = 0;
+};
+
+// Keeps this thread, and the threads it starts meanwhile (the network manager's), on one processor: the
+// loopback server and the client's network thread then take turns, as on a loaded or single-core machine.
+class OneProcessor {
+public:
+    OneProcessor()
+    {
+        EXPECT_EQ(sched_getaffinity(0, sizeof m_before, &m_before), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_before)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    }
+    ~OneProcessor() { sched_setaffinity(0, sizeof m_before, &m_before); }
+    OneProcessor(const OneProcessor &) = delete;
+    OneProcessor &operator=(const OneProcessor &) = delete;
+
+private:
+    cpu_set_t m_before;
 };
 
 class HttpClientTransportTest : public OperationsTest {
@@ -156,6 +217,57 @@ TEST_F(HttpClientTransportTest, SameCutMakesQtResendAnIdempotentRequest)
     RawServer server(RawServer::Then::Close);
     failure(http->send("GET", server.url(QStringLiteral("/api/chats"))));
     EXPECT_GT(server.requests().size(), 1);
+}
+
+// An answer without Content-Length or chunks ends when the server closes the connection. Qt then tries now and
+// then to send the request once more after the whole answer arrived: the call must still succeed with that
+// answer, and the request must reach the server once. Back-to-back calls on one processor make Qt try it for
+// most of them.
+TEST_F(HttpClientTransportTest, AnswerEndedByClosingTheConnectionSucceedsAndIsAskedOnce)
+{
+    constexpr int calls = 40;
+    const std::string text(1024 * 1024, 'a');
+    const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n"
+        + QByteArray::fromStdString(json { { "text", text } }.dump());
+    for (const QByteArray &method : { QByteArray("GET"), QByteArray("POST") }) {
+        SCOPED_TRACE(method.toStdString());
+        const OneProcessor oneProcessor;
+        HttpClient client; // its network threads start on this processor
+        RawServer server(RawServer::Then::Answer, answer);
+        int failures = 0;
+        QString firstFailure;
+        for (int call = 0; call < calls; ++call) {
+            try {
+                const HttpResponse response
+                    = awaitTask(client.send(method, server.url(QStringLiteral("/api/messages")), json::object()));
+                EXPECT_EQ(response.statusCode, 200);
+                EXPECT_EQ(response.body.value("text", std::string()).size(), text.size());
+            } catch (const std::exception &error) {
+                if (failures++ == 0)
+                    firstFailure = QString::fromUtf8(error.what());
+            }
+        }
+        EXPECT_EQ(failures, 0) << "first: " << firstFailure.toStdString();
+        EXPECT_EQ(server.requests().size(), calls);
+        EXPECT_EQ(server.connections(), calls);
+    }
+}
+
+// "Connection: close" on a request sent once is only a request: a server that answers without closing keeps the
+// connection, and Qt sends the next request over it. When the server closes it as that request arrives, the
+// request fails instead of going out again.
+TEST_F(HttpClientTransportTest, RequestSentOnceOverAKeptConnectionIsNotSentAgain)
+{
+    RawServer server({ RawServer::Then::AnswerAndKeep, RawServer::Then::Close },
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+    const QUrl url = server.url(QStringLiteral("/api/messages"));
+    EXPECT_EQ(awaitTask(http->send("POST", url, ordered_json { { "n", 1 } })).statusCode, 200);
+    const HttpError error = failure(http->send("POST", url, ordered_json { { "n", 2 } }));
+    EXPECT_FALSE(error.hasResponse());
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(server.requests().at(0).contains("Connection: close\r\n"));
+    EXPECT_TRUE(server.requests().at(1).endsWith(R"({"n":2})"));
+    EXPECT_EQ(server.connections(), 1);
 }
 
 // A server that never answers fails the call with a clear error once the transfer timeout passes.

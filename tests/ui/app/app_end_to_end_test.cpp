@@ -11,6 +11,7 @@
 #include "presentation/navigation/app_router.h"
 #include "presentation/shell/main_layout.h"
 #include "support/backend_test.h"
+#include "support/stop_checks.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -34,7 +35,7 @@ protected:
     void TearDown() override
     {
         // The test's window is gone; the services go while the application object and the backend exist.
-        appShutdown();
+        expectNothingOutlived(appShutdown());
         setDatabasesDirectory(QString());
         BackendTest::TearDown();
     }

@@ -7,6 +7,7 @@
 
 #include "core/di/service_locator.h"
 #include "core/utils/background_task.h"
+#include "core/utils/network_threads.h"
 #include "data/datasources/remote/api_data_source.h"
 #include "data/datasources/remote/http_client.h"
 #include "data/datasources/remote/requests_in_flight.h"
@@ -15,29 +16,12 @@
 #include "presentation/pages/profile/profile_page.h"
 #include "support/fake_backend.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace moxil {
 namespace {
-
-// Threads of this process that Qt's network managers started (Qt names them "QNetworkAccessManager thread";
-// the system keeps the first 15 characters).
-int networkThreads()
-{
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    int count = 0;
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
-        if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith("QNetworkAccess"))
-            ++count;
-    }
-    return count;
-}
 
 // What the application has going when it stops, one round each.
 enum class Going {
@@ -74,7 +58,7 @@ TEST_F(AppShutdown, EveryStopReleasesTheNetworkStack)
             << backend().heldCount() << " answers held";
         const std::weak_ptr<HttpClient> client = sl.get<HttpClient>();
         const std::weak_ptr<ApiDataSource> api = sl.get<ApiDataSource>();
-        ASSERT_GT(networkThreads(), 0);
+        ASSERT_GT(liveNetworkThreads(), 0);
         if (round.going == Going::theProfileTab) {
             ASSERT_TRUE(click(QStringLiteral("navProfile")));
             ASSERT_NE(waitShown<ProfilePage>(), nullptr);
@@ -89,7 +73,7 @@ TEST_F(AppShutdown, EveryStopReleasesTheNetworkStack)
         EXPECT_TRUE(api.expired()) << "held " << api.use_count() << " times";
         EXPECT_TRUE(client.expired()) << "held " << client.use_count() << " times";
         // A manager waits for its thread's loop to end; the system task ends a moment later.
-        EXPECT_TRUE(waitFor([] { return networkThreads() == 0; })) << networkThreads() << " network threads";
+        EXPECT_TRUE(waitFor([] { return liveNetworkThreads() == 0; })) << liveNetworkThreads() << " network threads";
 
         TearDown();
         ASSERT_NO_FATAL_FAILURE(SetUp());

@@ -10,6 +10,7 @@
 #include "presentation/app/my_app.h"
 #include "presentation/navigation/app_router.h"
 #include "support/backend_test.h"
+#include "support/stop_checks.h"
 
 #include <QApplication>
 #include <QFile>
@@ -41,7 +42,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        appShutdown();
+        expectNothingOutlived(appShutdown());
         setDatabasesDirectory(QString());
         if (previousTheme.isNull())
             qunsetenv("MOXIL_THEME");

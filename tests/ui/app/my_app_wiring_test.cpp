@@ -19,6 +19,7 @@
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 #include "support/backend_test.h"
+#include "support/stop_checks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,7 +68,7 @@ protected:
         window.reset();
         sync.reset();
         LocaleService::setLocale(QStringLiteral("en"));
-        appShutdown();
+        expectNothingOutlived(appShutdown());
         setDatabasesDirectory(QString());
         BackendTest::TearDown();
     }

@@ -16,6 +16,7 @@
 #include "presentation/shell/main_layout.h"
 #include "support/app_harness.h"
 #include "support/fake_backend.h"
+#include "support/stop_checks.h"
 #include "support/test_stores.h"
 #include "support/wait.h"
 
@@ -76,6 +77,8 @@ void JourneyFixture::stopApplication()
 {
     m_window = nullptr;
     m_root = nullptr;
+    if (m_app)
+        expectNothingOutlived(m_app->stop());
     m_app.reset();
 }
 

@@ -4,14 +4,15 @@
 #include "core/utils/later_deleter.h"
 #include "core/utils/live_replies.h"
 #include "core/utils/scoped_count.h"
-#include "data/datasources/remote/one_shot_upload.h"
 #include "data/datasources/remote/reply_body.h"
 #include "data/datasources/remote/reply_size_limit.h"
+#include "data/datasources/remote/request_upload.h"
 #include "data/datasources/remote/requests_in_flight.h"
 #include "data/datasources/remote/unauthorized_notifier.h"
 #include "platform/secure_store.h"
 
 #include <QCoroNetworkReply>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <mutex>
 
 namespace moxil {
 
@@ -38,6 +40,15 @@ std::shared_ptr<QNetworkAccessManager> newManager()
     return std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager, LaterDeleter());
 }
 
+// An answer without Content-Length or chunks ends with its connection, so once it began it is whole when Qt
+// reports the close; Qt may then try the request once more, which the body refuses (request_upload.h). The refusal
+// is all that went wrong.
+bool endedByItsConnection(const QNetworkReply &reply)
+{
+    return reply.error() == QNetworkReply::ContentReSendError && !reply.hasRawHeader("Content-Length")
+        && !reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
+
 QString transportFailure(const QString &target, const QNetworkReply &reply, std::chrono::milliseconds timeout)
 {
     // Qt ends a transfer that stays silent past its timeout as cancelled; otherwise only a stopping application
@@ -48,14 +59,27 @@ QString transportFailure(const QString &target, const QNetworkReply &reply, std:
 }
 
 std::atomic<int> g_inFlight = 0;
-std::atomic<int> g_clients = 0;
+
+// Clients are made and dropped on any thread that holds one last.
+std::mutex &clientsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QHash<const HttpClient *, QString> &clients()
+{
+    static QHash<const HttpClient *, QString> holders;
+    return holders;
+}
 
 } // namespace
 
-HttpClient::HttpClient()
+HttpClient::HttpClient(QString holder)
     : m_manager(newManager()), m_onceManager(newManager())
 {
-    ++g_clients;
+    const std::lock_guard guard(clientsLock());
+    clients().insert(this, holder.isEmpty() ? QStringLiteral("an unnamed client") : std::move(holder));
 }
 
 void HttpClient::setTransferTimeout(std::chrono::milliseconds timeout)
@@ -65,7 +89,8 @@ void HttpClient::setTransferTimeout(std::chrono::milliseconds timeout)
 
 HttpClient::~HttpClient()
 {
-    --g_clients;
+    const std::lock_guard guard(clientsLock());
+    clients().remove(this);
 }
 
 nlohmann::json HttpClient::decodeBody(const QByteArray &bytes)
@@ -80,7 +105,16 @@ int requestsInFlight()
 
 int httpClientsAlive()
 {
-    return g_clients;
+    const std::lock_guard guard(clientsLock());
+    return int(clients().size());
+}
+
+QStringList httpClientHolders()
+{
+    const std::lock_guard guard(clientsLock());
+    QStringList holders = clients().values();
+    holders.sort();
+    return holders;
 }
 
 qint64 HttpClient::configuredMaxReplyBytes()
@@ -117,8 +151,9 @@ QCoro::Task<HttpResponse> HttpClient::perform(QByteArray method, QUrl url, std::
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setTransferTimeout(int(timeout.count()));
     if (once) {
-        // A connection of its own that no later request reuses: no idle connection the server may close
-        // just as the request goes out (the one case where a retry would have been harmless).
+        // Asks the server to close the connection after its answer, so that no later request finds it idle and
+        // closed just as it goes out. Qt keeps the connection for the next request unless the answer itself says
+        // "Connection: close"; a request sent once that finds it closed that way fails (RequestUpload).
         request.setRawHeader("Connection", "close");
     }
     request.setRawHeader("Accept", "application/json");
@@ -135,15 +170,17 @@ QCoro::Task<HttpResponse> HttpClient::perform(QByteArray method, QUrl url, std::
     }
 
     // The reply goes from the event loop: this coroutine runs to its end inside the reply's `finished`.
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply;
-    if (once) {
-        request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
-        auto *upload = new OneShotUpload(std::move(payload));
-        reply.reset(manager->sendCustomRequest(request, method, upload));
-        upload->setParent(reply.get()); // outlives the reply's use of it
-    } else {
-        reply.reset(manager->sendCustomRequest(request, method, payload));
-    }
+    request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+    auto *upload = new RequestUpload(
+        std::move(payload), once ? RequestUpload::Resend::Never : RequestUpload::Resend::UntilAnswered);
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(manager->sendCustomRequest(request, method, upload));
+    upload->setParent(reply.get()); // outlives the reply's use of it
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, upload, [upload, watched = reply.get()] {
+        // A redirect that Qt follows sends the request again by design, body included.
+        const int status = watched->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 300 || status > 399)
+            upload->answerStarted();
+    });
     const ReplySizeLimit sizeLimit(*reply, maxReplyBytes);
     const LiveReply live(reply.get());
     co_await reply.get();
@@ -158,7 +195,7 @@ QCoro::Task<HttpResponse> HttpClient::perform(QByteArray method, QUrl url, std::
     const int status = statusAttribute.toInt();
     const bool success = status >= 200 && status <= 299;
     // A success status with a transport error means the reply broke off midway: no usable answer.
-    if (success && reply->error() != QNetworkReply::NoError)
+    if (success && reply->error() != QNetworkReply::NoError && !endedByItsConnection(*reply))
         throw HttpError(transportFailure(target, *reply, timeout), std::nullopt);
 
     nlohmann::json decoded = decodeBody(reply->readAll());

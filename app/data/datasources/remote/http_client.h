@@ -16,11 +16,13 @@
 //   redirect elsewhere fails as its 3xx status.
 // - A request that moves no byte for transferTimeout() (30 s unless set) fails as HttpError without a status.
 // - Methods other than GET, HEAD, PUT, DELETE and OPTIONS reach the server at most once: Qt's silent re-send
-//   after a connection closed before any reply byte is refused, so the call fails instead (OneShotUpload).
+//   after a connection closed before any reply byte is refused, so the call fails instead. No request is sent
+//   again once its answer began (RequestUpload): an answer that ends by closing the connection succeeds, once.
 // - No retries, no cache.
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QString>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -45,7 +47,9 @@ public:
     // How long a request may go without any byte moving before it fails.
     static constexpr std::chrono::milliseconds defaultTransferTimeout{30000};
 
-    HttpClient();
+    // `holder` names what the client works for, so that a client still alive when the application stops can be
+    // told by name (httpClientHolders()).
+    explicit HttpClient(QString holder = {});
     ~HttpClient();
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;

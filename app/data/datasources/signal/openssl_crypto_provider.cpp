@@ -3,15 +3,45 @@
 #include <signal_protocol.h>
 
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
 #include <climits>
 #include <memory>
 
 namespace moxil {
 
 namespace {
+
+std::atomic<int> g_threadsReleased = 0;
+
+// OpenSSL frees a thread's state from the thread's own clean-up, which runs after QThread::wait() has returned and
+// so may meet OpenSSL's exit clean-up (a double free) or be cut off by the exit (a leak). A thread of ours lets go
+// of it while it finishes instead: a thread that was waited for holds nothing of OpenSSL. The main thread's state
+// goes with OpenSSL's exit clean-up. Called where a piece of OpenSSL work starts on a thread.
+void releaseStateWhenThreadEnds()
+{
+    thread_local bool watched = false;
+    if (watched)
+        return;
+    watched = true;
+    QThread *thread = QThread::currentThread();
+    if (QCoreApplication::instance() && thread == QCoreApplication::instance()->thread())
+        return;
+    // `finished` is emitted on the finishing thread itself, before wait() returns.
+    QObject::connect(
+        thread, &QThread::finished, thread,
+        [] {
+            OPENSSL_thread_stop();
+            ++g_threadsReleased;
+        },
+        Qt::DirectConnection);
+}
 
 // Fetched once: an explicit fetch avoids OpenSSL's implicit lookup on every HMAC.
 EVP_MAC *hmacAlgorithm()
@@ -22,6 +52,7 @@ EVP_MAC *hmacAlgorithm()
 
 int randomBytes(uint8_t *data, size_t len, void *)
 {
+    releaseStateWhenThreadEnds();
     if (len > size_t(INT_MAX))
         return SG_ERR_INVAL;
     return RAND_bytes(data, int(len)) == 1 ? SG_SUCCESS : SG_ERR_UNKNOWN;
@@ -29,6 +60,7 @@ int randomBytes(uint8_t *data, size_t len, void *)
 
 int hmacInit(void **context, const uint8_t *key, size_t keyLen, void *)
 {
+    releaseStateWhenThreadEnds();
     EVP_MAC *mac = hmacAlgorithm();
     if (!mac)
         return SG_ERR_UNKNOWN;
@@ -71,6 +103,7 @@ void hmacCleanup(void *context, void *)
 
 int sha512Init(void **context, void *)
 {
+    releaseStateWhenThreadEnds();
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
     if (!ctx)
         return SG_ERR_NOMEM;
@@ -133,6 +166,7 @@ struct CipherCtxFree {
 int aesRun(bool encrypt, signal_buffer **output, int cipher, const uint8_t *key, size_t keyLen, const uint8_t *iv,
     size_t ivLen, const uint8_t *input, size_t inputLen)
 {
+    releaseStateWhenThreadEnds();
     const EVP_CIPHER *algorithm = aesCipher(cipher, keyLen);
     if (!algorithm || ivLen != 16 || inputLen > size_t(INT_MAX) - 32)
         return SG_ERR_INVAL;
@@ -176,6 +210,11 @@ int aesDecrypt(signal_buffer **output, int cipher, const uint8_t *key, size_t ke
 }
 
 } // namespace
+
+int openSslThreadsReleased()
+{
+    return g_threadsReleased;
+}
 
 const signal_crypto_provider &opensslCryptoProvider()
 {

@@ -12,6 +12,7 @@
 // synchronously, so a whole decryption runs there too (see SignalService); the public operations below are
 // coroutines that hop to the worker and resume on the caller's thread.
 
+#include "core/utils/exit_joined_pools.h"
 #include "data/datasources/signal/signal_ref.h"
 
 #include <QByteArray>
@@ -129,6 +130,7 @@ private:
     std::recursive_mutex m_libraryLock;
     QString m_storeError;
     QThreadPool m_worker;
+    ExitJoinedPool m_workerJoinedAtExit { m_worker }; // its thread calls into OpenSSL
 };
 
 template<typename F> auto PersistentSignalStore::_inTransaction(F fn) -> decltype(fn())

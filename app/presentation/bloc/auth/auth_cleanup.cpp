@@ -23,7 +23,7 @@ AuthCleanup AuthCleanup::defaults()
 QCoro::Task<void> AuthCleanup::revokeCurrentSession(QString token)
 {
     // Kept in the frame: the client must outlive both requests.
-    const auto client = std::make_shared<HttpClient>();
+    const auto client = std::make_shared<HttpClient>(QStringLiteral("the sign-out clean-up"));
     const HttpResponse sessions = co_await client->sendWithToken(token, "GET", ApiDataSource::url(QStringLiteral("/auth/sessions")));
     const nlohmann::json list = replyform::listOrEmpty(sessions.body);
     for (const nlohmann::json &session : list) {

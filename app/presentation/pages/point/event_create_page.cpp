@@ -72,7 +72,7 @@ EventCreatePage::EventCreatePage(std::int64_t pointId, const QString &pointName,
     : QWidget(parent)
     , m_pointId(pointId)
     , m_pointName(pointName)
-    , m_bloc(new EventCreateBloc(std::make_shared<ApiDataSource>(std::make_shared<HttpClient>()), this))
+    , m_bloc(new EventCreateBloc(std::make_shared<ApiDataSource>(std::make_shared<HttpClient>(QStringLiteral("the event creation page"))), this))
 {
     setObjectName(QStringLiteral("eventCreatePage"));
     setAttribute(Qt::WA_StyledBackground);

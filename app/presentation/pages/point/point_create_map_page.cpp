@@ -91,7 +91,7 @@ QCoro::Task<void> moveToPosition(QPointer<PointCreateMapPage> page, QPointer<map
 } // namespace
 
 PointCreateMapPage::PointCreateMapPage(QWidget *parent)
-    : PointCreateMapPage(std::make_shared<ApiDataSource>(std::make_shared<HttpClient>()), parent)
+    : PointCreateMapPage(std::make_shared<ApiDataSource>(std::make_shared<HttpClient>(QStringLiteral("the point creation map page"))), parent)
 {
 }
 

@@ -46,7 +46,7 @@ PointDetailsScreen::PointDetailsScreen(const QString &pointId, QWidget *parent, 
     : QWidget(parent)
     , m_pointId(pointId)
     , m_bloc(new PointDetailsBloc(
-          pointId, std::make_shared<ApiDataSource>(std::make_shared<HttpClient>()), location, sharedCache(), this))
+          pointId, std::make_shared<ApiDataSource>(std::make_shared<HttpClient>(QStringLiteral("the point details screen"))), location, sharedCache(), this))
 {
     setObjectName(QStringLiteral("pointDetailsScreen"));
     setProperty("pageKey", QStringLiteral("point-") + pointId);

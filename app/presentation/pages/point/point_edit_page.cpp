@@ -35,7 +35,7 @@
 namespace moxil {
 
 PointEditPage::PointEditPage(Point point, QWidget *parent)
-    : PointEditPage(std::move(point), std::make_shared<ApiDataSource>(std::make_shared<HttpClient>()), parent)
+    : PointEditPage(std::move(point), std::make_shared<ApiDataSource>(std::make_shared<HttpClient>(QStringLiteral("the point edit page"))), parent)
 {
 }
 

@@ -115,7 +115,7 @@ QCoro::Task<void> ReputationPage::_load()
     QPointer<ReputationPage> alive(this);
     m_body->setCurrentIndex(LoadingPage);
     // The page's own client: every instance adds the bearer token and drops it on a 401 itself.
-    auto api = std::make_shared<ApiDataSource>(std::make_shared<HttpClient>());
+    auto api = std::make_shared<ApiDataSource>(std::make_shared<HttpClient>(QStringLiteral("the reputation page")));
     QString failure;
     nlohmann::json events;
     try {

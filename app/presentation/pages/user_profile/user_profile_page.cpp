@@ -170,7 +170,7 @@ QCoro::Task<void> UserProfilePage::_load()
 {
     QPointer<UserProfilePage> alive(this);
     // The page's own client: every instance adds the bearer token and drops it on a 401 itself.
-    auto api = std::make_shared<ApiDataSource>(std::make_shared<HttpClient>());
+    auto api = std::make_shared<ApiDataSource>(std::make_shared<HttpClient>(QStringLiteral("the user profile page")));
     try {
         auto pointsTask = api->getPointsByUserId(*m_in.userId);
         auto chatsTask = api->getUserPublicChats(*m_in.userId);

@@ -1,31 +1,37 @@
-#include "data/datasources/remote/one_shot_upload.h"
+#include "data/datasources/remote/request_upload.h"
 
 #include <cstring>
 
 namespace moxil {
 
-OneShotUpload::OneShotUpload(QByteArray data, QObject *parent)
+RequestUpload::RequestUpload(QByteArray data, Resend resend, QObject *parent)
     : QIODevice(parent)
     , m_data(std::move(data))
+    , m_rewindable(resend == Resend::UntilAnswered)
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-bool OneShotUpload::seek(qint64 position)
+bool RequestUpload::seek(qint64 position)
 {
-    // Only forward: going back is what a re-send needs.
-    if (position < m_offset || position > m_data.size())
+    // Going back is what a second send needs.
+    if (position > m_data.size() || (position < m_offset && !m_rewindable))
         return false;
     m_offset = position;
     return QIODevice::seek(position);
 }
 
-bool OneShotUpload::atEnd() const
+bool RequestUpload::reset()
+{
+    return m_rewindable && seek(0);
+}
+
+bool RequestUpload::atEnd() const
 {
     return m_offset >= m_data.size();
 }
 
-qint64 OneShotUpload::readData(char *data, qint64 maxSize)
+qint64 RequestUpload::readData(char *data, qint64 maxSize)
 {
     const qint64 count = qMin(maxSize, m_data.size() - m_offset);
     if (count <= 0)
