@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
 
+#include "support/item_view_warning_guard.h"
 #include "support/qt_test_guard.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     // Tests wait for and count diagnostic lines that a normal run leaves off.
     QLoggingCategory::setFilterRules(QStringLiteral("moxil.*.debug=true"));
+    moxil::test::ItemViewWarningGuard::install();
     const int result = moxil::test::runAllTestsGuarded();
     // What the tests released through deleteLater (network managers with their threads) goes before the
     // application object.
