@@ -47,6 +47,14 @@ QListView *plainView(QWidget *parent, QAbstractItemModel *model, QAbstractItemDe
     return view;
 }
 
+Point namedPoint(std::int64_t id, const QString &name)
+{
+    Point point;
+    point.id = id;
+    point.name = name;
+    return point;
+}
+
 const ListCase listCases[] = {
     { "chats",
         [](QWidget *p) {
@@ -63,13 +71,7 @@ const ListCase listCases[] = {
     { "points",
         [](QWidget *p) {
             auto *model = new PointsListModel;
-            Point a;
-            a.id = 1;
-            a.name = QStringLiteral("Lighthouse");
-            Point b;
-            b.id = 2;
-            b.name = QStringLiteral("Pier");
-            model->setPoints({ a, b });
+            model->setPoints({ namedPoint(1, QStringLiteral("Lighthouse")), namedPoint(2, QStringLiteral("Pier")) });
             return plainView(p, model, new PointCardDelegate);
         } },
     { "search",
@@ -169,13 +171,7 @@ TEST(RowFocusTest, APointsHeadingNeverTakesTheFocus)
     KeyboardTestWindow w(false, { 420, 640 });
     auto *tab = new PointsTab(w.window.get());
     w.layout->addWidget(tab, 1);
-    Point own;
-    own.id = 1;
-    own.name = QStringLiteral("Lighthouse");
-    Point favourite;
-    favourite.id = 2;
-    favourite.name = QStringLiteral("Pier");
-    tab->setPoints({ own }, { favourite });
+    tab->setPoints({ namedPoint(1, QStringLiteral("Lighthouse")) }, { namedPoint(2, QStringLiteral("Pier")) });
     ASSERT_TRUE(w.show());
     const PointsTabModel *model = tab->model();
     ASSERT_EQ(model->rowCount(), 4);
