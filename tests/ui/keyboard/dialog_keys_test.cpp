@@ -103,8 +103,10 @@ TEST(DialogKeysTest, EnterNeverPressesTheDestructiveAnswerOfAFreshConfirmation)
         ASSERT_TRUE(w.show());
         QStringList pressed;
         std::vector<AlertAction> actions;
-        for (const auto &[name, kind] : c.actions)
-            actions.push_back({ name, name, kind, [&pressed, name] { pressed << name; } });
+        for (const auto &action : c.actions) {
+            const QString name = action.first;
+            actions.push_back({ name, name, action.second, [&pressed, name] { pressed << name; } });
+        }
         QPointer<ModalOverlay> overlay = showAlertDialog(w.start, QStringLiteral("confirmDialog"),
             QStringLiteral("Delete everything?"), QStringLiteral("This cannot be undone."), std::move(actions));
         ASSERT_NE(overlay, nullptr);

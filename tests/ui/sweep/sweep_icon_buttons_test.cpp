@@ -9,6 +9,9 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace moxil::test {
@@ -59,8 +62,9 @@ TEST_P(SweepIconButtons, IconAndLabelStandTogetherInArabic)
     SweepApp &app = SweepApp::instance();
     ASSERT_TRUE(app.isReady()) << app.failure();
     const QList<SweepRoute> routes = sweepRoutes();
-    const auto route = std::find_if(routes.begin(), routes.end(),
-        [](const SweepRoute &r) { return r.id == QLatin1String(GetParam().routeId); });
+    const QString routeId = QString::fromLatin1(GetParam().routeId);
+    const auto route
+        = std::find_if(routes.begin(), routes.end(), [&routeId](const SweepRoute &r) { return r.id == routeId; });
     ASSERT_NE(route, routes.end());
     SweepLook look;
     look.size = QSize(1600, 900);
