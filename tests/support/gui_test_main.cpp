@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 
 #include "core/utils/exit_joined_pools.h"
+#include "support/item_view_warning_guard.h"
 #include "support/qt_test_guard.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     // Tests wait for and count diagnostic lines that a normal run leaves off.
     QLoggingCategory::setFilterRules(QStringLiteral("moxil.*.debug=true"));
+    moxil::test::ItemViewWarningGuard::install();
     const int result = moxil::test::runAllTestsGuarded();
     // What the tests released through deleteLater (network managers with their threads) goes before the
     // application object.

@@ -7,6 +7,7 @@
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -65,6 +66,23 @@ public:
     QSize sizeHint() const override { return { 320, 56 }; }
 
 protected:
+    // Up and Down go to the entry above or below, as in the other sheets; Tab still goes round the whole sheet.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)
+            && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // The sheet holds its entries and nothing else that takes the focus.
+            const QList<QAbstractButton *> entries
+                = parentWidget()->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+            const qsizetype at = entries.indexOf(this) + (event->key() == Qt::Key_Down ? 1 : -1);
+            if (at >= 0 && at < entries.size())
+                entries.at(at)->setFocus(event->key() == Qt::Key_Down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            event->accept();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

@@ -139,6 +139,56 @@ TEST_F(NotificationsPageTest, QuickActionsReadAndDelete)
     EXPECT_EQ(page->model()->at(0)->id, 1);
 }
 
+// "Delete all" asked from the keyboard: Enter on the fresh question cancels it; nothing is sent and every tile
+// stays. The deletion needs Tab to its answer first.
+TEST_F(NotificationsPageTest, EnterOnTheDeleteAllQuestionDeletesNothing)
+{
+    showWith({ notificationJson(1, "square_lost", false), notificationJson(2, "square_lost", true) });
+    QApplication::setActiveWindow(host.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    backend->reply("DELETE", "/notifications", 200, { { "message", "OK" } });
+    auto *deleteAll = page->findChild<QPushButton *>(QStringLiteral("notificationsDeleteAll"));
+    ASSERT_NE(deleteAll, nullptr);
+    deleteAll->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(deleteAll, Qt::Key_Space);
+    QWidget *dialog = host->findChild<QWidget *>(QStringLiteral("deleteAllNotificationsDialog"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(eventually([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
+    EXPECT_NE(QApplication::focusWidget()->objectName(), QStringLiteral("deleteAllConfirm"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return !host->findChild<QWidget *>(QStringLiteral("deleteAllNotificationsDialog")); }));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(backend->requestsTo("DELETE", "/notifications").isEmpty());
+    EXPECT_EQ(page->model()->rowCount(), 2);
+}
+
+// The list is no editor of its own rows: Tab leaves it, and losing the focus (to another control, or the window
+// to the browser a payment opens) asks no view to commit or close an editor; the test program fails on Qt's
+// warning about such an editor (support/item_view_warning_guard.h).
+TEST_F(NotificationsPageTest, TheListLeavesTheFocusWithoutClosingAnEditor)
+{
+    showWith({ notificationJson(1, "square_lost", false), notificationJson(2, "square_lost", true) });
+    QApplication::setActiveWindow(host.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    QListView *list = page->listView();
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([list] { return list->hasFocus(); }));
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_FALSE(list->hasFocus()) << "Tab stayed in the list";
+
+    list->setFocus(Qt::TabFocusReason);
+    QApplication::setActiveWindow(nullptr); // the browser takes the screen
+    ASSERT_TRUE(drainQueued());
+    QApplication::setActiveWindow(host.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    ASSERT_TRUE(eventually([list] { return list->hasFocus(); }));
+    auto *markAll = page->findChild<QPushButton *>(QStringLiteral("notificationsMarkAllRead"));
+    ASSERT_NE(markAll, nullptr);
+    markAll->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(drainQueued());
+}
+
 // The quick actions appear under the mouse beside the text, never over it: in both directions, read or not.
 TEST_F(NotificationsPageTest, QuickActionsLeaveTheTextUncovered)
 {

@@ -5,10 +5,12 @@
 
 #include "core/di/provider.h"
 #include "core/locale/locale_service.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/pages/profile/security_settings_page.h"
 #include "ui/accounts/accounts_fixture.h"
 #include "ui/accounts/settings_page_support.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
@@ -82,6 +84,39 @@ TEST_F(SecuritySettingsPageTest, EndingOneSessionThenAllOthers)
     EXPECT_EQ(tile(second), nullptr);
     EXPECT_NE(tile(own), nullptr);
     EXPECT_FALSE(revokeAll()->isVisibleTo(page)) << "only this device is left";
+}
+
+// The page's first focus never falls on ending a session: Enter pressed at once ends none. "End all others",
+// asked from the keyboard, takes Enter on its fresh question as "no".
+TEST_F(SecuritySettingsPageTest, EnterAtOnceEndsNoSession)
+{
+    const qint64 other = anotherDevice();
+    openPage();
+    ASSERT_NE(revokeButton(other), nullptr);
+    QApplication::setActiveWindow(host.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    backend->clearRequests();
+
+    landFocus(page);
+    ASSERT_TRUE(drainQueued());
+    QWidget *first = QApplication::focusWidget();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, revokeButton(other));
+    EXPECT_NE(first, revokeAll());
+    QTest::keyClick(first, Qt::Key_Return);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(backend->requestsTo("DELETE", QStringLiteral("/auth/sessions/%1").arg(other)).isEmpty());
+
+    revokeAll()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(revokeAll(), Qt::Key_Space);
+    QWidget *dialog = host->findChild<QWidget *>(QStringLiteral("revokeAllDialog"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(eventually([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return !host->findChild<QWidget *>(QStringLiteral("revokeAllDialog")); }));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(backend->requestsTo("DELETE", "/auth/sessions/all").isEmpty());
+    EXPECT_NE(tile(other), nullptr) << "the session is still listed";
 }
 
 TEST_F(SecuritySettingsPageTest, TilesShowWhatEachClientSent)

@@ -79,6 +79,81 @@ TEST(DialogKeysTest, AnAlertStartsOnItsDefaultActionEnterPressesItAndTheFocusGoe
     ASSERT_TRUE(test::eventually([opener] { return opener->hasFocus(); }));
 }
 
+// A confirmation of what cannot be undone: a fresh one takes Enter as "no" (or as nothing at all), wherever its
+// destructive answer stands; that answer needs Tab and then Enter.
+TEST(DialogKeysTest, EnterNeverPressesTheDestructiveAnswerOfAFreshConfirmation)
+{
+    using Kind = AlertAction::Kind;
+    struct Case {
+        const char *name;
+        QList<QPair<QString, Kind>> actions; // in the row's order
+        QString firstFocus; // empty: the dialog holds the focus itself
+        QString pressedByEnter; // empty: Enter presses nothing
+    };
+    const QString keep = QStringLiteral("keep");
+    const QString remove = QStringLiteral("remove");
+    const Case cases[] = {
+        { "cancel, then delete", { { keep, Kind::Text }, { remove, Kind::Destructive } }, keep, keep },
+        { "delete, then cancel", { { remove, Kind::Destructive }, { keep, Kind::Text } }, keep, keep },
+        { "delete alone", { { remove, Kind::Destructive } }, QString(), QString() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyboardTestWindow w(false);
+        ASSERT_TRUE(w.show());
+        QStringList pressed;
+        std::vector<AlertAction> actions;
+        for (const auto &action : c.actions) {
+            const QString name = action.first;
+            actions.push_back({ name, name, action.second, [&pressed, name] { pressed << name; } });
+        }
+        QPointer<ModalOverlay> overlay = showAlertDialog(w.start, QStringLiteral("confirmDialog"),
+            QStringLiteral("Delete everything?"), QStringLiteral("This cannot be undone."), std::move(actions));
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_TRUE(test::eventually([&] { return overlay->isAncestorOf(QApplication::focusWidget())
+                                               || QApplication::focusWidget() == overlay; }));
+        QApplication::processEvents();
+        EXPECT_EQ(c.firstFocus.isEmpty() ? QString() : focusWidgetName(), c.firstFocus);
+        EXPECT_NE(focusWidgetName(), remove);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(pressed, c.pressedByEnter.isEmpty() ? QStringList() : QStringList { c.pressedByEnter });
+        if (!c.pressedByEnter.isEmpty())
+            continue;
+        // Still open: Tab reaches the destructive answer, and Enter presses it there.
+        ASSERT_FALSE(overlay.isNull());
+        auto *removeButton = overlay->findChild<QPushButton *>(remove);
+        ASSERT_NE(removeButton, nullptr);
+        for (int i = 0; i < 4 && !removeButton->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(removeButton->hasFocus());
+        QTest::keyClick(removeButton, Qt::Key_Return);
+        EXPECT_EQ(pressed, QStringList { remove });
+    }
+}
+
+// After Tab, Enter presses the destructive answer that has the focus.
+TEST(DialogKeysTest, TabThenEnterPressesTheDestructiveAnswer)
+{
+    KeyboardTestWindow w(false);
+    ASSERT_TRUE(w.show());
+    QStringList pressed;
+    QPointer<ModalOverlay> overlay = showAlertDialog(w.start, QStringLiteral("confirmDialog"),
+        QStringLiteral("Delete everything?"), QStringLiteral("This cannot be undone."),
+        { { QStringLiteral("keep"), QStringLiteral("Cancel"), AlertAction::Kind::Text,
+              [&pressed] { pressed << QStringLiteral("keep"); } },
+            { QStringLiteral("remove"), QStringLiteral("Delete"), AlertAction::Kind::Destructive,
+                [&pressed] { pressed << QStringLiteral("remove"); } } });
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(test::eventually([] { return focusWidgetName() == QStringLiteral("keep"); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(focusWidgetName(), QStringLiteral("remove"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(pressed, QStringList { QStringLiteral("remove") });
+    ASSERT_TRUE(test::eventually([&overlay] { return overlay.isNull(); }));
+}
+
 TEST(DialogKeysTest, EnterInAFieldPressesTheDefaultAndOnAFocusedButtonPressesThatButton)
 {
     KeyboardTestWindow w(false);

@@ -5,6 +5,8 @@
 #include "presentation/pages/chat_admin/member_list_view.h"
 #include "presentation/pages/chats/chat_item_delegate.h"
 #include "presentation/pages/chats/chats_list_model.h"
+#include "presentation/pages/chats/points_tab.h"
+#include "presentation/pages/chats/points_tab_model.h"
 #include "presentation/pages/notifications/notification_list_model.h"
 #include "presentation/pages/notifications/notification_tile_delegate.h"
 #include "presentation/pages/point/points_list_model.h"
@@ -45,6 +47,14 @@ QListView *plainView(QWidget *parent, QAbstractItemModel *model, QAbstractItemDe
     return view;
 }
 
+Point namedPoint(std::int64_t id, const QString &name)
+{
+    Point point;
+    point.id = id;
+    point.name = name;
+    return point;
+}
+
 const ListCase listCases[] = {
     { "chats",
         [](QWidget *p) {
@@ -61,13 +71,7 @@ const ListCase listCases[] = {
     { "points",
         [](QWidget *p) {
             auto *model = new PointsListModel;
-            Point a;
-            a.id = 1;
-            a.name = QStringLiteral("Lighthouse");
-            Point b;
-            b.id = 2;
-            b.name = QStringLiteral("Pier");
-            model->setPoints({ a, b });
+            model->setPoints({ namedPoint(1, QStringLiteral("Lighthouse")), namedPoint(2, QStringLiteral("Pier")) });
             return plainView(p, model, new PointCardDelegate);
         } },
     { "search",
@@ -158,6 +162,34 @@ TEST(RowFocusTest, TheFocusedRowOfEveryListIsDrawnAsCurrentInBothThemes)
             EXPECT_EQ(KeyboardTestWindow::differingPixels(before, w.grab(rowArea(0))), 0);
         }
     }
+}
+
+// The headings of the points tab ("My Points", "Favorite Points") are no entries: Tab into the list makes its
+// first point current, not the heading above it, and Up and Down pass over the headings.
+TEST(RowFocusTest, APointsHeadingNeverTakesTheFocus)
+{
+    KeyboardTestWindow w(false, { 420, 640 });
+    auto *tab = new PointsTab(w.window.get());
+    w.layout->addWidget(tab, 1);
+    tab->setPoints({ namedPoint(1, QStringLiteral("Lighthouse")) }, { namedPoint(2, QStringLiteral("Pier")) });
+    ASSERT_TRUE(w.show());
+    const PointsTabModel *model = tab->model();
+    ASSERT_EQ(model->rowCount(), 4);
+    const auto kindAt = [model](int row) { return model->entryAt(row).kind; };
+    ASSERT_EQ(kindAt(0), PointsTabEntry::Kind::MyPointsHeader);
+    ASSERT_EQ(kindAt(2), PointsTabEntry::Kind::FavoritesHeader);
+
+    QListView *view = tab->listView();
+    QTest::keyClick(w.start, Qt::Key_Tab);
+    ASSERT_TRUE(test::eventually([view] { return view->hasFocus(); }));
+    ASSERT_TRUE(test::drainQueued());
+    EXPECT_EQ(view->currentIndex().row(), 1) << "the first point, below its heading";
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().row(), 3) << "over the second heading to the favourite";
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(view->currentIndex().row(), 1);
 }
 
 // The keys on a plain list, one handler each, on the current row.

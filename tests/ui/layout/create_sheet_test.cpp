@@ -14,6 +14,7 @@
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -241,4 +242,33 @@ TEST_F(CreateSheetTest, EntriesMirrorInRightToLeft)
         layout.reset();
         settle();
     }
+}
+
+// The arrow keys go between the entries as Tab does, in both directions: Down to the next, Up to the one before.
+TEST_F(CreateSheetTest, ArrowKeysMoveBetweenTheEntries)
+{
+    showLayout(1000); // three entries
+    QApplication::setActiveWindow(layout.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(layout.get()));
+    showCreateBottomSheet(tabPage());
+    settle();
+    QAbstractButton *chat = entry("createChatEntry");
+    QAbstractButton *point = entry("createPointEntry");
+    QAbstractButton *direct = entry("newDirectMessageEntry");
+    ASSERT_TRUE(chat && point && direct);
+    chat->setFocus(Qt::OtherFocusReason);
+    settle();
+    ASSERT_TRUE(chat->hasFocus());
+
+    const struct {
+        Qt::Key key;
+        QAbstractButton *then;
+    } steps[] = { { Qt::Key_Down, point }, { Qt::Key_Down, direct }, { Qt::Key_Up, point }, { Qt::Key_Up, chat } };
+    for (const auto &step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), step.then)
+            << (step.key == Qt::Key_Down ? "Down" : "Up") << " to " << step.then->objectName().toStdString();
+    }
+    ModalOverlay::openOverlays(layout.get()).first()->dismiss();
 }

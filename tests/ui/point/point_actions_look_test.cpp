@@ -6,6 +6,7 @@
 #include "presentation/pages/point/point_details_screen.h"
 #include "presentation/widgets/progress_indicator.h"
 #include "ui/point/point_fixture.h"
+#include "ui/support/ink_columns.h"
 #include "ui/support/painted_colors.h"
 #include "ui/support/saved_app_look.h"
 
@@ -57,43 +58,6 @@ protected:
     std::unique_ptr<QWidget> window;
 };
 
-// The columns of `image` holding ink (pixels far from `fill`) in its middle half of rows, clear of the rounded
-// border, and at least `inset` pixels from the sides.
-QList<int> inkColumns(const QImage &image, const QColor &fill, int inset)
-{
-    QList<int> columns;
-    for (int x = inset; x < image.width() - inset; ++x) {
-        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
-            if (test::channelDistance(image.pixelColor(x, y), fill) > 60) {
-                columns << x;
-                break;
-            }
-        }
-    }
-    return columns;
-}
-
-int widestGap(const QList<int> &columns)
-{
-    int gap = 0;
-    for (qsizetype i = 1; i < columns.size(); ++i)
-        gap = std::max(gap, columns[i] - columns[i - 1] - 1);
-    return gap;
-}
-
-// The runs of neighbouring ink columns, split where at least three columns are empty.
-QList<QPair<int, int>> inkRuns(const QList<int> &columns)
-{
-    QList<QPair<int, int>> runs;
-    for (const int x : columns) {
-        if (!runs.isEmpty() && x - runs.last().second <= 3)
-            runs.last().second = x;
-        else
-            runs.append({ x, x });
-    }
-    return runs;
-}
-
 // Icon and label stand together in the middle of each action button, the icon at the side the text starts
 // from: left in a left-to-right page, right in a right-to-left one, the same picture at the other end.
 TEST_F(PointActionsLookTest, IconAndLabelStayTogetherInBothDirections)
@@ -106,16 +70,16 @@ TEST_F(PointActionsLookTest, IconAndLabelStayTogetherInBothDirections)
     const auto shotOf = [&](QPushButton *button) {
         const QImage image = shot(button).convertToFormat(QImage::Format_ARGB32);
         const QColor fill = image.pixelColor(4, image.height() / 2);
-        const QList<int> columns = inkColumns(image, fill, 3);
+        const QList<int> columns = test::inkColumns(image, fill, 3);
         EXPECT_FALSE(columns.isEmpty());
         if (columns.isEmpty())
             return Shot {};
         // Icon and label sit 4 px apart and the words a space apart; a label pushed away leaves a wide gap.
-        EXPECT_LE(widestGap(columns), 10);
+        EXPECT_LE(test::widestGap(columns), 10);
         const int leftMargin = columns.first();
         const int rightMargin = image.width() - 1 - columns.last();
         EXPECT_LE(std::abs(leftMargin - rightMargin), 6);
-        return Shot { inkRuns(columns), image };
+        return Shot { test::inkRuns(columns), image };
     };
     // The columns of a run, cut to the rows with ink inside the border: buttons with Arabic labels are taller.
     const auto iconAt = [](const Shot &shot, const QPair<int, int> &run) {

@@ -10,8 +10,12 @@
 #include "ui/support/painted_colors.h"
 #include "ui/support/saved_app_look.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 namespace moxil {
 namespace {
@@ -79,6 +83,70 @@ TEST_F(PointConfirmationsTest, DeletingAPointOrAnEventIsAskedWithTheRedAnswer)
         auto *deletePoint = editor->findChild<QToolButton *>(QStringLiteral("pointEditDelete"));
         ASSERT_NE(deletePoint, nullptr);
         EXPECT_LE(test::channelDistance(confirmFill(deletePoint, "pointDeleteConfirm"), error), 2) << "point";
+        window.reset();
+    }
+}
+
+// Deleting an event or a point, asked from the keyboard: Enter on the fresh question cancels it, so nothing is
+// sent and the event and the point stay.
+TEST_F(PointConfirmationsTest, EnterOnAFreshDeleteQuestionDeletesNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<QWidget *(QWidget *window)> openPage;
+        const char *opener;
+        const char *dialog;
+        const char *confirm;
+    };
+    const Case cases[] = {
+        { "event",
+            [this](QWidget *w) {
+                servePoint(9, 9, json::array({ test::eventJson(1, "active") }));
+                auto *screen = new PointDetailsScreen(QStringLiteral("5"), w);
+                EXPECT_TRUE(test::eventually([&] {
+                    const auto &s = screen->bloc()->state();
+                    return !s.loading && !s.eventsLoading && s.currentUserId.has_value();
+                }));
+                return screen;
+            },
+            "deleteEventButton", "deleteEventDialog", "deleteEventConfirm" },
+        { "point",
+            [this](QWidget *w) {
+                backend->reply("GET", QStringLiteral("/points/5/base-cost"), 200, { { "data", { { "base_cost", 2 } } } });
+                backend->reply("GET", QStringLiteral("/points/5/username-history"), 200, { { "data", json::array() } });
+                return new PointEditPage(Point::fromJson(test::pointJson(5, 9)), api, w);
+            },
+            "pointEditDelete", "pointDeleteDialog", "pointDeleteConfirm" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window = std::make_unique<QWidget>();
+        window->resize(700, 900);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QWidget *page = c.openPage(window.get());
+        page->resize(window->size());
+        page->show();
+        ASSERT_TRUE(test::settled());
+        backend->clearRequests();
+
+        auto *opener = page->findChild<QAbstractButton *>(QString::fromLatin1(c.opener));
+        ASSERT_NE(opener, nullptr);
+        ASSERT_TRUE(test::eventually([&] { return opener->isVisible() && opener->isEnabled(); }));
+        opener->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(opener, Qt::Key_Space);
+        QWidget *dialog = window->findChild<QWidget *>(QString::fromLatin1(c.dialog));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(test::eventually([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
+        EXPECT_NE(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.confirm));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(test::eventually([&] { return !window->findChild<QWidget *>(QString::fromLatin1(c.dialog)); }));
+        ASSERT_TRUE(test::settled());
+        for (const test::RecordedRequest &request : backend->requests())
+            EXPECT_NE(request.method, QByteArray("DELETE")) << request.path.toStdString();
+        EXPECT_NE(page->findChild<QAbstractButton *>(QString::fromLatin1(c.opener)), nullptr) << "still there";
         window.reset();
     }
 }

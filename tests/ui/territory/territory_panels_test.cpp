@@ -9,6 +9,7 @@
 #include "presentation/widgets/square_markers.h"
 #include "support/wait.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -227,6 +228,38 @@ TEST_F(TerritoryDialogs, AttackWithoutChatNameAsksAboutTheEnemy)
     named.chatName = QStringLiteral("Harbour");
     showAttackConfirmDialog(&window, named, sink);
     EXPECT_EQ(line("attackSquareDialog", 1), l10n.attackTerritoryQuestion(QStringLiteral("Harbour")));
+}
+
+// Taking a square from another chat cannot be undone: Enter on the fresh question cancels it; the attack needs
+// Tab to its answer, then Enter.
+TEST_F(TerritoryDialogs, EnterOnAFreshAttackQuestionSendsNothing)
+{
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const TerritorySquare square = squareWith([](auto &s) {
+        s.isAttackable = true;
+        s.level = 1;
+        s.id = "s4";
+    });
+    const auto openFresh = [&] {
+        showAttackConfirmDialog(&window, square, sink);
+        QWidget *shown = dialog("attackSquareDialog");
+        return shown && test::eventually([&] { return shown->isAncestorOf(QApplication::focusWidget()); });
+    };
+    ASSERT_TRUE(openFresh());
+    EXPECT_NE(QApplication::focusWidget()->objectName(), QStringLiteral("dialogConfirm"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(test::drainQueued());
+    EXPECT_TRUE(sent.isEmpty());
+    ASSERT_TRUE(test::eventually([&] { return ModalOverlay::openOverlays(&window).isEmpty(); }));
+
+    ASSERT_TRUE(openFresh());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("dialogConfirm"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(test::drainQueued());
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(std::holds_alternative<AttackSquareEvent>(sent[0]));
 }
 
 TEST_F(TerritoryDialogs, SquareWithoutIdSendsNothing)

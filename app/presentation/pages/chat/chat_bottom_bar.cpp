@@ -5,6 +5,7 @@
 #include "core/theme/theme_changes.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/chat/chat_composer.h"
+#include "presentation/widgets/icon_label_button.h"
 #include "presentation/widgets/progress_indicator.h"
 #include "presentation/widgets/themed_icon_label.h"
 
@@ -91,7 +92,7 @@ ChatBottomBar::ChatBottomBar(QWidget *parent)
     m_join->setAttribute(Qt::WA_StyledBackground, true);
     auto *joinLayout = new QHBoxLayout(m_join);
     joinLayout->setContentsMargins(16, 10, 16, 10);
-    m_joinButton = new QPushButton(m_join);
+    m_joinButton = new IconLabelButton(QString(), m_join);
     m_joinButton->setObjectName(QStringLiteral("joinChatButton"));
     m_joinButton->setIcon(materialIcon(QStringLiteral("login"), &ColorScheme::onPrimary, 18));
     m_joinButton->setCursor(Qt::PointingHandCursor);

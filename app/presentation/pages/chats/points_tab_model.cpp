@@ -50,4 +50,12 @@ QVariant PointsTabModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
+Qt::ItemFlags PointsTabModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size()
+        || m_entries[index.row()].kind != PointsTabEntry::Kind::Point)
+        return Qt::NoItemFlags;
+    return QAbstractListModel::flags(index);
+}
+
 } // namespace moxil

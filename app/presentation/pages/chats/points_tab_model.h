@@ -30,6 +30,8 @@ public:
     const PointsTabEntry &entryAt(int row) const { return m_entries.at(row); }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // A heading is no entry: the keys and the focus pass over it.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     QList<PointsTabEntry> m_entries;

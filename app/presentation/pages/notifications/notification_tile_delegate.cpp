@@ -128,6 +128,9 @@ bool NotificationTileDelegate::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
+        // The view is no editor: the base filter would take its focus loss and Tab for the end of an edit and
+        // ask the view to commit and close an editor it never opened.
+        return false;
     }
     return QStyledItemDelegate::eventFilter(watched, event);
 }

@@ -14,6 +14,7 @@
 #include "presentation/widgets/button_row.h"
 #include "presentation/widgets/desktop_app_bar_buttons.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
+#include "presentation/widgets/icon_label_button.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/progress_indicator.h"
 #include "presentation/widgets/row_keys.h"
@@ -82,12 +83,12 @@ NotificationsPage::NotificationsPage(QWidget *parent)
     auto *actions = new ButtonRow(8, m_actionsRow);
     actions->setObjectName(QStringLiteral("notificationsActions"));
     actionsFrame->addWidget(actions);
-    m_markAll = new QPushButton(m_actionsRow);
+    m_markAll = new IconLabelButton(QString(), m_actionsRow);
     m_markAll->setObjectName(QStringLiteral("notificationsMarkAllRead"));
     m_markAll->setProperty("variant", QStringLiteral("outlined"));
     m_markAll->setIcon(materialIcon(QStringLiteral("done_all"), QColor(0x21, 0x96, 0xF3), 18));
     m_markAll->setCursor(Qt::PointingHandCursor);
-    m_deleteAll = new QPushButton(m_actionsRow);
+    m_deleteAll = new IconLabelButton(QString(), m_actionsRow);
     m_deleteAll->setObjectName(QStringLiteral("notificationsDeleteAll"));
     m_deleteAll->setProperty("variant", QStringLiteral("danger"));
     m_deleteAll->setIcon(materialIcon(QStringLiteral("delete_sweep"), QColor(0xF4, 0x43, 0x36), 18));

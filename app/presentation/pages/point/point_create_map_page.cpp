@@ -20,6 +20,7 @@
 #include "presentation/pages/point/pushed_page.h"
 #include "presentation/widgets/dialogs/shared_dialogs.h"
 #include "presentation/widgets/emoji_grid_widget.h"
+#include "presentation/widgets/icon_label_button.h"
 #include "presentation/widgets/map_tile_layer.h"
 #include "presentation/widgets/palette_color_picker.h"
 #include "presentation/widgets/progress_indicator.h"
@@ -333,7 +334,7 @@ QWidget *PointCreateMapPage::buildRefusal()
     m_refusalReason = pointGreyLabel(box, 15, QStringLiteral("pointCreateRefusalReason"));
     m_refusalReason->setAlignment(Qt::AlignCenter);
     column->addWidget(m_refusalReason);
-    m_refusalChange = new QPushButton(box);
+    m_refusalChange = new IconLabelButton(QString(), box);
     m_refusalChange->setObjectName(QStringLiteral("pointCreateRefusalChange"));
     m_refusalChange->setProperty("variant", QStringLiteral("outlined"));
     m_refusalChange->setIcon(materialIcon(QStringLiteral("map"), &ColorScheme::primary, 18));

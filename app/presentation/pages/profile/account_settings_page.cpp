@@ -11,6 +11,7 @@
 #include "presentation/pages/auth/auth_form.h"
 #include "presentation/pages/profile/clickable_card.h"
 #include "presentation/pages/profile/page_parts.h"
+#include "presentation/widgets/icon_label_button.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/transient_bar.h"
 
@@ -105,11 +106,11 @@ AccountSettingsPage::AccountSettingsPage(QWidget *parent)
     auto *verify = new QHBoxLayout(m_verifyRow);
     verify->setContentsMargins(0, 0, 0, 0);
     verify->setSpacing(12);
-    m_check = new QPushButton(m_verifyRow);
+    m_check = new IconLabelButton(QString(), m_verifyRow);
     m_check->setObjectName(QStringLiteral("accountCheck"));
     m_check->setProperty("variant", QStringLiteral("outlined"));
     m_check->setIcon(materialIcon(QStringLiteral("refresh"), QColor(0x21, 0x96, 0xF3), 18));
-    m_resend = new QPushButton(m_verifyRow);
+    m_resend = new IconLabelButton(QString(), m_verifyRow);
     m_resend->setObjectName(QStringLiteral("accountResend"));
     m_resend->setIcon(materialIcon(QStringLiteral("send"), Qt::white, 18));
     verify->addWidget(m_check, 1);

@@ -15,6 +15,7 @@
 #include "presentation/widgets/avatar_circle.h"
 #include "presentation/widgets/desktop_app_bar_buttons.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
+#include "presentation/widgets/icon_label_button.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/progress_indicator.h"
 #include "presentation/widgets/version_footer.h"
@@ -140,7 +141,7 @@ ProfilePage::ProfilePage(QWidget *parent)
         [this] { openPage(this, { QStringLiteral("/profile/blocked") }); });
 
     column->addSpacing(16);
-    auto *logout = new QPushButton(content);
+    auto *logout = new IconLabelButton(QString(), content);
     logout->setObjectName(QStringLiteral("profileLogout"));
     logout->setProperty("variant", QStringLiteral("danger"));
     logout->setIcon(materialIcon(QStringLiteral("logout"), kRed, 20));

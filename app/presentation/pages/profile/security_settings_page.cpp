@@ -7,6 +7,7 @@
 #include "core/utils/background_task.h"
 #include "core/utils/date_time.h"
 #include "data/datasources/remote/api_data_source.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/pages/profile/list_state_body.h"
 #include "presentation/pages/profile/page_parts.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
@@ -66,6 +67,7 @@ SecuritySettingsPage::SecuritySettingsPage(QWidget *parent)
     m_revokeAll->setCursor(Qt::PointingHandCursor);
     keepTranslated(m_revokeAll, [this] { m_revokeAll->setText(currentTexts().securityRevokeAll()); });
     connect(m_revokeAll, &QPushButton::clicked, this, &SecuritySettingsPage::confirmRevokeAll);
+    markNoLanding(m_revokeAll); // ending sessions is never where the page's first focus falls
     bar->addAction(m_revokeAll);
 
     auto *empty = new QLabel;
@@ -218,6 +220,7 @@ QWidget *SecuritySettingsPage::sessionTile(const nlohmann::json &session)
         revoke->setIconSize(QSize(22, 22));
         revoke->setToolTip(t.securityRevokeSession());
         revoke->setCursor(Qt::PointingHandCursor);
+        markNoLanding(revoke); // ends the session at once: no first focus for Enter to press
         connect(revoke, &QToolButton::clicked, this,
             [this, id = *id] { startDetached(_revoke(id), QStringLiteral("Ending a session")); });
         row->addWidget(revoke, 0, Qt::AlignVCenter);

@@ -27,15 +27,17 @@ QString fourDecimals(double value)
     return QString::number(value, 'f', 4);
 }
 
-// The shared alert dialog with three styled lines in place of its message.
+// The shared alert dialog with three styled lines in place of its message. `confirmKind` is Destructive for an
+// answer that takes something from another chat for good: Enter then cancels.
 ModalOverlay *showConfirmDialog(QWidget *context, const QString &objectName, const QString &title,
-    const QList<Line> &lines, const QString &confirmLabel, const QString &confirmStyle, std::function<void()> onConfirm)
+    const QList<Line> &lines, const QString &confirmLabel, AlertAction::Kind confirmKind, const QString &confirmStyle,
+    std::function<void()> onConfirm)
 {
     const AppLocalizations l10n = texts();
     std::vector<AlertAction> actions;
     actions.push_back({ QStringLiteral("dialogCancel"), l10n.cancel(), AlertAction::Kind::Text, {} });
     actions.push_back(
-        { QStringLiteral("dialogConfirm"), confirmLabel, AlertAction::Kind::Raised, std::move(onConfirm) });
+        { QStringLiteral("dialogConfirm"), confirmLabel, confirmKind, std::move(onConfirm) });
     ModalOverlay *overlay = showAlertDialog(context, objectName, title, QString(), std::move(actions));
     if (!overlay)
         return nullptr;
@@ -74,7 +76,7 @@ ModalOverlay *showAttackConfirmDialog(QWidget *context, const TerritorySquare &s
         { { l10n.attackTerritoryQuestion(enemy), QStringLiteral("font-size: 16px; font-weight: 500;") },
             { l10n.enemySquareLevel(square.level), {} },
             { l10n.attackCostDialog(square.level + 1), QStringLiteral("font-weight: bold; color: #F44336;") } },
-        l10n.attackButton(),
+        l10n.attackButton(), AlertAction::Kind::Destructive,
         QStringLiteral("QPushButton { background: #F44336; color: white; border: none; border-radius: 20px;"
                        " padding: 10px 24px; }"),
         [id, send = std::move(send)] {
@@ -92,7 +94,7 @@ ModalOverlay *showAddSquareConfirmDialog(QWidget *context, const TerritorySquare
         { { l10n.addSquareDialogContent(), {} },
             { l10n.squareCoordinates(fourDecimals(lat), fourDecimals(lng)), QStringLiteral("font-size: 12px;") },
             { l10n.addSquareCost(), kOrangeBold } },
-        l10n.confirm(), {}, [lat, lng, send = std::move(send)] {
+        l10n.confirm(), AlertAction::Kind::Raised, {}, [lat, lng, send = std::move(send)] {
             send(AddSquareEvent { lat, lng });
         });
 }
@@ -104,7 +106,7 @@ ModalOverlay *showUpgradeConfirmDialog(QWidget *context, const TerritorySquare &
     return showConfirmDialog(context, QStringLiteral("upgradeSquareDialog"), l10n.upgradeSquareDialogTitle(),
         { { l10n.upgradeSquareDialogContent(), {} }, { l10n.currentLevel(square.level), {} },
             { l10n.upgradeCostDialog(square.level), kOrangeBold } },
-        l10n.upgradeButton(), {}, [id, send = std::move(send)] {
+        l10n.upgradeButton(), AlertAction::Kind::Raised, {}, [id, send = std::move(send)] {
             if (id)
                 send(UpgradeSquareEvent { *id });
         });

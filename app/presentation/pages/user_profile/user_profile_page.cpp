@@ -18,6 +18,7 @@
 #include "presentation/widgets/avatar_circle.h"
 #include "presentation/widgets/chat_flag_avatar.h"
 #include "presentation/widgets/elided_label.h"
+#include "presentation/widgets/icon_label_button.h"
 #include "presentation/widgets/page_app_bar.h"
 #include "presentation/widgets/point_marker_widget.h"
 
@@ -113,7 +114,7 @@ UserProfilePage::UserProfilePage(UserProfileInputs inputs, QWidget *parent)
     }
 
     if (m_in.userId) {
-        auto *dm = new QPushButton(content);
+        auto *dm = new IconLabelButton(QString(), content);
         dm->setObjectName(QStringLiteral("dm_button"));
         dm->setIcon(materialIcon(QStringLiteral("message"), Qt::white, 20));
         dm->setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,6 @@
 #include "presentation/widgets/dialogs/alert_dialog.h"
 
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/widgets/dialogs/dialog_card.h"
 #include "presentation/widgets/dialogs/dialog_frame.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace moxil {
 
@@ -37,13 +40,16 @@ ModalOverlay *showAlertDialog(QWidget *context, const QString &objectName, const
     buttons->setSpacing(8);
     buttons->addStretch();
     QPointer<ModalOverlay> guard(overlay);
-    // Enter presses the raised action, or the last one when none is raised.
-    std::size_t defaultAction = actions.empty() ? 0 : actions.size() - 1;
+    // Enter presses the raised action, or else the last one that is not destructive: what cannot be undone
+    // takes a deliberate choice (Tab to it, or a click), never a stray Enter.
+    std::optional<std::size_t> defaultAction;
     for (std::size_t i = 0; i < actions.size(); ++i) {
         if (actions[i].kind == AlertAction::Kind::Raised) {
             defaultAction = i;
             break;
         }
+        if (actions[i].kind == AlertAction::Kind::Text)
+            defaultAction = i;
     }
     for (std::size_t i = 0; i < actions.size(); ++i) {
         AlertAction &action = actions[i];
@@ -54,8 +60,10 @@ ModalOverlay *showAlertDialog(QWidget *context, const QString &objectName, const
         // The theme's filled button, its text button, or its red filled button.
         if (action.kind == AlertAction::Kind::Text)
             button->setProperty("variant", QStringLiteral("text"));
-        else if (action.kind == AlertAction::Kind::Destructive)
+        else if (action.kind == AlertAction::Kind::Destructive) {
             button->setProperty("variant", QStringLiteral("destructive"));
+            markNoLanding(button); // nor does the dialog's first focus land on it
+        }
         buttons->addWidget(button);
         QObject::connect(button, &QPushButton::clicked, overlay, [guard, onPressed = std::move(action.onPressed)] {
             if (!guard || guard->isDismissed())

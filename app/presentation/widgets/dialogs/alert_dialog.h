@@ -2,7 +2,8 @@
 
 // A small alert dialog in the window of its opener: a title, a message and a row of buttons at the bottom
 // right. It opens without waiting (the opener returns at once) and closes on a tap outside it or Escape. Enter
-// presses the raised action (the last action when none is raised).
+// presses the raised action (the last text action when none is raised); a destructive action is never the
+// default nor the first focus, so that Enter on a fresh confirmation cancels.
 
 #include <QString>
 
