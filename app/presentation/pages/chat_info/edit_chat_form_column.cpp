@@ -22,7 +22,7 @@ QString mutedStyle(int pixels = 12)
 } // namespace
 
 // A muted text in the theme's secondary colour, following a theme switch.
-void keepMuted(QWidget *widget, int pixels = 12)
+void keepMuted(QWidget *widget, int pixels)
 {
     keepThemedSheet(widget, [pixels](const ColorScheme &) { return mutedStyle(pixels); });
 }

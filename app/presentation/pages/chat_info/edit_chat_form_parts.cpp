@@ -4,6 +4,7 @@
 #include "core/utils/color_utils.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/pages/chat_info/chat_appearance.h"
+#include "presentation/pages/chat_info/chat_info_rules.h"
 #include "presentation/pages/chat_info/edit_chat_form_column.h"
 #include "presentation/pages/chat_info/toggle_switch.h"
 #include "presentation/widgets/color_picker_widget.h"
