@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <optional>
@@ -23,6 +24,9 @@ constexpr int kIndicatorWidth = 64;
 constexpr int kIndicatorHeight = 32;
 constexpr int kLabelPixelSize = 12;
 constexpr int kSmallLabelPixelSize = 11;
+// The smallest size a label is still read at; below it a label is cut instead.
+constexpr int kLegibleLabelPixelSize = 9;
+constexpr QChar kSoftHyphen(0x00AD);
 constexpr int kBarHeight = 68;
 // The same for every item, so the icons stay in line whether a label takes one line or two.
 constexpr int kIndicatorTop = 5;
@@ -30,17 +34,34 @@ constexpr int kLabelGap = 2;
 constexpr int kLabelTop = kIndicatorTop + kIndicatorHeight + kLabelGap;
 constexpr int kLabelPadding = 2; // on each side
 
-// The split of `words` into two lines whose wider one is narrowest, or nothing when no split fits `width`.
-std::optional<QStringList> twoLines(const QStringList &words, const QFontMetrics &metrics, int width)
+// The places where `text` may take a second line: after a space, a soft hyphen the translation marks (shown as
+// a hyphen at the break), or between the characters of a script written without spaces.
+QList<QStringList> lineSplits(const QString &text)
+{
+    QList<QStringList> splits;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size(); at = finder.toNextBoundary()) {
+        QString first = text.left(at);
+        const bool hyphenated = first.endsWith(kSoftHyphen);
+        first = first.trimmed().remove(kSoftHyphen);
+        if (hyphenated)
+            first += QLatin1Char('-');
+        const QString second = text.mid(at).trimmed().remove(kSoftHyphen);
+        if (!first.isEmpty() && !second.isEmpty())
+            splits.append({ first, second });
+    }
+    return splits;
+}
+
+// The split of `text` into two lines whose wider one is narrowest, or nothing when no split fits `width`.
+std::optional<QStringList> twoLines(const QString &text, const QFontMetrics &metrics, int width)
 {
     std::optional<QStringList> best;
     int bestWidth = width + 1;
-    for (qsizetype split = 1; split < words.size(); ++split) {
-        const QString first = words.mid(0, split).join(QLatin1Char(' '));
-        const QString second = words.mid(split).join(QLatin1Char(' '));
-        const int wider = std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+    for (const QStringList &lines : lineSplits(text)) {
+        const int wider = std::max(metrics.horizontalAdvance(lines.at(0)), metrics.horizontalAdvance(lines.at(1)));
         if (wider <= width && wider < bestWidth) {
-            best = QStringList { first, second };
+            best = lines;
             bestWidth = wider;
         }
     }
@@ -94,7 +115,7 @@ NavigationBarItem::NavigationBarItem(
     , m_selectedIconName(selectedIconName)
 {
     setText(label);
-    setToolTip(label);
+    setToolTip(shownText());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     markOwnFocus(this); // paints its focus itself
@@ -138,23 +159,33 @@ QFont NavigationBarItem::labelFont(int pixelSize) const
 NavigationBarItem::Label NavigationBarItem::shownLabel() const
 {
     const int width = std::max(0, this->width() - 2 * kLabelPadding);
-    const auto oneLine = [&](const QFont &labelFont, const QStringList &lines, bool elided) {
-        return Label { labelFont, lines, elided,
+    const QString plain = shownText();
+    const auto oneLine = [&](const QFont &labelFont, const QString &line, bool elided) {
+        return Label { labelFont, { line }, elided,
             QRect(kLabelPadding, kLabelTop, width, QFontMetrics(labelFont).height()), 0 };
     };
-    for (const int pixels : { kLabelPixelSize, kSmallLabelPixelSize }) {
+    if (const QFont full = labelFont(kLabelPixelSize); QFontMetrics(full).horizontalAdvance(plain) <= width)
+        return oneLine(full, plain, false);
+    // Each smaller size is tried on one line, then on two, before the next.
+    for (int pixels = kSmallLabelPixelSize; pixels >= kLegibleLabelPixelSize; --pixels) {
         const QFont labelFont = this->labelFont(pixels);
-        if (QFontMetrics(labelFont).horizontalAdvance(text()) <= width)
-            return oneLine(labelFont, { text() }, false);
+        const QFontMetrics metrics(labelFont);
+        if (metrics.horizontalAdvance(plain) <= width)
+            return oneLine(labelFont, plain, false);
+        if (const auto lines = twoLines(text(), metrics, width)) {
+            // The second line as close under the first as the bar's height asks.
+            const int pitch = std::min(metrics.height(), kBarHeight - kLabelTop - metrics.height());
+            return Label { labelFont, *lines, false, QRect(kLabelPadding, kLabelTop, width, pitch + metrics.height()),
+                pitch };
+        }
     }
-    const QFont small = labelFont(kSmallLabelPixelSize);
-    const QFontMetrics metrics(small);
-    if (const auto lines = twoLines(text().split(QLatin1Char(' '), Qt::SkipEmptyParts), metrics, width)) {
-        // The second line as close under the first as the bar's height asks.
-        const int pitch = std::min(metrics.height(), kBarHeight - kLabelTop - metrics.height());
-        return Label { small, *lines, false, QRect(kLabelPadding, kLabelTop, width, pitch + metrics.height()), pitch };
-    }
-    return oneLine(small, { metrics.elidedText(text(), Qt::ElideRight, width) }, true);
+    const QFont smallest = labelFont(kLegibleLabelPixelSize);
+    return oneLine(smallest, QFontMetrics(smallest).elidedText(plain, Qt::ElideRight, width), true);
+}
+
+QString NavigationBarItem::shownText() const
+{
+    return QString(text()).remove(kSoftHyphen);
 }
 
 void NavigationBarItem::paintEvent(QPaintEvent *)
@@ -236,7 +267,7 @@ NavigationBar::NavigationBar(const QList<Destination> &destinations, QWidget *pa
         auto *item = new NavigationBarItem(destination.iconName, destination.selectedIconName, QString(), this);
         keepTranslated(item, [item, label = destination.label] {
             item->setText(label());
-            item->setToolTip(item->text());
+            item->setToolTip(item->shownText());
         });
         item->setObjectName(destination.objectName);
         item->setAttribute(Qt::WA_Hover);

@@ -21,8 +21,10 @@ class NavigationBarItem : public QAbstractButton {
     Q_OBJECT
 
 public:
-    // How the label is set under the icon: on one line in the bar's label size, else one size smaller, else on
-    // two lines (at word breaks) in the smaller size; only a text that fits none of these is cut with "…".
+    // How the label is set under the icon: on one line in the bar's label size; else, one size smaller at a
+    // time down to the smallest legible size, on one line and then on two (at a space, at a soft hyphen the
+    // translation marks, shown as a hyphen, or between the characters of a script without spaces); only a
+    // text that fits none of these is cut with "…".
     struct Label {
         QFont font;
         QStringList lines;
@@ -44,6 +46,8 @@ public:
 
     // The label as it is drawn at the item's current width.
     Label shownLabel() const;
+    // The label's text as read on one line: the translation's soft hyphens left out.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

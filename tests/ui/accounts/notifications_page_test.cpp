@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -189,25 +190,73 @@ TEST_F(NotificationsPageTest, TheListLeavesTheFocusWithoutClosingAnEditor)
     ASSERT_TRUE(drainQueued());
 }
 
-// The quick actions appear under the mouse beside the text, never over it: in both directions, read or not.
-TEST_F(NotificationsPageTest, QuickActionsLeaveTheTextUncovered)
+// The text column fills the row between the icon and the unread dot (the tile's end when read): in the smallest
+// window and a wide one, in both directions, in English, German and Japanese. A title the column has room for is
+// not cut, the report chips sit in one row when they fit, and the quick actions lie inside the tile at its end.
+TEST_F(NotificationsPageTest, TheTextColumnFillsTheRowBetweenTheIconAndTheDot)
 {
-    showWith({ notificationJson(1, "square_lost", false, { { "chat_id", 11 } }),
-        notificationJson(2, "square_lost", true, { { "chat_id", 11 } }) });
-    for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
-        for (int row = 0; row < 2; ++row) {
-            SCOPED_TRACE(std::to_string(int(direction)) + " row " + std::to_string(row));
-            const NotificationTileLayout l
-                = page->delegate()->layoutFor(*page->model()->at(row), page->tileRect(row), direction);
-            ASSERT_FALSE(l.deleteButton.isNull());
-            for (const QRect &button : { l.readButton, l.deleteButton }) {
-                if (button.isNull())
-                    continue;
-                for (const QRect &text : { l.title, l.body, l.date, l.pill, l.dot })
-                    EXPECT_FALSE(!text.isNull() && text.intersects(button));
+    showWith({ notificationJson(1, "message_reported", false,
+                   { { "chat_id", 11 }, { "chat_name", "Old Town Neighbours" }, { "report_id", 7 }, { "count", 3 },
+                       { "message_preview", "Buy cheap followers now" } }),
+        notificationJson(2, "square_lost", true, { { "chat_id", 11 }, { "chat_name", "Old Town Neighbours" } }) });
+    // The tile's measures: 16 px of padding, the icon's 40 px circle and a 12 px gap before the column; the 8 px
+    // dot 6 px after it.
+    constexpr int kPad = 16, kIcon = 40, kGap = 12, kDot = 8, kDotGap = 6;
+    QListView *list = page->listView();
+    for (const char *language : { "en", "de", "ja" }) {
+        AppLocalizations::load(QString::fromLatin1(language));
+        NotificationTileDelegate delegate(page->model(), list); // measures in this language
+        for (const int width : { 360, 1280 }) {
+            for (const Qt::LayoutDirection direction : { Qt::LeftToRight, Qt::RightToLeft }) {
+                for (int row = 0; row < 2; ++row) {
+                    const AppNotification &n = *page->model()->at(row);
+                    SCOPED_TRACE(std::string(language) + " at " + std::to_string(width) + " px, "
+                        + (direction == Qt::RightToLeft ? "right to left, " : "") + (n.isRead ? "read" : "unread"));
+                    const QRect tile(0, 0, width, 0);
+                    NotificationTileLayout l = delegate.layoutFor(n, tile, direction);
+                    if (direction == Qt::RightToLeft) { // compared as in a left-to-right tile
+                        const QRect bounds(0, 0, width, l.height);
+                        for (QRect *r : { &l.title, &l.pill, &l.body, &l.date, &l.dot, &l.readButton,
+                                 &l.deleteButton, &l.chips[0], &l.chips[1], &l.chips[2] })
+                            *r = r->isNull() ? *r : QStyle::visualRect(direction, bounds, *r);
+                    }
+                    const int columnLeft = kPad + kIcon + kGap;
+                    const int columnEnd = width - kPad - (n.isRead ? 0 : kDot + kDotGap); // exclusive
+                    EXPECT_EQ(l.body.left(), columnLeft);
+                    EXPECT_EQ(l.body.right() + 1, columnEnd) << "the body's column ends short of the row";
+                    EXPECT_EQ(l.date.right() + 1, columnEnd);
+                    if (!n.isRead)
+                        EXPECT_EQ(l.dot.left(), columnEnd + kDotGap);
+
+                    QFont titleFont = list->font();
+                    titleFont.setPixelSize(14);
+                    titleFont.setBold(!n.isRead);
+                    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(notificationTitle(n, AppLocalizations::of()));
+                    const int room = columnEnd - columnLeft - (l.pill.isNull() ? 0 : l.pill.width() + 6);
+                    EXPECT_GE(l.title.width(), std::min(titleWidth, room)) << "the title is cut with room to spare";
+                    EXPECT_LE(l.title.left() + l.title.width() + (l.pill.isNull() ? 0 : 6 + l.pill.width()), columnEnd);
+
+                    if (n.type == NotificationType::messageReported) {
+                        const int chipsWidth = l.chips[0].width() + l.chips[1].width() + l.chips[2].width() + 2 * 6;
+                        if (chipsWidth <= columnEnd - columnLeft) {
+                            EXPECT_EQ(l.chips[1].top(), l.chips[0].top()) << "the chips fit in one row";
+                            EXPECT_EQ(l.chips[2].top(), l.chips[0].top()) << "the chips fit in one row";
+                        }
+                    }
+                    for (const QRect &button : { l.readButton, l.deleteButton }) {
+                        if (!button.isNull())
+                            EXPECT_TRUE(QRect(0, 0, width, l.height).contains(button));
+                    }
+                    EXPECT_EQ(l.deleteButton.right() + 1, width - kPad);
+                }
             }
         }
     }
+    AppLocalizations::load(QStringLiteral("en"));
+    // English at a wide window has the room for the three chips in a row.
+    NotificationTileDelegate english(page->model(), list);
+    const NotificationTileLayout wide = english.layoutFor(*page->model()->at(0), QRect(0, 0, 1280, 0), Qt::LeftToRight);
+    EXPECT_EQ(wide.chips[2].top(), wide.chips[0].top());
 }
 
 // A tile is laid out once and painted from that again; a width, language or font change lays the tiles out

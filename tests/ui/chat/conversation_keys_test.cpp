@@ -13,6 +13,8 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -223,6 +225,52 @@ TEST(OptionsSheetSize, EveryEntryHasItsHeightAndTheSheetNoMoreRoom)
             EXPECT_GE(entries[i]->y() - entries[i - 1]->y(), 48) << "rows do not overlap";
         const int lastBottom = entries.last()->mapTo(card, QPoint(0, entries.last()->height())).y();
         EXPECT_LT(card->height() - lastBottom, 48) << "room below the last row: " << card->height() - lastBottom;
+        overlay->dismiss();
+    }
+}
+
+// The sheet with every entry a moderator's options offer takes the height its entries need while the window has
+// it, with no scroll bar; in a window too low for it, it keeps to its share of the window and its entries scroll.
+TEST(OptionsSheetSize, TakesTheHeightOfItsEntriesAndScrollsOnlyWithoutRoom)
+{
+    AppLocalizations::load(QStringLiteral("en"));
+    const struct {
+        QSize window;
+        bool scrolls;
+    } cases[] = { { { 1280, 800 }, false }, { { 420, 900 }, false }, { { 1280, 420 }, true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.window.width()) + "x" + std::to_string(c.window.height()));
+        KeyboardTestWindow window(false, c.window);
+        ASSERT_TRUE(window.show());
+        ChatActions rights;
+        rights.canPinMessages = true;
+        rights.canDeleteMessages = true;
+        rights.canBlockUsers = true;
+        rights.canRemoveUsers = true;
+        ModalOverlay *overlay = showMessageOptions(window.start, numbered(7), rights, 5, {});
+        ASSERT_NE(overlay, nullptr);
+        QApplication::processEvents();
+        QWidget *card = overlay->findChild<QWidget *>(QStringLiteral("messageOptionsSheet"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(card->findChild<QPushButton *>(QStringLiteral("optionModerate")), nullptr) << "every entry shows";
+        auto *scroll = card->findChild<QScrollArea *>(QStringLiteral("messageOptionsEntries"));
+        ASSERT_NE(scroll, nullptr);
+        const QScrollBar *bar = scroll->verticalScrollBar();
+        EXPECT_LE(card->height(), int(c.window.height() * 0.85));
+        if (c.scrolls) {
+            EXPECT_GT(bar->maximum(), 0) << "a window too low scrolls the entries";
+            EXPECT_GE(card->height(), int(c.window.height() * 0.85) - 1) << "with all the room it may take";
+            overlay->dismiss();
+            continue;
+        }
+        EXPECT_EQ(bar->maximum(), 0) << "scrolls by " << bar->maximum() << " px with room to spare above";
+        EXPECT_FALSE(bar->isVisible());
+        for (QPushButton *entry : card->findChildren<QPushButton *>()) {
+            if (!entry->objectName().startsWith(QLatin1String("option")))
+                continue;
+            const QRect shown(entry->mapTo(scroll->viewport(), QPoint(0, 0)), entry->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << entry->objectName().toStdString();
+        }
         overlay->dismiss();
     }
 }

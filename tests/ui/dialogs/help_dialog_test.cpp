@@ -1,8 +1,11 @@
 // The help dialogs: size rules, the tiles' fill by theme, the sections of both helps and the ways to close.
 
+#include "core/locale/locale_service.h"
+#include "core/theme/app_theme.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/widgets/dialogs/help_dialog.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
+#include "ui/dialogs/help_section_check.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -181,6 +184,34 @@ TEST_F(HelpDialogTest, ChatAndPointsHelpSections)
         }
         TearDown();
     }
+}
+
+// In the smallest window every label of every section gets the height its text needs at the width it is given,
+// in a language with longer words and in a right-to-left one too; the list scrolls for what does not fit.
+TEST_F(HelpDialogTest, EverySectionShowsItsWholeTextInTheSmallestWindow)
+{
+    AppTheme::apply(*qApp, false);
+    struct Help {
+        const char *name;
+        void (*open)(QWidget *);
+        qsizetype sections;
+    };
+    for (const char *language : {"en", "de", "ar"}) {
+        for (const Help &help : {Help{"chat", showChatHelpDialog, 7}, Help{"points", showPointsHelpDialog, 5}}) {
+            SCOPED_TRACE(std::string(help.name) + " help in " + language);
+            AppLocalizations::load(QString::fromLatin1(language));
+            window.setLayoutDirection(LocaleService::layoutDirection(QString::fromLatin1(language)));
+            showWindow(360, 560);
+            help.open(&window);
+            QWidget *card = openCard();
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(card->findChildren<HelpSectionTile *>().size(), help.sections);
+            for (const QString &fault : test::helpSectionFaults(*card))
+                ADD_FAILURE() << fault.toStdString();
+            TearDown();
+        }
+    }
+    AppLocalizations::load(QStringLiteral("en"));
 }
 
 TEST_F(HelpDialogTest, CloseGotItAndAClickOutsideEachClose)

@@ -52,6 +52,20 @@ protected:
     }
 };
 
+// The entries' scroll area asks for the whole height of its entries: QScrollArea's own hint stops at 24 lines
+// of text, which a full set of entries passes, and would scroll a sheet that the window has room for. The
+// overlay caps the sheet's height; only then does the list scroll.
+class EntriesScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
+
 } // namespace
 
 MessageOptionsVisibility messageOptionsFor(
@@ -111,7 +125,8 @@ ModalOverlay *showMessageOptions(QWidget *context, const Message &message, const
     cardLayout->addWidget(pages);
 
     // Main view.
-    auto *mainScroll = new QScrollArea;
+    auto *mainScroll = new EntriesScrollArea;
+    mainScroll->setObjectName(QStringLiteral("messageOptionsEntries"));
     mainScroll->setFrameShape(QFrame::NoFrame);
     mainScroll->setWidgetResizable(true);
     mainScroll->setStyleSheet(

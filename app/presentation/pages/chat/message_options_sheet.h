@@ -4,10 +4,10 @@
 // reaction grid, then the entries the user may use on that message. Every entry and reaction closes the
 // sheet first and then reports what was chosen. Ownership and rights are fixed when the sheet opens.
 //
-// Object names: "messageOptionsSheet"; quick reactions "quickReaction0".."quickReaction3" (property
-// "active" true when it is the user's own reaction), "moreReactions", "reactionGrid", "reactionGridBack";
-// entries "optionResend", "optionReply", "optionCopy", "optionPin", "optionLink", "optionReport",
-// "optionModerate", "optionDelete".
+// Object names: "messageOptionsSheet", its scrolling main view "messageOptionsEntries"; quick reactions
+// "quickReaction0".."quickReaction3" (property "active" true when it is the user's own reaction),
+// "moreReactions", "reactionGrid", "reactionGridBack"; entries "optionResend", "optionReply", "optionCopy",
+// "optionPin", "optionLink", "optionReport", "optionModerate", "optionDelete".
 
 #include "domain/entities/chat_actions.h"
 #include "domain/entities/message.h"

@@ -169,9 +169,9 @@ NotificationTileDelegate::Measured NotificationTileDelegate::measure(
     const int top = rect.top() + kPadV;
     l.iconCircle = QRect(left, top, kIconRadius * 2, kIconRadius * 2);
     const int textLeft = left + kIconRadius * 2 + kGap;
-    // The quick actions shown under the mouse keep a column of their own, so they never cover the text.
-    const int quickCount = n.isRead ? 1 : 2;
-    int textRight = rect.right() - kPadH - quickCount * kQuickButton - (quickCount - 1) * 4 - kGap;
+    // The text runs up to the unread dot (or the tile's end); the quick actions shown under the mouse lie over
+    // its end on a backdrop of their own, as the swipe's pane would.
+    int textRight = rect.right() - kPadH;
     if (!n.isRead) {
         l.dot = QRect(textRight - kDot + 1, top + 4, kDot, kDot);
         textRight -= kDot + 6;
@@ -298,13 +298,16 @@ void NotificationTileDelegate::paint(
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect tile(option.rect.left(), option.rect.top(), option.rect.width(), l.height);
-    painter->fillRect(tile, scheme.surface);
-    if (!n->isRead)
-        painter->fillRect(
-            tile, withAlpha(scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary, 0.18));
     const bool hovered = option.state & QStyle::State_MouseOver;
-    if (hovered)
-        painter->fillRect(tile, withAlpha(scheme.onSurface, 0.04));
+    const auto fillTile = [&](const QRect &area) {
+        painter->fillRect(area, scheme.surface);
+        if (!n->isRead)
+            painter->fillRect(
+                area, withAlpha(scheme.primaryContainer.isValid() ? scheme.primaryContainer : scheme.primary, 0.18));
+        if (hovered)
+            painter->fillRect(area, withAlpha(scheme.onSurface, 0.04));
+    };
+    fillTile(tile);
 
     // Icon.
     const NotificationLook look = notificationLook(n->type);
@@ -387,6 +390,12 @@ void NotificationTileDelegate::paint(
     else if (m_quickActionsDrawnFor == n->id)
         m_quickActionsDrawnFor.reset();
     if (hovered) {
+        // The backdrop hides the text's end under the buttons.
+        const QRect first = l.readButton.isNull() ? l.deleteButton : l.readButton.united(l.deleteButton);
+        const QRect backdrop = option.direction == Qt::RightToLeft
+            ? QRect(QPoint(tile.left(), tile.top()), QPoint(first.right() + kGap, tile.bottom() - 1))
+            : QRect(QPoint(first.left() - kGap, tile.top()), QPoint(tile.right(), tile.bottom() - 1));
+        fillTile(backdrop);
         auto quick = [&](const QRect &r, const QString &iconName, const QColor &color) {
             if (r.isNull())
                 return;

@@ -3,9 +3,10 @@
 // Paints one notification tile: the kind's icon in a tinted circle, the title (bold while unread) with the
 // "×" count of a reported message, the body, the reported message's preview, the date, the unread dot, the
 // moderator's three action chips of a reported message, and, under the mouse, the tile's quick actions (mark
-// read while unread, delete), which stand in for the swipe of touch screens. The same geometry answers the
-// page's hit tests, mirrored in right-to-left layouts; the quick actions answer only while they are drawn, so a
-// click without hovering (a touch, a click right after the list scrolled) opens the tile instead.
+// read while unread, delete), which stand in for the swipe of touch screens and lie over the end of the text
+// column on a backdrop, as the swipe's pane does. The same geometry answers the page's hit tests, mirrored in
+// right-to-left layouts; the quick actions answer only while they are drawn, so a click without hovering (a
+// touch, a click right after the list scrolled) opens the tile instead.
 
 #include "domain/entities/app_notification.h"
 

@@ -184,7 +184,8 @@ HelpSectionTile::HelpSectionTile(const HelpSection &section, bool isDark, QWidge
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
-    row->setAlignment(Qt::AlignTop);
+    // No alignment on the row itself: an aligned layout takes its size hint's height, which a wrapped label
+    // measures at a wider width than it gets, and would cut the body short in a narrow window.
 
     auto *icon = new CircleIcon(section.icon, section.color, withAlpha(section.color, 0.22), 22, 9, this);
     row->addWidget(icon, 0, Qt::AlignTop);
@@ -206,6 +207,7 @@ HelpSectionTile::HelpSectionTile(const HelpSection &section, bool isDark, QWidge
     body->setWordWrap(true);
     body->setFont(sizedFont(font(), 13.5));
     column->addWidget(body);
+    column->addStretch(1); // a short text stays at the top beside the icon
     row->addLayout(column, 1);
 }
 
