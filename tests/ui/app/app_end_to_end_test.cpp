@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         // The test's window is gone; the services go while the application object and the backend exist.
-        expectNothingOutlived(appShutdown());
+        test::expectNothingOutlived(appShutdown());
         setDatabasesDirectory(QString());
         BackendTest::TearDown();
     }

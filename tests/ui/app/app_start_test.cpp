@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        expectNothingOutlived(appShutdown());
+        test::expectNothingOutlived(appShutdown());
         setDatabasesDirectory(QString());
         if (previousTheme.isNull())
             qunsetenv("MOXIL_THEME");

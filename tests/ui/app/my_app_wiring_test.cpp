@@ -68,7 +68,7 @@ protected:
         window.reset();
         sync.reset();
         LocaleService::setLocale(QStringLiteral("en"));
-        expectNothingOutlived(appShutdown());
+        test::expectNothingOutlived(appShutdown());
         setDatabasesDirectory(QString());
         BackendTest::TearDown();
     }
