@@ -169,6 +169,21 @@ const json &english()
     return en;
 }
 
+// Whether the key set marks the key's given text in this language as right for every count ("plainIn" of a
+// count parameter: an abbreviation such as Russian "{0} дн.").
+bool plainIn(const std::string &key, const std::string &code)
+{
+    static const json keys = readJson(sourcesDir() / "keys.json");
+    if (!keys.contains(key))
+        return false;
+    for (const json &param : keys.at(key)) {
+        const json languages = param.value("plainIn", json::array());
+        if (std::find(languages.begin(), languages.end(), code) != languages.end())
+            return true;
+    }
+    return false;
+}
+
 std::string utf8(const icu::UnicodeString &text)
 {
     std::string out;
@@ -306,9 +321,10 @@ TEST(CatalogueConsistency, PlaceholdersEqualEnglish)
             EXPECT_EQ(actual.arguments, expected.arguments) << key;
             EXPECT_FALSE(actual.namedArguments) << key << " uses a named argument";
             // A language whose nouns change with the count may add a plural English does not need, but never
-            // drop one.
-            EXPECT_GE(actual.pluralKeywords.size(), expected.pluralKeywords.size())
-                << key << ": no plural where English has one";
+            // drop one, unless its given text is right for every count.
+            if (!plainIn(key, catalogue.code))
+                EXPECT_GE(actual.pluralKeywords.size(), expected.pluralKeywords.size())
+                    << key << ": no plural where English has one";
         }
     }
 }

@@ -98,8 +98,6 @@ MainLayout::MainLayout(QWidget *child, int selectedIndex, QWidget *floatingActio
 
     for (NavigationBar *bar :
         { static_cast<NavigationBar *>(m_bottomBar), static_cast<NavigationBar *>(m_desktopBar) }) {
-        // A tab's first focus belongs to its page: on the bar it would stand on the first item, whatever the tab.
-        markNoLanding(bar);
         // A tab replaces the current location; it is never pushed on top of it.
         connect(bar, &NavigationBar::destinationSelected, this,
             [](const QString &routeName) { appRouter().goNamed(routeName); });

@@ -62,6 +62,10 @@ protected:
             return false;
         }
         case QEvent::KeyPress: {
+            if (moveToEdgeRow(static_cast<QKeyEvent *>(event))) {
+                event->accept();
+                return true;
+            }
             const RowKey key = rowKeyOf(static_cast<QKeyEvent *>(event));
             if (!handles(key))
                 return false;
@@ -117,6 +121,28 @@ private:
         case RowKey::None:
             return;
         }
+    }
+
+    // Home and End land on the first and last row that can be current: Qt's own move stops at a heading (a row
+    // that takes no focus) and then does not move at all.
+    bool moveToEdgeRow(const QKeyEvent *event)
+    {
+        const bool home = event->key() == Qt::Key_Home, end = event->key() == Qt::Key_End;
+        if ((!home && !end) || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !m_view->model())
+            return false;
+        const QAbstractItemModel *model = m_view->model();
+        const int count = model->rowCount(m_view->rootIndex());
+        const QModelIndex edge = model->index(home ? 0 : count - 1, 0, m_view->rootIndex());
+        if (!edge.isValid() || (model->flags(edge) & Qt::ItemIsEnabled))
+            return false; // Qt's move is right
+        for (int i = 0; i < count; ++i) {
+            const QModelIndex index = model->index(home ? i : count - 1 - i, 0, m_view->rootIndex());
+            if (model->flags(index) & Qt::ItemIsEnabled) {
+                m_view->setCurrentIndex(index);
+                return true;
+            }
+        }
+        return true;
     }
 
     // A focused list always has a current row to show and to act on.

@@ -80,11 +80,12 @@ public:
     // The page widget the router shows on top, and what the user sees in the window.
     QWidget *topPage() const;
 
+    // Fails the running test with what is still busy when the application's work does not end.
+    void settle(const char *after);
+
 private:
     SweepApp();
     bool start(QString &error);
-    // Fails the running test with what is still busy when the application's work does not end.
-    void settle(const char *after);
     bool mapKeptInPanel(const QString &location) const;
 
     std::unique_ptr<HeldWallClock> m_clock;

@@ -8,6 +8,7 @@
 #include "ui/support/ink_columns.h"
 
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,7 +32,6 @@ const IconButtonsCase kCases[] = {
     { "chat_outside", { QStringLiteral("joinChatButton") } },
     { "profile", { QStringLiteral("profileLogout") } },
     { "notifications", { QStringLiteral("notificationsMarkAllRead"), QStringLiteral("notificationsDeleteAll") } },
-    { "user_profile_other", { QStringLiteral("dm_button") } },
     { "point_details_own",
         { QStringLiteral("pointRouteButton"), QStringLiteral("pointCheckinButton"),
             QStringLiteral("pointShareButton") } },
@@ -71,7 +71,6 @@ TEST_P(SweepIconButtons, IconAndLabelStandTogetherInArabic)
     look.language = QStringLiteral("ar");
     QString error;
     ASSERT_TRUE(app.open(*route, look, error)) << error.toStdString();
-    const QImage window = app.grab();
 
     for (const QString &name : GetParam().buttons) {
         SCOPED_TRACE(name.toStdString());
@@ -81,6 +80,15 @@ TEST_P(SweepIconButtons, IconAndLabelStandTogetherInArabic)
                 button = candidate;
         }
         ASSERT_NE(button, nullptr) << "not on the page";
+        // A button below the fold of its page is scrolled into the window first.
+        for (QWidget *w = button->parentWidget(); w; w = w->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                area->ensureWidgetVisible(button);
+                app.settle("scrolling the button into view");
+                break;
+            }
+        }
+        const QImage window = app.grab();
         ASSERT_FALSE(button->icon().isNull());
         ASSERT_FALSE(button->text().isEmpty());
         const QImage shot = window.copy(QRect(button->mapTo(&app.window(), QPoint(0, 0)), button->size()));

@@ -137,12 +137,13 @@ TEST_P(SweepLiveSwitch, ResizeBetweenLayoutsMatchesAFreshStart)
 
     app.resize(kDesktop);
     expectSame(app.grab(), freshDesktop, "narrow to desktop");
-    // The desktop layout keeps some pages elsewhere (the map tab's map in its panel, the column on the chats
-    // tab), so back in the narrow layout the window shows where the router went.
-    const QString widened = appRouter().location();
+    // The desktop layout keeps some pages elsewhere (the column on the chats tab beside a page on the panel), so
+    // back in the narrow layout the window shows where the router went: the map tab again for the map the map tab
+    // put on the panel, the chats tab for the rest.
     app.resize(kNarrow);
+    const QString narrowed = appRouter().location();
     const QImage live = app.grab();
-    expectSame(live, widened == GetParam().location ? freshNarrow : fresh(widened, narrow), "desktop back to narrow");
+    expectSame(live, narrowed == GetParam().location ? freshNarrow : fresh(narrowed, narrow), "desktop back to narrow");
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, SweepLiveSwitch, ::testing::ValuesIn(sweepRouteList()),
