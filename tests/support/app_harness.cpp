@@ -105,7 +105,7 @@ QStringList AppHarness::stop()
     // The root component goes before the server its requests talk to.
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qWait(20);
+    // appShutdown runs the event loop itself until the network work it waits for has ended.
     return appShutdown();
 }
 
