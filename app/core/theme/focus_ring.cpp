@@ -84,6 +84,8 @@ void FocusRing::attach(QWidget *target)
     if (parentWidget() != target->parentWidget())
         setParent(target->parentWidget());
     target->installEventFilter(this);
+    // The ring is kept inside the parent: a parent that grows gives it back the room it was cut to.
+    parentWidget()->installEventFilter(this);
     place();
 }
 
@@ -91,6 +93,8 @@ void FocusRing::detach()
 {
     if (m_target)
         m_target->removeEventFilter(this);
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
     m_target = nullptr;
     hide();
 }
@@ -124,13 +128,19 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
             place();
             break;
         case QEvent::ParentChange:
-            if (m_target->parentWidget())
+            if (parentWidget())
+                parentWidget()->removeEventFilter(this);
+            if (m_target->parentWidget()) {
                 setParent(m_target->parentWidget());
+                parentWidget()->installEventFilter(this);
+            }
             place();
             break;
         default:
             break;
         }
+    } else if (m_target && watched == parentWidget() && event->type() == QEvent::Resize) {
+        place();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -98,6 +98,8 @@ MainLayout::MainLayout(QWidget *child, int selectedIndex, QWidget *floatingActio
 
     for (NavigationBar *bar :
         { static_cast<NavigationBar *>(m_bottomBar), static_cast<NavigationBar *>(m_desktopBar) }) {
+        // The tabs are a way out of the page, not into it: a page's first focus lands in the page itself.
+        markNoLanding(bar);
         // A tab replaces the current location; it is never pushed on top of it.
         connect(bar, &NavigationBar::destinationSelected, this,
             [](const QString &routeName) { appRouter().goNamed(routeName); });

@@ -3,6 +3,7 @@
 // the list follow the unread count.
 
 #include "core/theme/interface_font.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/pages/notifications/notification_list_model.h"
 #include "presentation/pages/notifications/notification_rules.h"
 #include "presentation/pages/notifications/notification_tile_delegate.h"
@@ -478,6 +479,26 @@ TEST_F(NotificationsPageTest, TheButtonsFollowTheUnreadCount)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return page->findChild<QWidget *>(QStringLiteral("notificationsEmpty"))->isVisibleTo(page); }, 5000));
     EXPECT_FALSE(deleteAll->isVisibleTo(page));
+}
+
+// Each state the page draws may bring its first useful control: a first focus that waits on the bar's refresh
+// button (an empty list) moves to "Read all" when a reload brings unread ones, and to nothing the user chose.
+TEST_F(NotificationsPageTest, AFirstFocusWaitingOnTheBarMovesToWhatAReloadBrings)
+{
+    showWith(json::array());
+    ASSERT_TRUE(eventually([&] { return page->findChild<QWidget *>(QStringLiteral("notificationsEmpty"))->isVisibleTo(page); }));
+    QApplication::setActiveWindow(host.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    landFocus(page);
+    auto *refresh = page->findChild<QWidget *>(QStringLiteral("notificationsRefresh"));
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_TRUE(eventually([&] { return refresh->hasFocus(); }));
+
+    backend->reply("GET", "/notifications", 200, { { "data", { notificationJson(1, "square_lost", false) } } });
+    notifications->add(LoadNotificationsEvent {});
+    auto *markAll = page->findChild<QPushButton *>(QStringLiteral("notificationsMarkAllRead"));
+    EXPECT_TRUE(eventually([&] { return markAll->hasFocus(); }))
+        << "the focus is on " << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("nothing"));
 }
 
 } // namespace

@@ -119,5 +119,29 @@ TEST(FocusRingTest, FollowsItsControlAndLeavesControlsThatShowTheirOwnFocus)
     EXPECT_FALSE(FocusRing::current()->isVisible());
 }
 
+// The ring is kept inside its control's container. A control laid out taller before its container grew (a
+// language with taller text) gets its whole ring once the container has grown round it.
+TEST(FocusRingTest, GrowsWithTheContainerThatGrowsRoundItsControl)
+{
+    KeyboardTestWindow w(false);
+    auto *container = new QWidget(w.window.get());
+    container->setFixedSize(200, 30);
+    auto *button = new QPushButton(QStringLiteral("Read all"), container);
+    button->setGeometry(10, 0, 120, 50); // taller than its container for now
+    w.layout->addWidget(container);
+    w.layout->addStretch();
+    ASSERT_TRUE(w.show());
+    QTest::keyClick(w.start, Qt::Key_Tab);
+    ASSERT_TRUE(test::eventually([button] { return button->hasFocus(); }));
+    ASSERT_NE(FocusRing::current(), nullptr);
+    ASSERT_EQ(FocusRing::current()->target(), button);
+    ASSERT_LE(FocusRing::current()->geometry().bottom(), container->rect().bottom()) << "cut at the container's edge";
+
+    container->setFixedSize(200, 80);
+    EXPECT_TRUE(test::eventually([button] { return FocusRing::current()->geometry().contains(button->geometry()); }))
+        << "the ring ends at y " << FocusRing::current()->geometry().bottom() << ", the control at "
+        << button->geometry().bottom();
+}
+
 } // namespace
 } // namespace moxil

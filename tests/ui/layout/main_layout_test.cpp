@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using namespace moxil;
 
@@ -291,6 +292,24 @@ TEST_F(MainLayoutTest, DesktopActionsShowOnlyInTheDesktopLayout)
     window.show();
     settle();
     EXPECT_FALSE(alone->isActionShown());
+}
+
+// A tab whose page has no control yet (still loading, or empty) takes the first focus itself, never an item of
+// the navigation bar: the ring would stand on "Chats" while another tab is the current one.
+TEST_F(MainLayoutTest, TheFirstFocusOfATabNeverLandsOnTheNavigationBar)
+{
+    for (const int width : { 420, 1000 }) {
+        SCOPED_TRACE(width);
+        auto *page = new QWidget();
+        page->setObjectName(QStringLiteral("tabPage"));
+        MainLayout layout(page, 2, nullptr);
+        layout.resize(width, 700);
+        layout.show();
+        settle();
+        QWidget *landing = landingControl(&layout);
+        EXPECT_EQ(qobject_cast<NavigationBarItem *>(landing), nullptr)
+            << "lands on " << (landing ? landing->objectName().toStdString() : std::string("nothing"));
+    }
 }
 
 } // namespace

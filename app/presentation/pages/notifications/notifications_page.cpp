@@ -8,6 +8,7 @@
 #include "data/datasources/remote/api_data_source.h"
 #include "presentation/bloc/notification/notification_bloc.h"
 #include "presentation/pages/notifications/notification_list_model.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/pages/notifications/notification_rules.h"
 #include "presentation/pages/profile/accounts_navigation.h"
 #include "presentation/pages/profile/page_parts.h"
@@ -202,6 +203,7 @@ void NotificationsPage::render()
             });
         m_errorHost->addWidget(m_errorBox);
         m_body->setCurrentIndex(ErrorPage);
+        contentReady(this); // the focus may land on the retry button
     } else if (const auto *loaded = std::get_if<NotificationLoaded>(&state)) {
         // Keep the reader's place in the list across updates.
         const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
@@ -211,6 +213,8 @@ void NotificationsPage::render()
         m_markAll->setVisible(loaded->unreadCount > 0);
         m_listArea->setCurrentIndex(loaded->notifications.isEmpty() ? 0 : 1);
         m_body->setCurrentIndex(LoadedPage);
+        // The list's actions may have come with this state (a reload that found unread ones): the focus may land.
+        contentReady(this);
     } else {
         m_body->setCurrentIndex(NothingPage);
     }
