@@ -26,7 +26,8 @@ namespace moxil {
 
 // `control` is the first useful control of the page that holds it.
 void setLandingControl(QWidget *control);
-// The focus never lands on `control` by itself (a back arrow: Escape takes that step already).
+// The focus never lands on `control` (or inside it) by itself: a back arrow, which Escape does already; the
+// navigation bars, a way out of the page rather than into it; a button that ends something at once.
 void markNoLanding(QWidget *control);
 
 // The control inside `page` that the focus lands on, or nullptr when none is showing.
