@@ -4,13 +4,14 @@
 
 #include "core/utils/background_task.h"
 
-#include <QCoroSignal>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+
+#include <qcorotimer.h>
 
 namespace moxil::test {
 namespace {
@@ -49,9 +50,11 @@ TEST(TestWaitsTest, PassTimersReturnsAfterATimerOfTheSameDelayStartedBefore)
     }
 }
 
+// Ends when the running `timer` times out. (Awaited as a timer: awaiting QTimer::timeout as a signal binds a
+// reference to its private-signal tag, which Qt passes as null.)
 QCoro::Task<void> untilTimeout(QTimer *timer)
 {
-    co_await qCoro(timer, &QTimer::timeout);
+    co_await timer;
 }
 
 // A tear-down that waits for the detached tasks fails naming the ones that do not end, and passes once they did;
@@ -61,8 +64,10 @@ TEST(TestWaitsTest, DetachedTasksEndedNamesTheTasksStillRunning)
     ASSERT_TRUE(detachedTasksEnded());
     QTimer work;
     QTimer user;
-    for (QTimer *timer : { &work, &user })
+    for (QTimer *timer : { &work, &user }) {
         timer->setSingleShot(true);
+        timer->start(std::chrono::hours(1)); // restarted below to end the tasks
+    }
     startDetached(untilTimeout(&work), QStringLiteral("Loading the wallet"));
     startDetached(untilTimeout(&user), QStringLiteral("Opening a page"), DetachedTaskKind::waitsForUser);
     EXPECT_EQ(runningDetachedTaskNames(DetachedTaskKind::work), QStringList { QStringLiteral("Loading the wallet") });
