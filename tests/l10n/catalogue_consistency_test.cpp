@@ -322,9 +322,10 @@ TEST(CatalogueConsistency, PlaceholdersEqualEnglish)
             EXPECT_FALSE(actual.namedArguments) << key << " uses a named argument";
             // A language whose nouns change with the count may add a plural English does not need, but never
             // drop one, unless its given text is right for every count.
-            if (!plainIn(key, catalogue.code))
+            if (!plainIn(key, catalogue.code)) {
                 EXPECT_GE(actual.pluralKeywords.size(), expected.pluralKeywords.size())
                     << key << ": no plural where English has one";
+            }
         }
     }
 }

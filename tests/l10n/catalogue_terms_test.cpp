@@ -117,15 +117,16 @@ TEST(CatalogueTerms, JapaneseAndChineseUseFullWidthPunctuation)
     static const QRegularExpression spacedNumber(QStringLiteral(
         "\\d [\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]|[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}] \\d"));
     int checked = 0;
-    for (const QString code : { QStringLiteral("ja"), QStringLiteral("zh") }) {
+    for (const QString &code : { QStringLiteral("ja"), QStringLiteral("zh") }) {
         const QJsonObject messages = catalogue(code);
         for (auto it = messages.begin(); it != messages.end(); ++it, ++checked) {
             const QString text = it.value().toString();
             EXPECT_FALSE(asciiAfterCjk().match(text).hasMatch())
                 << code.toStdString() << " " << it.key().toStdString() << ": " << text.toStdString();
-            if (code == QLatin1String("ja"))
+            if (code == QLatin1String("ja")) {
                 EXPECT_FALSE(spacedNumber.match(text).hasMatch())
                     << "ja " << it.key().toStdString() << ": " << text.toStdString();
+            }
         }
     }
     EXPECT_GT(checked, 1000);

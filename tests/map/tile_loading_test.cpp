@@ -193,8 +193,9 @@ TEST_F(TileLoading, ArrivingTilesFadeInAndTheViewSaysSoUntilItsFramesShowThem)
     // Once the view says it is at rest, its frames are the map's picture, whatever the timing.
     const bool animating = view->isAnimating();
     const QColor seenNow = view->grab().toImage().pixelColor(inside);
-    if (!animating)
+    if (!animating) {
         EXPECT_EQ(seenNow, childColour);
+    }
     ASSERT_TRUE(eventually([&] { return !view->isAnimating(); }));
     EXPECT_EQ(view->grab().toImage().pixelColor(inside), childColour);
     EXPECT_EQ(view->renderImage(1).pixelColor(inside), childColour);

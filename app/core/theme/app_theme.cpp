@@ -353,6 +353,10 @@ QPushButton[variant="destructive"] { background: @error; color: @onError; }
 QPushButton[variant="destructive"]:hover { background: @errorHover; }
 QPushButton[variant="destructive"]:pressed { background: @errorPressed; }
 QPushButton[variant="destructive"]:disabled { background: @disabledContainer; color: @disabledContent; }
+QPushButton[variant="destructiveText"] { background: transparent; color: @error; border: none; padding: 9px 12px; }
+QPushButton[variant="destructiveText"]:hover { background: @errorHoverLayer; }
+QPushButton[variant="destructiveText"]:pressed { background: @errorPressedLayer; }
+QPushButton[variant="destructiveText"]:disabled { background: transparent; color: @disabledContent; }
 
 QToolButton { background: transparent; border: none; border-radius: 8px; padding: 6px; color: @onSurfaceVariant; }
 QToolButton:hover { background: @onSurfaceHoverLayer; }
@@ -407,6 +411,7 @@ QTabBar::tab:hover { background: @onSurfaceHoverLayer; }
         { "@onSecondaryContainer", s.onSecondaryContainer },
         { "@secondaryContainer", s.secondaryContainer },
         { "@errorHoverLayer", withAlpha(s.error, 0.08) },
+        { "@errorPressedLayer", withAlpha(s.error, 0.12) },
         { "@errorHover", QColor(s.error).lighter(s.dark ? 108 : 115) },
         { "@errorPressed", QColor(s.error).darker(s.dark ? 108 : 115) },
         { "@onError", s.onError },

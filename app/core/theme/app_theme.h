@@ -20,7 +20,8 @@
 // the widget is shown (or re-polish) for the other kinds:
 //   "outlined" - primary text, outline border;   "text"    - primary text, no border or background;
 //   "tonal"    - secondary-container background; "danger"  - red outlined button;
-//   "destructive" - filled in the error colour (the confirming button of a dialog that deletes or leaves).
+//   "destructive" - filled in the error colour (the confirming button of a dialog that deletes or leaves);
+//   "destructiveText" - error-coloured text, no border or background (the same answer among text buttons).
 // QToolButton is a flat icon button with a hover highlight.
 //
 // Page changes have no transition animation anywhere in this UI, so the themes carry no transition setting.

@@ -31,6 +31,9 @@ void RightPanelController::replaceWith(QWidget *page, std::optional<QString> cha
     emit changed();
     if (!page)
         return;
+    // The page shows the chat it is selected with, so the selection follows it like any marked page.
+    if (m_chatId)
+        page->setProperty(shownChatProperty, *m_chatId);
     if (m_stack)
         m_stack->replaceAll(page);
     else
@@ -74,6 +77,11 @@ void RightPanelController::followShownChat()
             emit changed();
         }
         return;
+    }
+    // No page left shows a chat (the chat opened over a profile was closed): nothing is highlighted.
+    if (m_chatId) {
+        m_chatId.reset();
+        emit changed();
     }
 }
 

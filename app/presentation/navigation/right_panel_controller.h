@@ -8,8 +8,8 @@
 // pages alone (replaceWith and clearPanel still store the selection and notify, pushOnTop completes at once
 // with no value). changed() is emitted synchronously after each change of the selection, before any page
 // changes. The chat selection also follows the pages: whenever they change, it becomes the chat of the topmost
-// page marked as showing one (markShownChat), so a chat pushed over other pages is highlighted like one
-// chosen in the column; while no page is marked, the selection stays as it was set.
+// page marked as showing one (markShownChat, or replaceWith's page with its chat), so a chat pushed over other
+// pages is highlighted like one chosen in the column, and once no page shows a chat none is highlighted.
 
 #include <QObject>
 #include <QPointer>
@@ -40,7 +40,8 @@ public:
     RightPanelStack *panelStack() const;
 
     // Stores both values as the selection (a value left out stores none) and notifies; then, when the stack
-    // exists, makes `page` its only page. Takes ownership of `page` (deleted when there is no stack).
+    // exists, makes `page` its only page, marked as showing `chatId`. Takes ownership of `page` (deleted when
+    // there is no stack).
     void replaceWith(QWidget *page, std::optional<QString> chatId = std::nullopt,
                      std::optional<QString> pointId = std::nullopt);
     // Puts `page` on top of the stack and completes with the value the page is closed with (see

@@ -18,10 +18,11 @@ class QModelIndex;
 namespace moxil {
 
 struct RowKeyActions {
-    std::function<void(const QModelIndex &row)> open;
+    // Each may be left out (designated initializers name only the ones a list has).
+    std::function<void(const QModelIndex &row)> open = {};
     // `globalPosition` is where a menu of the row's actions opens: at the row's leading edge, below its top.
-    std::function<void(const QModelIndex &row, const QPoint &globalPosition)> actions;
-    std::function<void(const QModelIndex &row)> remove;
+    std::function<void(const QModelIndex &row, const QPoint &globalPosition)> actions = {};
+    std::function<void(const QModelIndex &row)> remove = {};
 };
 
 // Lives as long as `view`.

@@ -46,8 +46,9 @@ TEST_F(CacheTest, AMapAreaOlderThanTheMaximumAgeIsNotShown)
         raw.exec("UPDATE map_geo_cache SET fetched_at = " + std::to_string(nowMs() - c.age));
         const auto entry = awaitTask(cache.getMapCache(key));
         EXPECT_EQ(entry.has_value(), c.shown);
-        if (entry)
+        if (entry) {
             EXPECT_EQ((*entry)["chats"].size(), 1u);
+        }
     }
     EXPECT_EQ(raw.value("SELECT COUNT(*) FROM map_geo_cache"), "1") << "reading removes nothing";
 }

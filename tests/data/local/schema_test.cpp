@@ -211,9 +211,10 @@ TEST_F(CacheTest, OlderVersionsDropMessagesAndGainMissingTables)
         EXPECT_EQ(raw.value("SELECT name FROM chats WHERE id = 5"), "Kept");
         EXPECT_EQ(raw.value("SELECT balance FROM wallet"), "42");
         EXPECT_EQ(raw.value("SELECT value FROM sync_meta"), "2024-01-01T00:00:00Z");
-        if (version == 1)
+        if (version == 1) {
             EXPECT_EQ(raw.value("SELECT count(*) FROM sqlite_master WHERE name IN ('idx_points_chat', 'idx_points_fav')"),
                       "2");
+        }
         db.reset();
     }
 }

@@ -347,7 +347,7 @@ TEST_F(SocketDataSourceTest, ComesBackByItselfWhenTheServerDropsTheLink)
         EXPECT_EQ(sentFrames()[0]["type"], "register_user");
         EXPECT_EQ(sentFrames()[1], json({{"type", "join_chat"}, {"data", {{"chatId", "42"}}}}));
 
-        const qsizetype before = received.size();
+        const std::size_t before = received.size();
         backend->pushJson({{"type", "new_message"}, {"data", {{"id", 1}}}});
         ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == before + 1; }, timeoutMs));
     }

@@ -226,8 +226,9 @@ TEST_F(NotificationsPageTest, TheTextColumnFillsTheRowBetweenTheIconAndTheDot)
                     EXPECT_EQ(l.body.left(), columnLeft);
                     EXPECT_EQ(l.body.right() + 1, columnEnd) << "the body's column ends short of the row";
                     EXPECT_EQ(l.date.right() + 1, columnEnd);
-                    if (!n.isRead)
+                    if (!n.isRead) {
                         EXPECT_EQ(l.dot.left(), columnEnd + kDotGap);
+                    }
 
                     QFont titleFont = list->font();
                     titleFont.setPixelSize(14);
@@ -245,8 +246,9 @@ TEST_F(NotificationsPageTest, TheTextColumnFillsTheRowBetweenTheIconAndTheDot)
                         }
                     }
                     for (const QRect &button : { l.readButton, l.deleteButton }) {
-                        if (!button.isNull())
+                        if (!button.isNull()) {
                             EXPECT_TRUE(QRect(0, 0, width, l.height).contains(button));
+                        }
                     }
                     EXPECT_EQ(l.deleteButton.right() + 1, width - kPad);
                 }

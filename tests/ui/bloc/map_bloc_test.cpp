@@ -244,8 +244,9 @@ TEST_F(MapBlocTest, TheFirstAnswerComesFromTheCacheThenTheServer)
 
         load(areaA);
         EXPECT_EQ(states, c.expected);
-        if (c.status == 200)
+        if (c.status == 200) {
             EXPECT_EQ(cachedIds(areaA), QStringLiteral("c[1] p[5]")) << "the answer is cached";
+        }
         if (const auto *loaded = std::get_if<MapLoaded>(&bloc->state())) {
             EXPECT_EQ(loaded->bounds.southwest, areaA.southwest);
             EXPECT_EQ(loaded->bounds.northeast, areaA.northeast);

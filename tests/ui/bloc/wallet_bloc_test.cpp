@@ -315,8 +315,9 @@ TEST_F(WalletBlocTest, RepliesOfSupersededLoadsAreDropped)
             });
         bloc->add(LoadWalletEvent {});
         ASSERT_TRUE(QTest::qWaitFor([&] { return served >= (c.resetWhileWaiting ? 1 : 2); }, 5000));
-        if (!c.resetWhileWaiting)
+        if (!c.resetWhileWaiting) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return states.contains(QStringLiteral("loaded 300 user 6")); }, 5000));
+        }
         ASSERT_TRUE(test::settled());
         EXPECT_EQ(states, c.expected);
         EXPECT_FALSE(states.contains(QStringLiteral("loaded 120 user 5")));

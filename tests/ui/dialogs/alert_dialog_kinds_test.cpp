@@ -1,6 +1,7 @@
 // The shared alert dialog's kinds of answer: the destructive one is filled in the theme's error colour in both
-// themes and after a switch, the ordinary filled one is not; and the confirmations that leave or delete for
-// good (leaving a chat, clearing its history) use the destructive kind.
+// themes and after a switch, the ordinary filled one is not, and the destructive text answer is written in it;
+// and the confirmations that leave or delete for good (leaving a chat, clearing its history) use the
+// destructive kind.
 
 #include "core/di/provider.h"
 #include "core/theme/app_theme.h"
@@ -72,6 +73,14 @@ TEST(AlertDialogKinds, TheDestructiveAnswerIsFilledInTheThemesErrorColour)
         EXPECT_LE(test::channelDistance(raisedFill, scheme.primary), 2);
         // The two kinds tell apart.
         EXPECT_GT(test::channelDistance(scheme.error, scheme.primary), 40);
+        // Among text answers the destructive one keeps the text look, its label in the error colour.
+        const auto [redTextFill, redTextLabel] = answer(AlertAction::Kind::DestructiveText);
+        EXPECT_GT(test::channelDistance(redTextFill, scheme.error), 40) << "filled " << redTextFill.name().toStdString();
+        EXPECT_LE(test::channelDistance(redTextLabel, scheme.error), 24)
+            << "label " << redTextLabel.name().toStdString() << ", error " << scheme.error.name().toStdString();
+        const auto [textFill, textLabel] = answer(AlertAction::Kind::Text);
+        EXPECT_LE(test::channelDistance(textFill, redTextFill), 2);
+        EXPECT_LE(test::channelDistance(textLabel, scheme.primary), 24);
     }
 }
 

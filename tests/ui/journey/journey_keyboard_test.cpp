@@ -10,10 +10,13 @@
 #include "demo_world.h"
 #include "support/fake_backend.h"
 
+#include "core/db/database_paths.h"
+#include "data/datasources/signal/signal_service.h"
 #include "domain/entities/message.h"
 #include "presentation/app/my_app.h"
 #include "presentation/bloc/auth/auth_bloc.h"
 #include "presentation/bloc/chat/chat_bloc.h"
+#include "presentation/bloc/profile/profile_bloc.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/pages/chat/chat_screen.h"
 #include "presentation/pages/chat/message_list/message_list_model.h"
@@ -22,8 +25,13 @@
 #include "presentation/pages/chats/chats_list_model.h"
 #include "presentation/pages/notifications/notification_list_model.h"
 #include "presentation/pages/notifications/notifications_page.h"
+#include "presentation/pages/profile/profile_page.h"
+#include "support/test_stores.h"
+#include "support/wait.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QListView>
 #include <QTest>
 
@@ -249,6 +257,44 @@ TEST_P(JourneyKeyboard, SignInChatMessageInfoAndANotificationByKeysAlone)
     ASSERT_NO_FATAL_FAILURE(chatInfoAndBackByKeys());
     ASSERT_NO_FATAL_FAILURE(backToTheChatsListByKeys(openedChat));
     openTheUnreadReplyByKeys();
+}
+
+// Enter on a fresh sign-out confirmation is "Cancel": signing out empties the cache and wipes the encryption
+// keys, so that answer is never the default. The dialog is opened by keys from the own profile; afterwards the
+// user is still signed in, the token is kept and the encryption store is untouched.
+TEST_P(JourneyKeyboard, EnterOnAFreshSignOutConfirmationKeepsTheUserSignedIn)
+{
+    useLayout(GetParam());
+    ASSERT_NO_FATAL_FAILURE(signInByKeys());
+    const std::shared_ptr<KeychainSecureStore> keyring = test::useTestKeyring();
+    const std::optional<QString> token = test::awaitTask(keyring->read(QStringLiteral("jwt_token")));
+    ASSERT_TRUE(token && !token->isEmpty());
+    // The encryption store as the first direct message opens it: its keys in the keyring, its file on disk.
+    ASSERT_NE(test::awaitTask(SignalService::instance()), nullptr);
+    const QString signalKeys = QStringLiteral("signal_identity_keypair");
+    const std::optional<QString> identity = test::awaitTask(keyring->read(signalKeys));
+    ASSERT_TRUE(identity && !identity->isEmpty());
+    const QString signalFile = QDir(databasesDirectory()).filePath(QStringLiteral("moxil_signal.db"));
+    ASSERT_TRUE(QFileInfo::exists(signalFile));
+
+    ASSERT_NO_FATAL_FAILURE(tabTo(QStringLiteral("navProfile")));
+    key(Qt::Key_Space);
+    ASSERT_NE(waitShown<ProfilePage>(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(tabTo(QStringLiteral("profileLogout")));
+    key(Qt::Key_Space);
+    ASSERT_NE(visible(QStringLiteral("logoutDialog")), nullptr);
+    waitFocus(QStringLiteral("logoutCancel"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([this] { return visible(QStringLiteral("logoutDialog")) == nullptr; }))
+        << "Enter left the dialog open";
+    settle();
+
+    EXPECT_TRUE(std::holds_alternative<Authenticated>(root()->authBloc().state()));
+    EXPECT_NE(appRouter().location(), QStringLiteral("/login"));
+    EXPECT_NE(shown<ProfilePage>(), nullptr);
+    EXPECT_EQ(test::awaitTask(keyring->read(QStringLiteral("jwt_token"))), token);
+    EXPECT_EQ(test::awaitTask(keyring->read(signalKeys)), identity);
+    EXPECT_TRUE(QFileInfo::exists(signalFile));
 }
 
 INSTANTIATE_TEST_SUITE_P(Journey, JourneyKeyboard, ::testing::Values(Layout::desktop, Layout::narrow),

@@ -118,8 +118,9 @@ public:
     {
         T *page = waitShown<T>();
         EXPECT_NE(page, nullptr) << "no " << what << " on screen";
-        if (page)
+        if (page) {
             EXPECT_EQ(test::placeOf(page), place) << what << " opened in the wrong place";
+        }
         return page;
     }
 
@@ -128,8 +129,9 @@ public:
     {
         ChatScreen *chat = openChat(name);
         EXPECT_NE(chat, nullptr);
-        if (chat)
+        if (chat) {
             EXPECT_EQ(test::placeOf(chat), place) << "the conversation opened in the wrong place";
+        }
         return chat;
     }
 
@@ -232,19 +234,26 @@ void leaderboard(JourneyWays &t)
     t.backTo<ChatLeaderboardPage, ChatScreen>(t.secondary());
 }
 
-void searchedPerson(JourneyWays &t)
+// The chats tab's search for a person, whose hit is clicked: the user profile on screen, or nullptr.
+UserProfilePage *searchPersonProfile(JourneyWays &t, const QString &username)
 {
     ChatsListPage *list = t.chatsList();
-    ASSERT_NE(list, nullptr);
+    if (!list)
+        return nullptr;
     QLineEdit *field = list->chatsTab()->searchBar()->field();
-    QTest::keyClicks(field, QStringLiteral("jaan"));
+    QTest::keyClicks(field, username);
     SearchResultsView *results = list->chatsTab()->resultsView();
-    ASSERT_TRUE(t.clickListRow(results->listView(), [&](const QModelIndex &index) {
+    EXPECT_TRUE(t.clickListRow(results->listView(), [&](const QModelIndex &index) {
         const SearchRow row = results->model()->rowAt(index.row());
         const auto *user = std::get_if<UserHit>(&row);
-        return user && user->username == QLatin1String("jaan");
+        return user && user->username == username;
     })) << "no person hit";
-    UserProfilePage *profile = t.expectAt<UserProfilePage>(t.secondary(), "user profile");
+    return t.expectAt<UserProfilePage>(t.secondary(), "user profile");
+}
+
+void searchedPerson(JourneyWays &t)
+{
+    UserProfilePage *profile = searchPersonProfile(t, QStringLiteral("jaan"));
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(profile->inputs().username, QStringLiteral("jaan"));
     EXPECT_EQ(profile->inputs().userId, std::optional<std::int64_t>(t.personId("jaan")));
@@ -306,6 +315,34 @@ void profileMessageButtonHighlight(JourneyWays &t)
     t.backTo<ChatScreen, UserProfilePage>(Place::panel);
     t.backTo<UserProfilePage, ChatScreen>(Place::panel);
     EXPECT_EQ(column->selectedKey(), QString::number(oldTownId)) << "back on the conversation shown before";
+}
+
+// A direct chat started from a profile that shows no chat (found by the search): closed again, the column
+// highlights no chat, as the panel shows none.
+void searchedProfileDirectChatHighlight(JourneyWays &t)
+{
+    ChatsListPage *list = t.chatsList();
+    ASSERT_NE(list, nullptr);
+    const ChatItemDelegate *column = list->chatsTab()->delegate();
+    const qint64 maria = t.personId("maria");
+    qint64 directId = 0;
+    for (const devserver::DemoChat &chat : t.world().chats()) {
+        if (chat.isDirect() && chat.peerId == maria)
+            directId = chat.id;
+    }
+    ASSERT_NE(directId, 0) << "the demo world has no direct chat with Maria";
+
+    ASSERT_NE(searchPersonProfile(t, QStringLiteral("maria")), nullptr);
+    EXPECT_EQ(column->selectedKey(), QString());
+    ChatScreen *direct = t.startDirectChat();
+    ASSERT_NE(direct, nullptr) << "no direct conversation on screen";
+    EXPECT_EQ(test::placeOf(direct), Place::panel);
+    EXPECT_TRUE(t.waitFor([&] { return column->selectedKey() == QString::number(directId); }))
+        << "the column highlights " << column->selectedKey().toStdString() << ", not the direct chat shown";
+
+    t.backTo<ChatScreen, UserProfilePage>(Place::panel);
+    EXPECT_EQ(column->selectedKey(), QString()) << "the closed direct chat is still highlighted";
+    EXPECT_EQ(RightPanelController::instance()->chatId(), std::nullopt);
 }
 
 // A conversation shown over the whole window on a wide window: opened on a narrow window, then widened.
@@ -474,6 +511,8 @@ std::vector<JourneyRow> rows()
     all.push_back({ "PanelPointFromConversation_Desktop", Layout::desktop, panelPointFromConversation });
     all.push_back({ "PanelNewDirectMessage_Desktop", Layout::desktop, panelNewDirectMessage });
     all.push_back({ "ProfileMessageButtonHighlight_Desktop", Layout::desktop, profileMessageButtonHighlight });
+    all.push_back({ "SearchedProfileDirectChatHighlight_Desktop", Layout::desktop,
+        searchedProfileDirectChatHighlight });
     return all;
 }
 

@@ -2,15 +2,18 @@
 // the default action (or the focused button), Escape cancels only a dismissible dialog, and the focus goes
 // back to the opener's control when the dialog closes.
 
+#include "presentation/pages/chat_admin/admin_dialog.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
 #include "presentation/widgets/dialogs/dialog_card.h"
 #include "presentation/widgets/dialogs/dialog_frame.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
+#include "presentation/widgets/dialogs/report_reason_dialog.h"
 #include "ui/keyboard/keyboard_test_window.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace moxil {
 namespace {
@@ -96,6 +99,9 @@ TEST(DialogKeysTest, EnterNeverPressesTheDestructiveAnswerOfAFreshConfirmation)
         { "cancel, then delete", { { keep, Kind::Text }, { remove, Kind::Destructive } }, keep, keep },
         { "delete, then cancel", { { remove, Kind::Destructive }, { keep, Kind::Text } }, keep, keep },
         { "delete alone", { { remove, Kind::Destructive } }, QString(), QString() },
+        // A red text answer among text answers (signing out) is as destructive as a filled one.
+        { "cancel, then red text", { { keep, Kind::Text }, { remove, Kind::DestructiveText } }, keep, keep },
+        { "red text, then cancel", { { remove, Kind::DestructiveText }, { keep, Kind::Text } }, keep, keep },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,6 +158,58 @@ TEST(DialogKeysTest, TabThenEnterPressesTheDestructiveAnswer)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(pressed, QStringList { QStringLiteral("remove") });
     ASSERT_TRUE(test::eventually([&overlay] { return overlay.isNull(); }));
+}
+
+// The red answers of the form dialogs (a report, a ban) are not pressed by Enter in the form either, while an
+// ordinary admin dialog's confirm is.
+TEST(DialogKeysTest, EnterInAFormNeverPressesItsRedAnswer)
+{
+    {
+        SCOPED_TRACE("report");
+        KeyboardTestWindow w(false);
+        ASSERT_TRUE(w.show());
+        QStringList reported;
+        QPointer<ModalOverlay> overlay = showReportReasonDialog(w.start, QStringLiteral("reportDialog"),
+            QStringLiteral("Report"), [&reported](const QString &code) { reported << code; });
+        ASSERT_NE(overlay, nullptr);
+        auto *reason = overlay->findChild<QRadioButton *>(QStringLiteral("reportReason_") + reportReasonCodes().first());
+        ASSERT_NE(reason, nullptr);
+        ASSERT_TRUE(test::eventually([&] { return overlay->isAncestorOf(QApplication::focusWidget()); }));
+        EXPECT_NE(focusWidgetName(), QStringLiteral("reportConfirm"));
+        reason->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(reason, Qt::Key_Space);
+        ASSERT_TRUE(reason->isChecked());
+        QTest::keyClick(reason, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_TRUE(reported.isEmpty());
+        EXPECT_FALSE(overlay.isNull() || overlay->isDismissed());
+    }
+    struct Case {
+        const char *name;
+        bool destructive;
+        QStringList pressedByEnter;
+    };
+    const Case cases[] = {
+        { "ban (red)", true, {} },
+        { "temporary block", false, { QStringLiteral("confirm") } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyboardTestWindow w(false);
+        ASSERT_TRUE(w.show());
+        AdminDialog dialog = openAdminDialog(w.start, QStringLiteral("adminDialog"), Qt::red, c.destructive);
+        auto *field = new QLineEdit(dialog.card);
+        field->setObjectName(QStringLiteral("reasonField"));
+        dialog.body->addWidget(field);
+        QStringList pressed;
+        QObject::connect(dialog.confirm, &QPushButton::clicked, [&pressed] { pressed << QStringLiteral("confirm"); });
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(test::eventually([field] { return field->hasFocus(); }));
+        QTest::keyClicks(field, QStringLiteral("flood"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(pressed, c.pressedByEnter);
+    }
 }
 
 TEST(DialogKeysTest, EnterInAFieldPressesTheDefaultAndOnAFocusedButtonPressesThatButton)

@@ -222,6 +222,27 @@ TEST_F(RightPanelTest, ClearSelectionKeepsThePages)
     EXPECT_EQ(stack()->topPage(), chat);
 }
 
+// The selection follows the chat the pages show: a chat pushed over a page that shows none (a profile) is
+// selected while it is there, and nothing is once it closes.
+TEST_F(RightPanelTest, ClosingTheOnlyChatShownLeavesNoChatSelected)
+{
+    showLayout(1000);
+    controller->replaceWith(namedPage(QStringLiteral("profile")));
+    ASSERT_EQ(controller->chatId(), std::nullopt);
+    QWidget *direct = namedPage(QStringLiteral("direct"));
+    controller->markShownChat(direct, QStringLiteral("31"));
+    QCoro::Task<QVariant> waiting = controller->pushOnTop(direct);
+    EXPECT_EQ(controller->chatId(), std::optional<QString>(QStringLiteral("31")));
+
+    QSignalSpy changed(controller, &RightPanelController::changed);
+    EXPECT_TRUE(closeRightPanelPage(direct, {}));
+    test::awaitTask(std::move(waiting));
+    settle();
+    EXPECT_EQ(stack()->depth(), 1);
+    EXPECT_EQ(controller->chatId(), std::nullopt) << "the closed chat is still selected";
+    EXPECT_EQ(changed.size(), 1);
+}
+
 TEST_F(RightPanelTest, ShowMapClearsTheSelection)
 {
     showLayout(1000);
@@ -340,8 +361,9 @@ TEST_F(RightPanelTest, APageWithItsOwnBarShowsTheBackStepBesideItsTitle)
         auto *back = route->findChild<QToolButton *>(QString::fromLatin1(c.back));
         ASSERT_NE(back, nullptr);
         EXPECT_TRUE(back->isVisible());
-        if (ownBar)
+        if (ownBar) {
             EXPECT_TRUE(second->isAncestorOf(back)) << "the arrow sits in the page's own bar";
+        }
         if (c.bar) {
             auto *firstBack = first->findChild<QToolButton *>(QString::fromLatin1(c.back));
             ASSERT_NE(firstBack, nullptr);

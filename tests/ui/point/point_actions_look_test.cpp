@@ -114,7 +114,7 @@ TEST_F(PointActionsLookTest, IconAndLabelStayTogetherInBothDirections)
     AppLocalizations::load(QStringLiteral("ar"));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     PointDetailsScreen *rightToLeft = openDetails(Qt::RightToLeft);
-    for (qsizetype i = 0; i < std::size(names); ++i) {
+    for (std::size_t i = 0; i < std::size(names); ++i) {
         SCOPED_TRACE(names[i]);
         auto *button = rightToLeft->findChild<QPushButton *>(QString::fromLatin1(names[i]));
         ASSERT_NE(button, nullptr);

@@ -107,7 +107,7 @@ TEST_F(EditorPickersTest, ClickReportsTheCellAndMarksOnlyAKnownSelection)
     EXPECT_EQ(grid.cellAt(cell.topRight() + QPoint(4, 10)), -1);
     EXPECT_EQ(grid.cellAt(cell.topLeft() + QPoint(1, 1)), -1);
 
-    for (const QString unknown : { QStringLiteral("x"), QString::fromUtf8("\U0001F9D1\u2695") }) {
+    for (const QString &unknown : { QStringLiteral("x"), QString::fromUtf8("\U0001F9D1\u2695") }) {
         grid.setSelectedEmoji(unknown);
         EXPECT_EQ(grid.selectedIndex(), -1);
     }

@@ -212,7 +212,7 @@ TEST_F(PointEditPagesTest, PickerTakesATapOnlyInsideALoadedSquare)
 // whole or cut with an ellipsis, never cut off at the label's edge.
 TEST_F(PointEditPagesTest, PickerTitleFitsOrElidesInTheSmallestWindow)
 {
-    for (const QString language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ar") }) {
+    for (const QString &language : { QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ar") }) {
         SCOPED_TRACE(language.toStdString());
         AppLocalizations::load(language);
         window->resize(360, 560);

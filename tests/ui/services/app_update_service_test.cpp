@@ -257,7 +257,7 @@ TEST_F(AppUpdateServiceTest, EndsSilently)
         Status manifestStatus = Status::Ok;
         Status installerStatus = Status::Ok;
         bool contextShown = true;
-        QString skippedVersion;
+        QString skippedVersion = {};
     };
     const QByteArray offered = body(manifestWith(newer));
     const std::vector<Case> cases = {

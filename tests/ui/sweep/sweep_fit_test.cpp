@@ -52,7 +52,7 @@ TEST_P(SweepFit, KeepsTheSmallestWindowAndNeedsNoSidewaysScrolling)
 
     // Longer and right-to-left texts, checked as the English ones are: the window's size, the minimum the page
     // asks for, and nothing sideways.
-    for (const QString language : { QStringLiteral("de"), QStringLiteral("ar") }) {
+    for (const QString &language : { QStringLiteral("de"), QStringLiteral("ar") }) {
         SCOPED_TRACE(QStringLiteral("opened in the smallest window in %1").arg(language).toStdString());
         SweepLook translated = look;
         translated.language = language;

@@ -50,7 +50,11 @@ const char *const createPendingPlaintexts = "CREATE TABLE pending_plaintexts ("
                                             "stored INTEGER NOT NULL DEFAULT 0, "
                                             "created_at INTEGER NOT NULL)";
 
-const char *const pendingColumns = "SELECT id, envelope_id, message, plaintext, stored FROM pending_plaintexts ";
+// The kept plaintexts' columns, joined to each query's tail by the compiler.
+#define MOXIL_PENDING_COLUMNS "SELECT id, envelope_id, message, plaintext, stored FROM pending_plaintexts "
+const char *const pendingInOrder = MOXIL_PENDING_COLUMNS "ORDER BY id";
+const char *const pendingOfEnvelope = MOXIL_PENDING_COLUMNS "WHERE envelope_id = ?";
+#undef MOXIL_PENDING_COLUMNS
 
 [[noreturn]] void failSql(sqlite3 *db, const char *what)
 {
@@ -821,8 +825,7 @@ QCoro::Task<QList<PendingPlaintext>> PersistentSignalStore::pendingPlaintexts()
 {
     auto self = shared_from_this();
     auto work = [raw = self.get()] {
-        static const std::string sql = std::string(pendingColumns) + "ORDER BY id";
-        return raw->selectPendingNow(sql.c_str(), std::nullopt);
+        return raw->selectPendingNow(pendingInOrder, std::nullopt);
     };
     co_return co_await runOnWorker(m_worker, std::move(work));
 }
@@ -831,8 +834,7 @@ QCoro::Task<std::optional<PendingPlaintext>> PersistentSignalStore::pendingPlain
 {
     auto self = shared_from_this();
     auto work = [raw = self.get(), envelopeId]() -> std::optional<PendingPlaintext> {
-        static const std::string sql = std::string(pendingColumns) + "WHERE envelope_id = ?";
-        const QList<PendingPlaintext> rows = raw->selectPendingNow(sql.c_str(), envelopeId);
+        const QList<PendingPlaintext> rows = raw->selectPendingNow(pendingOfEnvelope, envelopeId);
         if (rows.isEmpty())
             return std::nullopt;
         return rows.first();

@@ -84,7 +84,12 @@ private:
     {
         PointDetailsState next = state();
         change(next);
+        // GCC 12 takes the moved optional texts of the state for possibly uninitialised once a coroutine's
+        // change is inlined here (a false report: `next` is a complete copy of the state).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
         emitState(std::move(next));
+#pragma GCC diagnostic pop
     }
     void say(PointNotice notice);
     // A failed paid action: one of the two dialogs or a red bar.

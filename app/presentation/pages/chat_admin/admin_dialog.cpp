@@ -1,6 +1,7 @@
 #include "presentation/pages/chat_admin/admin_dialog.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/widgets/dialogs/dialog_card.h"
 #include "presentation/widgets/dialogs/dialog_frame.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
@@ -33,7 +34,7 @@ QString placeholderAfterAt()
 
 } // namespace
 
-AdminDialog openAdminDialog(QWidget *context, const QString &objectName, const QColor &confirmColor)
+AdminDialog openAdminDialog(QWidget *context, const QString &objectName, const QColor &confirmColor, bool destructive)
 {
     AdminDialog dialog;
     if (!context)
@@ -66,7 +67,9 @@ AdminDialog openAdminDialog(QWidget *context, const QString &objectName, const Q
     dialog.cancel->setCursor(Qt::PointingHandCursor);
     dialog.confirm = new QPushButton(card);
     dialog.confirm->setObjectName(QStringLiteral("dialogConfirm"));
-    dialog.confirm->setDefault(true); // Enter
+    dialog.confirm->setDefault(!destructive); // Enter
+    if (destructive)
+        markNoLanding(dialog.confirm);
     dialog.confirm->setCursor(Qt::PointingHandCursor);
     dialog.confirm->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; }"

@@ -29,8 +29,10 @@ struct AdminDialog {
     QPushButton *confirm = nullptr; // "dialogConfirm"
 };
 
-// Opens the dialog over the window of `context`; `confirmColor` fills the confirm button (white text).
-AdminDialog openAdminDialog(QWidget *context, const QString &objectName, const QColor &confirmColor);
+// Opens the dialog over the window of `context`; `confirmColor` fills the confirm button (white text). Enter
+// presses confirm, unless it is `destructive` (red: it bans someone): then it takes a deliberate Tab or click.
+AdminDialog openAdminDialog(QWidget *context, const QString &objectName, const QColor &confirmColor,
+                            bool destructive = false);
 
 // A text field with a fixed "@" in front; objectName of the line edit as given.
 class UsernameField : public QWidget {

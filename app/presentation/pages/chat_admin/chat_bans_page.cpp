@@ -181,7 +181,7 @@ ModalOverlay *ChatBansPage::showAddBanDialog()
 {
     if (m_banDialog && !m_banDialog->isDismissed())
         return m_banDialog;
-    AdminDialog dialog = openAdminDialog(this, QStringLiteral("addBanDialog"), kRed);
+    AdminDialog dialog = openAdminDialog(this, QStringLiteral("addBanDialog"), kRed, true);
     if (!dialog.overlay)
         return nullptr;
     m_banDialog = dialog.overlay;

@@ -231,7 +231,7 @@ ModalOverlay *ChatModerationPage::showTempBlockDialog()
 
 ModalOverlay *ChatModerationPage::showPermanentBanDialog()
 {
-    AdminDialog dialog = openAdminDialog(this, QStringLiteral("permanentBanDialog"), kRed);
+    AdminDialog dialog = openAdminDialog(this, QStringLiteral("permanentBanDialog"), kRed, true);
     if (!dialog.overlay)
         return nullptr;
     auto *description = new QLabel(dialog.card);

@@ -289,7 +289,7 @@ void ProfilePage::confirmLogout()
     QPointer<ProfilePage> alive(this);
     showAlertDialog(this, QStringLiteral("logoutDialog"), t.logoutConfirmTitle(), t.logoutConfirmMessage(),
         { AlertAction { QStringLiteral("logoutCancel"), t.cancel(), AlertAction::Kind::Text, {} },
-            AlertAction { QStringLiteral("logoutConfirm"), t.logoutConfirmButton(), AlertAction::Kind::Text, [alive] {
+            AlertAction { QStringLiteral("logoutConfirm"), t.logoutConfirmButton(), AlertAction::Kind::DestructiveText, [alive] {
                              if (!alive)
                                  return;
                              if (AuthBloc *auth = lookup<AuthBloc>(alive))

@@ -221,8 +221,13 @@ QWidget *SecuritySettingsPage::sessionTile(const nlohmann::json &session)
         revoke->setToolTip(t.securityRevokeSession());
         revoke->setCursor(Qt::PointingHandCursor);
         markNoLanding(revoke); // ends the session at once: no first focus for Enter to press
+        // GCC 12 takes the id copied out of the checked optional for possibly uninitialised once the connection
+        // is inlined (a false report: the branch has checked it).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
         connect(revoke, &QToolButton::clicked, this,
             [this, id = *id] { startDetached(_revoke(id), QStringLiteral("Ending a session")); });
+#pragma GCC diagnostic pop
         row->addWidget(revoke, 0, Qt::AlignVCenter);
     }
     return tile;

@@ -57,13 +57,22 @@ ModalOverlay *showAlertDialog(QWidget *context, const QString &objectName, const
         button->setObjectName(action.objectName);
         button->setDefault(i == defaultAction);
         button->setCursor(Qt::PointingHandCursor);
-        // The theme's filled button, its text button, or its red filled button.
-        if (action.kind == AlertAction::Kind::Text)
+        // The theme's filled button, its text button, or their red forms.
+        switch (action.kind) {
+        case AlertAction::Kind::Text:
             button->setProperty("variant", QStringLiteral("text"));
-        else if (action.kind == AlertAction::Kind::Destructive) {
+            break;
+        case AlertAction::Kind::Raised:
+            break;
+        case AlertAction::Kind::Destructive:
             button->setProperty("variant", QStringLiteral("destructive"));
-            markNoLanding(button); // nor does the dialog's first focus land on it
+            break;
+        case AlertAction::Kind::DestructiveText:
+            button->setProperty("variant", QStringLiteral("destructiveText"));
+            break;
         }
+        if (action.destructive())
+            markNoLanding(button); // nor does the dialog's first focus land on it
         buttons->addWidget(button);
         QObject::connect(button, &QPushButton::clicked, overlay, [guard, onPressed = std::move(action.onPressed)] {
             if (!guard || guard->isDismissed())

@@ -17,9 +17,12 @@ namespace moxil {
 class ModalOverlay;
 
 struct AlertAction {
-    // Text: the theme's text button; Raised: its filled button; Destructive: a filled red button, for the
-    // answer that deletes or leaves something for good.
-    enum class Kind { Text, Raised, Destructive };
+    // Text: the theme's text button; Raised: its filled button. The answers that delete, leave or end something
+    // for good are destructive, drawn red: Destructive as a filled button, DestructiveText as a text button
+    // beside other text buttons.
+    enum class Kind { Text, Raised, Destructive, DestructiveText };
+
+    bool destructive() const { return kind == Kind::Destructive || kind == Kind::DestructiveText; }
 
     QString objectName;
     QString label;

@@ -1,6 +1,7 @@
 #include "presentation/widgets/dialogs/report_reason_dialog.h"
 
 #include "generated/l10n/app_localizations.h"
+#include "presentation/navigation/focus_landing.h"
 #include "presentation/widgets/dialogs/dialog_card.h"
 #include "presentation/widgets/dialogs/dialog_frame.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
@@ -76,8 +77,9 @@ ModalOverlay *showReportReasonDialog(QWidget *context, const QString &objectName
     buttons->addWidget(cancel);
     auto *confirm = new QPushButton(l10n.report(), card);
     confirm->setObjectName(QStringLiteral("reportConfirm"));
-    confirm->setDefault(true); // Enter
+    // A report cannot be taken back: like every red answer it is never pressed by Enter nor focused first.
     confirm->setProperty("variant", QStringLiteral("danger"));
+    markNoLanding(confirm);
     confirm->setCursor(Qt::PointingHandCursor);
     confirm->setEnabled(false);
     buttons->addWidget(confirm);
