@@ -1,6 +1,8 @@
 # Fails when a source includes a layer above its own, in the order the README gives ("Where the code lives").
 # Also fails when a source outside the navigation folder asks whether the right-hand panel is on screen: only the
-# one opener (page_navigation.h) decides where a page opens.
+# one opener (page_navigation.h) decides where a page opens. And when a page or shared widget moves a router
+# itself (appRouter(), lookup<AppRouter>, or a router's push, go, pop or back step): they open, close and go
+# back through the navigation's functions.
 #   cmake -DAPP_DIR=<app folder> -P layer_checks.cmake
 if(NOT APP_DIR)
     message(FATAL_ERROR "APP_DIR is not set")
@@ -88,4 +90,21 @@ foreach(source IN LISTS sources)
 endforeach()
 if(found)
     message(FATAL_ERROR "panelOnScreen outside presentation/navigation (open pages with openPage):\n${found}")
+endif()
+
+foreach(source IN LISTS sources)
+    file(RELATIVE_PATH shown "${APP_DIR}" "${source}")
+    if(NOT shown MATCHES "^presentation/(pages|widgets)/")
+        continue()
+    endif()
+    file(STRINGS "${source}" lines
+        REGEX "appRouter\\(\\)|lookup<AppRouter>|[Rr]outer(For\\([^)]*\\))?(\\.|->)(push|pushNamed|go|goNamed|pop|goBack)\\(")
+    foreach(line IN LISTS lines)
+        string(STRIP "${line}" line)
+        string(APPEND found "  ${shown}: ${line}\n")
+    endforeach()
+endforeach()
+if(found)
+    message(FATAL_ERROR "a router moved directly in pages or widgets (use openPage, openRoute, closePage and the rest "
+        "of page_navigation.h):\n${found}")
 endif()

@@ -1,8 +1,6 @@
 #include "presentation/app/back_navigation.h"
 
-#include "presentation/navigation/app_router.h"
-#include "presentation/navigation/right_panel_controller.h"
-#include "presentation/navigation/right_panel_stack.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/widgets/dialogs/modal_overlay.h"
 
 #include <QApplication>
@@ -49,14 +47,7 @@ bool BackNavigation::goBack()
 {
     if (!m_root || !m_router || !ModalOverlay::openOverlays(m_root).isEmpty())
         return false;
-    QWidget *top = m_router->topPage();
-    if (RightPanelStack *panel = RightPanelController::instance()->panelStack();
-        panel && top && panel->isVisible() && top->isAncestorOf(panel) && panel->depth() > 1)
-        return panel->maybePop();
-    if (!m_router->canGoBack())
-        return false;
-    m_router->goBack();
-    return true;
+    return takeBackStep(*m_router);
 }
 
 bool BackNavigation::eventFilter(QObject *watched, QEvent *event)

@@ -165,6 +165,11 @@ void openPage(QWidget *opener, const PageRequest &request)
     pushOnPanel(page, request.onResult);
 }
 
+void openRoute(QWidget *opener, const PageRequest &request)
+{
+    routeTo(routerFor(opener), opener, request);
+}
+
 bool pushOverPanelPage(QWidget *opener, QWidget *page, std::function<void(const QVariant &)> onResult)
 {
     if (pagePlace(opener) != PagePlace::panel)
@@ -212,6 +217,17 @@ void closePage(QWidget *widget, const QVariant &result)
         router.goBack();
 }
 
+bool closeToPageBelow(QWidget *widget)
+{
+    if (pagePlace(widget) == PagePlace::panel)
+        return RightPanelController::instance()->panelStack()->closePage(widget);
+    AppRouter &router = routerFor(widget);
+    if (!router.canPop())
+        return false;
+    router.pop();
+    return true;
+}
+
 void leaveToHome(QWidget *widget)
 {
     if (pagePlace(widget) == PagePlace::panel) {
@@ -232,6 +248,33 @@ void markShownChat(QWidget *widget, const QString &chatId)
             return;
         }
     }
+}
+
+bool routeHasBackStep(const QWidget *widget)
+{
+    const AppRouter *router = widget ? lookup<AppRouter>(widget) : nullptr;
+    return router && router->canGoBack();
+}
+
+bool followRouter(QWidget *widget, std::function<void()> changed)
+{
+    AppRouter *router = widget ? lookup<AppRouter>(widget) : nullptr;
+    if (!router)
+        return false;
+    QObject::connect(router, &AppRouter::locationChanged, widget, [changed = std::move(changed)] { changed(); });
+    return true;
+}
+
+bool takeBackStep(AppRouter &router)
+{
+    const QWidget *top = router.topPage();
+    if (RightPanelStack *panel = RightPanelController::instance()->panelStack();
+        panel && top && panel->isVisible() && top->isAncestorOf(panel) && panel->depth() > 1)
+        return panel->maybePop();
+    if (!router.canGoBack())
+        return false;
+    router.goBack();
+    return true;
 }
 
 } // namespace moxil

@@ -59,6 +59,11 @@ struct PageRequest {
 // `opener` may be null: then the panel counts when it is on screen at all.
 void openPage(QWidget *opener, const PageRequest &request);
 
+// The router that shows `opener` goes to or pushes the request's location whatever the width, never on the
+// panel: for the few ways the app sends over the whole window even beside the panel (the account settings from
+// the e-mail banner, the wallet from the insufficient-funds dialog or a notification).
+void openRoute(QWidget *opener, const PageRequest &request);
+
 // Puts `page`, built by its opener, on the panel above the opener's page when the opener is a page there,
 // and hands `onResult` the value it closes with (not when the opener went first); false, with `page` left to
 // the caller, when the opener is not on the panel.
@@ -77,6 +82,11 @@ void markWindowPage(QWidget *page);
 // empty, with nothing selected), else one back step of its router.
 void closePage(QWidget *widget, const QVariant &result = {});
 
+// Closes the page that holds `widget` back to a page below it: the panel's page beneath, or the router's
+// pages pushed beneath (a pop). False, with nothing done, when there is none or the page declines; closePage
+// would then empty the panel or take the router's back step to a remembered or the home location.
+bool closeToPageBelow(QWidget *widget);
+
 // Leaves for good what the page that holds `widget` shows, with the pages beneath it (a chat the user left):
 // the panel empties with nothing selected; a routed page's router goes to its home location.
 void leaveToHome(QWidget *widget);
@@ -87,5 +97,17 @@ void markShownChat(QWidget *widget, const QString &chatId);
 
 // The router that shows `context`, or the application's one router.
 AppRouter &routerFor(const QWidget *context);
+
+// For a page's own bar off the panel (on the panel, drawPanelBackStep): whether the router that shows `widget`
+// has a back step, which closePage takes; false when `widget` is in no router.
+bool routeHasBackStep(const QWidget *widget);
+// Calls `changed` after each navigation of the router that shows `widget`, while `widget` lives. False (nothing
+// connected) when `widget` is in no router.
+bool followRouter(QWidget *widget, std::function<void()> changed);
+
+// The back step Escape, Alt+Left and the mouse's back button take in what `router` shows: the panel's top
+// page when the panel is shown on the router's top page with a page beneath it (false when that page declines
+// to close), else the router's own back step; false when there is none.
+bool takeBackStep(AppRouter &router);
 
 } // namespace moxil

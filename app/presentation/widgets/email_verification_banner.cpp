@@ -4,7 +4,7 @@
 #include "core/theme/material_icons.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/auth/auth_bloc.h"
-#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/widgets/keep_translated.h"
 
 #include <QEvent>
@@ -70,7 +70,7 @@ EmailVerificationBanner::EmailVerificationBanner(QWidget *parent)
                               .arg(foreground.name()));
     layout->addWidget(m_link);
     connect(m_link, &QPushButton::clicked, this, [this] {
-        appRouter().push(QStringLiteral("/profile/account"));
+        openRoute(this, { QStringLiteral("/profile/account") }); // over the whole window, whatever the width
         emit confirmRequested();
     });
 

@@ -1,8 +1,7 @@
 #include "presentation/widgets/page_app_bar.h"
 
-#include "core/di/provider.h"
 #include "core/theme/material_icons.h"
-#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/navigation/right_panel_stack.h"
 #include "presentation/widgets/elided_label.h"
 
@@ -35,12 +34,10 @@ PageAppBar::PageAppBar(const QString &title, const QString &name, QWidget *paren
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->hide();
     connect(m_back, &QToolButton::clicked, this, [this] {
-        if (m_onPanel) {
+        if (m_onPanel)
             takePanelBackStep(this);
-            return;
-        }
-        if (AppRouter *router = lookup<AppRouter>(this); router && router->canGoBack())
-            router->goBack();
+        else
+            closePage(this); // the router's back step
     });
     m_layout->addWidget(m_back);
 
@@ -77,12 +74,8 @@ void PageAppBar::addAction(QWidget *action)
 void PageAppBar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_followsRouter) {
-        if (AppRouter *router = lookup<AppRouter>(this)) {
-            connect(router, &AppRouter::locationChanged, this, &PageAppBar::updateBackButton);
-            m_followsRouter = true;
-        }
-    }
+    if (!m_followsRouter)
+        m_followsRouter = followRouter(this, [this] { updateBackButton(); });
     followPanelBackStep();
     updateBackButton();
 }
@@ -100,9 +93,7 @@ void PageAppBar::followPanelBackStep()
 
 void PageAppBar::updateBackButton()
 {
-    const AppRouter *router = lookup<AppRouter>(this);
-    const bool visible
-        = m_showsBack && (m_onPanel ? m_panelBackStep : router && router->canGoBack());
+    const bool visible = m_showsBack && (m_onPanel ? m_panelBackStep : routeHasBackStep(this));
     m_back->setVisible(visible);
     // The title keeps the usual 16-pixel inset when no back button stands before it.
     m_layout->setContentsMargins(visible ? 8 : 16, 0, 16, 0);

@@ -8,7 +8,6 @@
 #include "presentation/bloc/wallet/wallet_bloc.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
-#include "presentation/navigation/right_panel_controller.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -36,6 +36,8 @@
 #include "presentation/pages/search/search_results_model.h"
 #include "presentation/pages/search/search_results_view.h"
 #include "presentation/pages/user_profile/user_profile_page.h"
+#include "presentation/pages/wallet/wallet_screen.h"
+#include "presentation/widgets/dialogs/shared_dialogs.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -476,6 +478,18 @@ void panelNewDirectMessage(JourneyWays &t)
     t.backTo<StartDirectChatPage, ChatScreen>(Place::panel);
 }
 
+// The top-up of the dialog a refused paid action shows, over the chats column: the wallet goes over the whole
+// window on the desktop layout too, not into the panel beside the column, and back returns to the column.
+void topUpWallet(JourneyWays &t)
+{
+    ChatsListPage *chats = t.expectAt<ChatsListPage>(Place::tab, "chats list");
+    ASSERT_NE(chats, nullptr);
+    showInsufficientFundsDialog(chats);
+    ASSERT_TRUE(t.click(QStringLiteral("insufficientFundsTopUp")));
+    ASSERT_NE(t.expectAt<WalletScreen>(Place::route, "wallet"), nullptr);
+    t.backTo<WalletScreen, ChatsListPage>(Place::tab);
+}
+
 std::vector<JourneyRow> rows()
 {
     std::vector<JourneyRow> all;
@@ -492,6 +506,7 @@ std::vector<JourneyRow> rows()
         add("Reputation_Desktop", "Reputation_Narrow", reputation);
         add("ProfileMessageButton_Desktop", "ProfileMessageButton_Narrow", profileMessageButton);
         add("PointEdit_Desktop", "PointEdit_Narrow", pointEdit);
+        add("TopUpWallet_Desktop", "TopUpWallet_Narrow", topUpWallet);
     }
     // Across a resize: opened on a narrow window, then widened.
     all.push_back({ "WidenedChatInfo", Layout::narrow,

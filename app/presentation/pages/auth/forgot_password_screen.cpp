@@ -2,7 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/auth/auth_bloc.h"
-#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/auth/auth_form.h"
 #include "presentation/pages/auth/auth_validators.h"
 #include "presentation/widgets/transient_bar.h"
@@ -38,7 +38,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget *parent)
 
     connect(send, &QPushButton::clicked, this, &ForgotPasswordScreen::submit);
     connect(m_email->edit(), &QLineEdit::returnPressed, this, &ForgotPasswordScreen::submit);
-    connect(remember, &QPushButton::clicked, this, [] { appRouter().pop(); });
+    connect(remember, &QPushButton::clicked, this, [this] { closeToPageBelow(this); });
 }
 
 void ForgotPasswordScreen::submit()
@@ -57,7 +57,7 @@ void ForgotPasswordScreen::onAuthState(const AuthState &state)
         // leaving early never pops the page below.
         m_clock->schedule(popDelayMs, [screen = QPointer<ForgotPasswordScreen>(this)] {
             if (screen && screen->isVisible())
-                appRouter().pop();
+                closeToPageBelow(screen.data());
         });
     } else if (const auto *error = std::get_if<AuthError>(&state)) {
         showTransientBar(this, error->message);

@@ -3,7 +3,7 @@
 #include "core/constants/build_info.h"
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/auth/auth_bloc.h"
-#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/auth/auth_form.h"
 #include "presentation/pages/auth/auth_validators.h"
 #include "presentation/widgets/transient_bar.h"
@@ -59,8 +59,9 @@ LoginScreen::LoginScreen(QWidget *parent)
     connect(m_signIn, &QPushButton::clicked, this, &LoginScreen::submit);
     connect(m_email->edit(), &QLineEdit::returnPressed, this, &LoginScreen::submit);
     connect(m_password->edit(), &QLineEdit::returnPressed, this, &LoginScreen::submit);
-    connect(forgot, &QPushButton::clicked, this, [] { appRouter().push(QStringLiteral("/auth/forgot-password")); });
-    connect(noAccount, &QPushButton::clicked, this, [] { appRouter().push(QStringLiteral("/auth/register")); });
+    connect(forgot, &QPushButton::clicked, this,
+        [this] { openPage(this, { QStringLiteral("/auth/forgot-password") }); });
+    connect(noAccount, &QPushButton::clicked, this, [this] { openPage(this, { QStringLiteral("/auth/register") }); });
 }
 
 QString LoginScreen::footerText()
@@ -82,7 +83,7 @@ void LoginScreen::submit()
 void LoginScreen::onAuthState(const AuthState &state)
 {
     if (std::holds_alternative<Authenticated>(state)) {
-        appRouter().go(QStringLiteral("/chats"));
+        openPage(this, { QStringLiteral("/chats"), {}, PageRequest::Mode::go });
     } else if (std::holds_alternative<AuthInvalidCredentials>(state)) {
         showTransientBar(this, AppLocalizations::of().invalidCredentials());
     } else if (const auto *locked = std::get_if<AuthAccountLocked>(&state)) {

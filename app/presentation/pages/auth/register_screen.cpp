@@ -2,7 +2,7 @@
 
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/auth/auth_bloc.h"
-#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/pages/auth/auth_form.h"
 #include "presentation/pages/auth/auth_validators.h"
 #include "presentation/widgets/transient_bar.h"
@@ -58,12 +58,9 @@ RegisterScreen::RegisterScreen(std::optional<QString> referralToken, QWidget *pa
     connect(m_confirmation->edit(), &QLineEdit::returnPressed, this, &RegisterScreen::submit);
     // A referral link opens this screen as the only page: then there is nothing to go back to, and the sign-in
     // screen is reached by its route.
-    connect(signIn, &QPushButton::clicked, this, [] {
-        AppRouter &router = appRouter();
-        if (router.canPop())
-            router.pop();
-        else
-            router.go(QStringLiteral("/login"));
+    connect(signIn, &QPushButton::clicked, this, [this] {
+        if (!closeToPageBelow(this))
+            openPage(this, { QStringLiteral("/login"), {}, PageRequest::Mode::go });
     });
 }
 
@@ -82,7 +79,7 @@ void RegisterScreen::submit()
 void RegisterScreen::onAuthState(const AuthState &state)
 {
     if (std::holds_alternative<Authenticated>(state))
-        appRouter().go(QStringLiteral("/chats"));
+        openPage(this, { QStringLiteral("/chats"), {}, PageRequest::Mode::go });
     else if (const auto *error = std::get_if<AuthError>(&state))
         showTransientBar(this, error->message);
 }

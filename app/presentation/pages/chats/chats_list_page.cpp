@@ -9,7 +9,6 @@
 #include "generated/l10n/app_localizations.h"
 #include "presentation/bloc/chats/chats_list_bloc.h"
 #include "presentation/bloc/chats/chats_refresh_signals.h"
-#include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
 #include "presentation/navigation/shell_actions.h"
 #include "presentation/pages/chats/chat_item.h"
@@ -80,9 +79,8 @@ ChatsListPage::ChatsListPage(QWidget *parent, ChatsListBloc *bloc, UniversalSear
     m_fab = new FloatingActionButton(QStringLiteral("lock"), this);
     m_fab->setObjectName(QStringLiteral("newDirectMessageFab"));
     m_fab->setProperty("heroTag", QStringLiteral("fab-new-dm"));
-    connect(m_fab, &QAbstractButton::clicked, this, [this] {
-        routerFor(this).push(QStringLiteral("/chats/new-direct"));
-    });
+    connect(m_fab, &QAbstractButton::clicked, this,
+        [this] { openPage(this, { QStringLiteral("/chats/new-direct") }); });
 
     // The page's listeners end with it.
     connect(ChatsRefreshSignals::instance(), &ChatsRefreshSignals::chatsRefreshRequested, this, [this] {

@@ -135,8 +135,9 @@ PointsListScreen::PointsListScreen(QString chatId, std::shared_ptr<PointsUsecase
     m_list->viewport()->setAutoFillBackground(false);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         const Point point = index.data(PointsListModel::PointRole).value<Point>();
-        routerFor(this).pushNamed(
-            QStringLiteral("point-details"), { { QStringLiteral("pointId"), QString::number(point.id) } });
+        openPage(this,
+            { routerFor(this).namedLocation(
+                QStringLiteral("point-details"), { { QStringLiteral("pointId"), QString::number(point.id) } }) });
     });
     connect(m_list, &QListView::activated, m_list, &QListView::clicked);
     installRowKeys(m_list);
@@ -149,7 +150,7 @@ PointsListScreen::PointsListScreen(QString chatId, std::shared_ptr<PointsUsecase
     add->setObjectName(QStringLiteral("pointsListAdd"));
     add->setCursor(Qt::PointingHandCursor);
     connect(add, &QAbstractButton::clicked, this,
-        [this] { routerFor(this).pushNamed(QStringLiteral("point-create-map")); });
+        [this] { openPage(this, { routerFor(this).namedLocation(QStringLiteral("point-create-map")) }); });
     m_add = add;
 
     connect(m_bloc, &BlocBase::stateChanged, this, &PointsListScreen::render);

@@ -43,7 +43,7 @@ void openChatInfoFrom(QWidget *context, const QString &chatId)
 
 void openWalletRouteFrom(QWidget *context)
 {
-    routerFor(context).pushNamed(QStringLiteral("wallet"));
+    openRoute(context, { routerFor(context).namedLocation(QStringLiteral("wallet")) });
 }
 
 } // namespace moxil

@@ -1,8 +1,11 @@
 #include "presentation/widgets/dialogs/shared_dialogs.h"
 
 #include "generated/l10n/app_localizations.h"
-#include "presentation/navigation/app_router.h"
+#include "presentation/navigation/page_navigation.h"
 #include "presentation/widgets/dialogs/alert_dialog.h"
+
+#include <QPointer>
+#include <QWidget>
 
 namespace moxil {
 
@@ -13,7 +16,7 @@ void showInsufficientFundsDialog(QWidget *context)
     actions.push_back({QStringLiteral("insufficientFundsCancel"), l10n.cancel(), AlertAction::Kind::Text, {}});
     // The wallet goes on top of the opener's location, on wide windows too.
     actions.push_back({QStringLiteral("insufficientFundsTopUp"), l10n.topUp(), AlertAction::Kind::Raised,
-                       [] { appRouter().push(QStringLiteral("/wallet")); }});
+                       [context = QPointer<QWidget>(context)] { openRoute(context, { QStringLiteral("/wallet") }); }});
     showAlertDialog(context, QStringLiteral("insufficientFundsDialog"), l10n.insufficientFundsTitle(),
                     l10n.insufficientFundsMessage(), std::move(actions));
 }

@@ -7,7 +7,6 @@
 #include "map/map_view.h"
 #include "presentation/navigation/app_router.h"
 #include "presentation/navigation/page_navigation.h"
-#include "presentation/navigation/right_panel_controller.h"
 #include "presentation/widgets/map_tile_layer.h"
 
 #include <QDebug>
