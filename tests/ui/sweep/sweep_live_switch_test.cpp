@@ -140,7 +140,7 @@ TEST_P(SweepLiveSwitch, ResizeBetweenLayoutsMatchesAFreshStart)
     // Back in the narrow layout the window shows the case's page again, the map tab too, which the desktop layout
     // kept in its panel beside the chats tab.
     app.resize(kNarrow);
-    EXPECT_EQ(appRouter().location(), GetParam().location) << "narrowed to another page";
+    EXPECT_EQ(appRouter().location().toStdString(), GetParam().location.toStdString()) << "narrowed to another page";
     expectSame(app.grab(), freshNarrow, "desktop back to narrow");
 }
 
