@@ -97,6 +97,9 @@ class CacheSoakTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // No backend: a pushed message of a chat not cached yet asks for that chat at a closed loopback port, and
+        // the fetch fails at once as it does offline (the chats come with the change sets).
+        qputenv("MOXIL_API_BASE_URL", "http://127.0.0.1:1/api");
         ASSERT_TRUE(dir.isValid());
         setDatabasesDirectory(dir.path());
         db = std::make_unique<LocalDatabase>();
@@ -110,9 +113,11 @@ protected:
     {
         service.reset();
         socket.reset();
-        QTest::qWait(100);
+        // Detached handlers reach their end before the cache goes.
+        EXPECT_TRUE(detachedTasksEnded());
         db.reset();
         setDatabasesDirectory(QString());
+        qunsetenv("MOXIL_API_BASE_URL");
     }
 
     QTemporaryDir dir;
@@ -358,7 +363,8 @@ TEST_F(CacheSoakTest, ConcurrentSyncWritesAndUiReadsKeepTheCacheWhole)
     // The last change set sets the cursor.
     lastSyncAt = DateTime::now().toUtc().toIsoString();
     awaitTask(applyChangeSet(service, model, {}, {}, {}, lastSyncAt));
-    QTest::qWait(200);
+    // The service's own handlers of the last events (a chat fetched for a new message) end before the sample.
+    ASSERT_TRUE(settled());
     const std::int64_t endRss = soak::residentKb();
 
     QHash<QString, int> seen;

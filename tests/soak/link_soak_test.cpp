@@ -18,6 +18,7 @@
 #include "data/sync/dm_repository.h"
 #include "data/sync/sync_service.h"
 #include "platform/preferences.h"
+#include "support/wait.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -74,7 +75,8 @@ protected:
     {
         service.reset();
         socket.reset();
-        QTest::qWait(100);
+        // Detached handlers reach their end before the cache goes.
+        EXPECT_TRUE(detachedTasksEnded());
         dm.reset();
         db.reset();
         proxy.reset();
@@ -327,7 +329,8 @@ TEST_F(LinkSoakTest, MessagesDeletionsAndDirectMessagesSurviveOutages)
                               .arg(socket->isConnected())
                               .arg(socket->isConnecting())
                               .arg(socket->isReconnectPending()));
-    QTest::qWait(500);
+    // The handlers of the last events and sends end before the sample.
+    ASSERT_TRUE(settled());
     const std::int64_t endRss = soak::residentKb();
     const std::int64_t endHeap = soak::heapInUseKb();
     const std::int64_t endPageCache = soak::sqlitePageCacheKb();

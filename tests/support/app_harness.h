@@ -41,7 +41,8 @@ public:
 
     explicit AppHarness(devserver::DevServer &server);
     // Ends the application unless stop() did: its dialogs and window go, then the application logic
-    // (appShutdown), before the server it talks to.
+    // (appShutdown), before the server it talks to. What outlived that stop is lost: a caller calls stop() and
+    // checks its answer (tests with support/stop_checks.h).
     ~AppHarness();
     // Ends the application now, as the destructor does; gives what outlived the stop (appShutdown's answer), empty
     // when everything ended. Later calls give an empty list.

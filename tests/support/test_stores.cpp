@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <utility>
+
 namespace moxil::test {
 
 QString testKeyringService()
@@ -28,6 +30,17 @@ std::shared_ptr<KeychainSecureStore> useTestKeyring()
     SecureStore::setInstance(store);
     useTemporaryPreferences();
     return store;
+}
+
+ScopedSecureStore::ScopedSecureStore(std::shared_ptr<SecureStore> store)
+    : m_previous(SecureStore::instance())
+{
+    SecureStore::setInstance(std::move(store));
+}
+
+ScopedSecureStore::~ScopedSecureStore()
+{
+    SecureStore::setInstance(std::move(m_previous));
 }
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)

@@ -23,6 +23,18 @@ std::shared_ptr<KeychainSecureStore> useTestKeyring();
 // Points QSettings (and so Preferences) at a temporary folder that lives as long as the process.
 void useTemporaryPreferences();
 
+// Installs `store` as SecureStore::instance() for as long as it lives, then puts back the store it replaced.
+class ScopedSecureStore {
+public:
+    explicit ScopedSecureStore(std::shared_ptr<SecureStore> store);
+    ~ScopedSecureStore();
+    ScopedSecureStore(const ScopedSecureStore &) = delete;
+    ScopedSecureStore &operator=(const ScopedSecureStore &) = delete;
+
+private:
+    std::shared_ptr<SecureStore> m_previous;
+};
+
 // A secure store in memory, for the tests of layers above the store.
 class MemorySecureStore final : public SecureStore {
 public:

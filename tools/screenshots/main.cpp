@@ -20,8 +20,8 @@
 // throw-away HOME, as scripts/screenshots does. The language is stored as the "app_locale" preference before
 // the start, the theme is chosen through MOXIL_THEME, the device position through MOXIL_FAKE_POSITION. Exit
 // code 0 when every shot was written at its size, 1 when a step failed, a page did not settle (no picture is
-// written) or kept the window larger than asked (its picture is written all the same), 2 on a usage error, 3 when
-// the run hung.
+// written) or kept the window larger than asked (its picture is written all the same) or a REST client or network
+// thread outlived the application's stop (named on standard error), 2 on a usage error, 3 when the run hung.
 
 #include "demo_world.h"
 #include "dev_server.h"
@@ -136,6 +136,11 @@ int main(int argc, char **argv)
                 say(shot.route + QStringLiteral(": ") + error);
                 code = 1;
             }
+        }
+        // A network thread left running while the application object goes can crash the program on its way out.
+        if (const QStringList outlived = session.stop(); !outlived.isEmpty()) {
+            say(QStringLiteral("still there after the application stopped: ") + outlived.join(QStringLiteral("; ")));
+            code = 1;
         }
     }
     // The session ended the application before the server goes.

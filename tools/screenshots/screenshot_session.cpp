@@ -45,6 +45,11 @@ bool ScreenshotSession::signIn(QString &error)
     return m_app->signIn(error);
 }
 
+QStringList ScreenshotSession::stop()
+{
+    return m_app->stop();
+}
+
 QCoro::Task<bool> ScreenshotSession::settle(int minimumMs, QString &error)
 {
     if (minimumMs > 0)

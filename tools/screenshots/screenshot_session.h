@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -34,6 +35,8 @@ public:
     bool start(int width, int height, QString &error);
     bool signIn(QString &error);
     bool take(const Shot &shot, QString &error);
+    // Ends the application (AppHarness::stop); gives what outlived the stop, empty when everything ended.
+    QStringList stop();
 
 private:
     QCoro::Task<bool> takeShot(Shot shot, QString &error);

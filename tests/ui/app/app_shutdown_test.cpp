@@ -1,7 +1,8 @@
 // The application started, signed in and stopped several times in one process, as the harnesses do: every stop
 // releases the network stack (the REST client and each thread of Qt's network managers) while the application
 // object still exists, also when the application still waits for answers or shows a page then. A network thread left running
-// while the application object is destroyed crashed test programs now and then on their way out.
+// while the application object is destroyed crashed test programs now and then on their way out. What a stop
+// cannot release (a REST client something still holds) it names, so that the harnesses can fail on it.
 
 #include "ui/journey/journey_fixture.h"
 
@@ -12,10 +13,14 @@
 #include "data/datasources/remote/http_client.h"
 #include "data/datasources/remote/requests_in_flight.h"
 #include "data/sync/sync_service.h"
+#include "presentation/app/app_entry.h"
 #include "presentation/bloc/profile/profile_bloc.h"
 #include "presentation/pages/profile/profile_page.h"
+#include "support/backend_test.h"
 #include "support/fake_backend.h"
+#include "support/stop_checks.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -78,6 +83,31 @@ TEST_F(AppShutdown, EveryStopReleasesTheNetworkStack)
         TearDown();
         ASSERT_NO_FATAL_FAILURE(SetUp());
     }
+}
+
+class AppShutdownAnswer : public test::BackendTest {};
+
+// A REST client still held when the application stops is named by its holder in what the stop answers, beside the
+// thread of its network manager; once let go, the next stop names nothing.
+TEST_F(AppShutdownAnswer, NamesARestClientStillHeldByItsHolder)
+{
+    const QString holder = QStringLiteral("a test holding its client past the stop");
+    auto client = std::make_shared<HttpClient>(holder);
+    // An answered request: the client's network manager now runs its thread.
+    backend->reply("GET", QStringLiteral("/ping"), 200, nlohmann::json::object());
+    wait(client->send("GET", QUrl(backend->baseUrl() + QStringLiteral("/ping"))));
+    ASSERT_GT(liveNetworkThreads(), 0);
+
+    const QStringList outlived = appShutdown();
+    const std::string named = outlived.join(QStringLiteral("; ")).toStdString();
+    const auto namesHolder = [&](const QString &entry) { return entry.contains(holder); };
+    EXPECT_EQ(std::count_if(outlived.cbegin(), outlived.cend(), namesHolder), 1) << named;
+    EXPECT_TRUE(std::any_of(outlived.cbegin(), outlived.cend(),
+        [](const QString &entry) { return entry.contains(QLatin1String("network thread")); }))
+        << named;
+
+    client.reset();
+    test::expectNothingOutlived(appShutdown());
 }
 
 } // namespace

@@ -299,7 +299,7 @@ TEST_F(RightPanelTest, APageWithItsOwnBarShowsTheBackStepBesideItsTitle)
 {
     test::FakeBackend backend;
     qputenv("MOXIL_API_BASE_URL", backend.baseUrl().toUtf8());
-    SecureStore::setInstance(std::make_shared<test::MemorySecureStore>());
+    const test::ScopedSecureStore store(std::make_shared<test::MemorySecureStore>());
     const auto api = [] { return std::make_shared<ApiDataSource>(std::make_shared<HttpClient>()); };
     Point point;
     point.id = 5;

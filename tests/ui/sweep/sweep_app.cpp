@@ -11,6 +11,7 @@
 #include "presentation/pages/map/map_page.h"
 #include "support/app_harness.h"
 #include "support/held_wall_clock.h"
+#include "support/stop_checks.h"
 #include "support/test_stores.h"
 #include "ui/support/fake_location_service.h"
 
@@ -65,6 +66,10 @@ SweepApp &SweepApp::instance()
 
 void SweepApp::shutdown()
 {
+    // The application lives across the tests of the process, so its stop is checked after the last of them: a
+    // failure there fails the program's run.
+    if (g_app && g_app->m_app)
+        expectNothingOutlived(g_app->m_app->stop());
     g_app.reset();
 }
 

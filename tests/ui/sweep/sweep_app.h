@@ -51,7 +51,8 @@ struct SweepLook {
 class SweepApp {
 public:
     static SweepApp &instance();
-    // Ends the application of this process (the test environment calls it after the last test).
+    // Ends the application of this process and fails the run when anything outlived the stop (the test
+    // environment calls it after the last test).
     static void shutdown();
     ~SweepApp();
 

@@ -137,13 +137,11 @@ TEST_P(SweepLiveSwitch, ResizeBetweenLayoutsMatchesAFreshStart)
 
     app.resize(kDesktop);
     expectSame(app.grab(), freshDesktop, "narrow to desktop");
-    // The desktop layout keeps some pages elsewhere (the column on the chats tab beside a page on the panel), so
-    // back in the narrow layout the window shows where the router went: the map tab again for the map the map tab
-    // put on the panel, the chats tab for the rest.
+    // Back in the narrow layout the window shows the case's page again, the map tab too, which the desktop layout
+    // kept in its panel beside the chats tab.
     app.resize(kNarrow);
-    const QString narrowed = appRouter().location();
-    const QImage live = app.grab();
-    expectSame(live, narrowed == GetParam().location ? freshNarrow : fresh(narrowed, narrow), "desktop back to narrow");
+    EXPECT_EQ(appRouter().location().toStdString(), GetParam().location.toStdString()) << "narrowed to another page";
+    expectSame(app.grab(), freshNarrow, "desktop back to narrow");
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, SweepLiveSwitch, ::testing::ValuesIn(sweepRouteList()),
