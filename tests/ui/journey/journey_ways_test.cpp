@@ -291,6 +291,27 @@ void profileMessageButton(JourneyWays &t)
     t.backTo<ChatScreen, UserProfilePage>(t.secondary());
 }
 
+// The demo world's direct chat of the demo user with `username`, or 0.
+qint64 directChatWith(JourneyWays &t, const char *username)
+{
+    const qint64 peer = t.personId(username);
+    for (const devserver::DemoChat &chat : t.world().chats()) {
+        if (chat.isDirect() && chat.peerId == peer)
+            return chat.id;
+    }
+    return 0;
+}
+
+// The profile's message button opens the direct chat on the panel, and the column highlights it.
+void startHighlightedDirectChat(JourneyWays &t, const ChatItemDelegate &column, qint64 directId)
+{
+    ChatScreen *direct = t.startDirectChat();
+    ASSERT_NE(direct, nullptr) << "no direct conversation on screen";
+    EXPECT_EQ(test::placeOf(direct), Place::panel);
+    EXPECT_TRUE(t.waitFor([&] { return column.selectedKey() == QString::number(directId); }))
+        << "the column highlights " << column.selectedKey().toStdString() << ", not the direct chat shown";
+}
+
 // The chats column highlights the conversation the panel shows: a direct chat started from a profile over
 // another conversation takes the highlight from it, and back on that conversation it returns.
 void profileMessageButtonHighlight(JourneyWays &t)
@@ -298,21 +319,12 @@ void profileMessageButtonHighlight(JourneyWays &t)
     ChatsListPage *list = t.chatsList();
     ASSERT_NE(list, nullptr);
     const ChatItemDelegate *column = list->chatsTab()->delegate();
-    const qint64 maria = t.personId("maria");
-    qint64 directId = 0;
-    for (const devserver::DemoChat &chat : t.world().chats()) {
-        if (chat.isDirect() && chat.peerId == maria)
-            directId = chat.id;
-    }
+    const qint64 directId = directChatWith(t, "maria");
     ASSERT_NE(directId, 0) << "the demo world has no direct chat with Maria";
 
     ASSERT_NE(t.openSenderProfile("maria", "Maria Tamm"), nullptr);
     EXPECT_EQ(column->selectedKey(), QString::number(oldTownId));
-    ChatScreen *direct = t.startDirectChat();
-    ASSERT_NE(direct, nullptr) << "no direct conversation on screen";
-    EXPECT_EQ(test::placeOf(direct), Place::panel);
-    EXPECT_TRUE(t.waitFor([&] { return column->selectedKey() == QString::number(directId); }))
-        << "the column highlights " << column->selectedKey().toStdString() << ", not the direct chat shown";
+    ASSERT_NO_FATAL_FAILURE(startHighlightedDirectChat(t, *column, directId));
 
     t.backTo<ChatScreen, UserProfilePage>(Place::panel);
     t.backTo<UserProfilePage, ChatScreen>(Place::panel);
@@ -326,21 +338,12 @@ void searchedProfileDirectChatHighlight(JourneyWays &t)
     ChatsListPage *list = t.chatsList();
     ASSERT_NE(list, nullptr);
     const ChatItemDelegate *column = list->chatsTab()->delegate();
-    const qint64 maria = t.personId("maria");
-    qint64 directId = 0;
-    for (const devserver::DemoChat &chat : t.world().chats()) {
-        if (chat.isDirect() && chat.peerId == maria)
-            directId = chat.id;
-    }
+    const qint64 directId = directChatWith(t, "maria");
     ASSERT_NE(directId, 0) << "the demo world has no direct chat with Maria";
 
     ASSERT_NE(searchPersonProfile(t, QStringLiteral("maria")), nullptr);
     EXPECT_EQ(column->selectedKey(), QString());
-    ChatScreen *direct = t.startDirectChat();
-    ASSERT_NE(direct, nullptr) << "no direct conversation on screen";
-    EXPECT_EQ(test::placeOf(direct), Place::panel);
-    EXPECT_TRUE(t.waitFor([&] { return column->selectedKey() == QString::number(directId); }))
-        << "the column highlights " << column->selectedKey().toStdString() << ", not the direct chat shown";
+    ASSERT_NO_FATAL_FAILURE(startHighlightedDirectChat(t, *column, directId));
 
     t.backTo<ChatScreen, UserProfilePage>(Place::panel);
     EXPECT_EQ(column->selectedKey(), QString()) << "the closed direct chat is still highlighted";
