@@ -36,8 +36,9 @@ TEST_F(DemoAccountTextsTest, WalletRowsHaveTypesTheWalletLabelsNewestFirst)
             const WalletTransaction &t = transactions.at(i);
             SCOPED_TRACE(t.type.toStdString() + " of " + month.toString(QStringLiteral("MM.yyyy")).toStdString());
             ++rows;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(transactions.at(i - 1).timestamp.toMillis(), t.timestamp.toMillis()) << "newest first";
+            }
             if (!labelled.count(t.type))
                 unlisted << t.type;
         }
