@@ -197,8 +197,9 @@ TEST(ElidedLabelTest, RepaintsReuseTheLayoutAndEveryChangeLaysOutAgain)
         fresh.resize(label.size());
         EXPECT_EQ(label.shownLines(), fresh.shownLines());
         EXPECT_EQ(label.isElided(), fresh.isElided());
-        if (step.showsOtherLines)
+        if (step.showsOtherLines) {
             EXPECT_NE(label.shownLines(), before) << "the change shows";
+        }
     }
 }
 
