@@ -114,7 +114,7 @@ TEST_P(SweepLiveSwitch, LanguageSwitchMatchesAFreshStart)
         GTEST_SKIP() << reason;
     SweepApp &app = SweepApp::instance();
     ASSERT_TRUE(app.isReady()) << app.failure();
-    for (const QString language : { QStringLiteral("de"), QStringLiteral("ar") }) {
+    for (const QString &language : { QStringLiteral("de"), QStringLiteral("ar") }) {
         SCOPED_TRACE(language.toStdString());
         const QImage freshStart = fresh({ kNarrow, false, language });
         fresh({ kNarrow, false, QStringLiteral("en") });
