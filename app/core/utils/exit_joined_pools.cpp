@@ -9,16 +9,18 @@ namespace moxil {
 
 namespace {
 
+// Both are never destroyed: a pool can be let go of during the exit clean-up itself (the encryption store is held
+// by a function-local static that may have been created before them, so it would be destroyed after them).
 std::mutex &registryLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto *lock = new std::mutex;
+    return *lock;
 }
 
 QList<QThreadPool *> &registry()
 {
-    static QList<QThreadPool *> pools;
-    return pools;
+    static auto *pools = new QList<QThreadPool *>;
+    return *pools;
 }
 
 } // namespace
