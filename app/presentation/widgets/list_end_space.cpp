@@ -40,7 +40,9 @@ void ListEndSpace::setSpace(int pixels)
 
 bool ListEndSpace::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Resize)
+    // The type first: the viewport also hears of its children going while the view is being destroyed, when the
+    // view can no longer be asked for anything.
+    if (event->type() == QEvent::Resize && m_view && watched == m_view->viewport())
         apply();
     return QObject::eventFilter(watched, event);
 }
