@@ -261,7 +261,7 @@ bool followRouter(QWidget *widget, std::function<void()> changed)
     AppRouter *router = widget ? lookup<AppRouter>(widget) : nullptr;
     if (!router)
         return false;
-    QObject::connect(router, &AppRouter::locationChanged, widget, [changed = std::move(changed)] { changed(); });
+    QObject::connect(router, &AppRouter::locationChanged, widget, std::move(changed));
     return true;
 }
 

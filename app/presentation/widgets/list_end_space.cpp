@@ -67,9 +67,8 @@ void ListEndSpace::follow()
         if (m_selection)
             disconnect(m_selection, nullptr, this, nullptr);
         m_selection = m_view->selectionModel();
-        if (m_selection) {
+        if (m_selection)
             connect(m_selection, &QItemSelectionModel::currentChanged, this, [this] { scrollToEndAtLastRow(); });
-        }
     }
 }
 
